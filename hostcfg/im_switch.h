@@ -1,0 +1,28 @@
+// The host terminal's instant-messaging switch: 选择框2 ("禁止即时通讯")
+// shows whether the start script leaves out the line that launches the IM
+// component, and each click replaces the whole script with one of two texts.
+#pragma once
+
+#include <string_view>
+
+#include "hostcfg/controls.h"
+#include "hostcfg/host_folder.h"
+
+namespace hostcfg {
+
+inline constexpr std::string_view kImLaunchLine =
+    "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');";
+inline constexpr std::string_view kOneLineScript = "system::CreateChildProcess(GetExeName()+' main=$');";
+inline constexpr std::string_view kTwoLineScript =
+    "system::CreateChildProcess(GetExeName()+' main=$');\r\n"
+    "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');";
+
+// Checks 选择框2 unless the script holds the launch line (byte for byte,
+// anywhere). A missing or unreadable script leaves it checked. Writes nothing.
+void detect_im_switch(Controls& controls, const HostFolder& folder);
+
+// The click handler of 选择框2, run after the toggle: writes the one-line
+// script when the box is checked, the two-line script when it is not.
+void apply_im_switch(Controls& controls, const HostFolder& folder);
+
+}  // namespace hostcfg

@@ -1,0 +1,172 @@
+#include "hostcfg/market_document.h"
+
+#include <gtest/gtest.h>
+
+#include "support/host_fixture.h"
+#include "support/market_xml.h"
+
+namespace hostcfg {
+namespace {
+
+using namespace std::string_literals;
+using testing_support::item;
+using testing_support::market_document;
+using testing_support::section;
+using Items = std::vector<std::string>;
+
+class LoadMarketsTest : public testing_support::HostFolderTest {
+ protected:
+  std::optional<MarketLists> load(std::string_view document) {
+    put_market_document(document);
+    return config.load_markets();
+  }
+  MarketConfig config{HostFolder(host_root_)};
+  void SetUp() override {
+    HostFolderTest::SetUp();
+    config = MarketConfig(HostFolder(host_root_));
+  }
+};
+
+TEST_F(LoadMarketsTest, SortsSectionsIntoInUseAndTrimmed) {
+  struct {
+    const char* what;
+    std::string document;
+    Items in_use, trimmed;
+  } cases[] = {
+      {"document order in each list",
+       market_document("SZ SH", section("SH", "上海") + section("HK", "港股") + section("SZ", "深圳")),
+       {item("上海", "SH"), item("深圳", "SZ")},
+       {item("港股", "HK")}},
+      {"two section markers list the second section",
+       market_document("SH", section("SH", "上海")),
+       {item("上海", "SH")},
+       {}},
+      {"no markets entry: everything trimmed but names with a hyphen",
+       "<section name=\"g\">x</section>" + section("SH", "上海") + section("FX", "外汇-测试"),
+       {},
+       {item("上海", "SH")}},
+      {"a code inside a longer code is not in use",
+       market_document("AB ABC", section("BC", "BC市场") + section("AB", "AB市场")),
+       {item("AB市场", "AB")},
+       {item("BC市场", "BC")}},
+      {"membership is case-sensitive",
+       market_document("ab", section("AB", "AB市场")),
+       {},
+       {item("AB市场", "AB")}},
+      {"a hyphen keeps an in-use market but hides a trimmed one",
+       market_document("FX", section("FX", "外汇-A") + section("FY", "外汇-B")),
+       {item("外汇-A", "FX")},
+       {}},
+      {"markets tag found in capitals",
+       "<section name=\"g\"><ENTRY NAME=\"MARKETS\" TYPE=\"STRING\">SH</ENTRY>" + section("SH", "上海"),
+       {item("上海", "SH")},
+       {}},
+      {"a section marker in other letter case does not cut",
+       market_document("SH", section("SH", "上海") + "<SECTION NAME=\"SZ\"></SECTION>"),
+       {item("上海", "SH")},
+       {}},
+      {"a section without two quotes has the empty code and name, never in use",
+       market_document("SH", "<section name=SH></section>" + section("SH", "上海")),
+       {item("上海", "SH")},
+       {item("", "")}},
+      {"a section without a STRING entry has the empty name",
+       market_document("SH", "<section name=\"SH\"></section>"),
+       {item("", "SH")},
+       {}},
+      {"two sections with one code are listed twice",
+       market_document("SH", section("SH", "甲") + section("SH", "乙")),
+       {item("甲", "SH"), item("乙", "SH")},
+       {}},
+      {"a document that begins with the marker loses its first section",
+       section("general", "x") + section("SH", "上海"),
+       {},
+       {item("上海", "SH")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto lists = load(c.document);
+    ASSERT_TRUE(lists.has_value());
+    EXPECT_EQ(lists->in_use, c.in_use);
+    EXPECT_EQ(lists->trimmed, c.trimmed);
+    EXPECT_EQ(config.market_document(), c.document);
+  }
+}
+
+TEST_F(LoadMarketsTest, KeepsTheMarketsEntryContent) {
+  ASSERT_TRUE(load(market_document(" SH  SZ ", section("SH", "上海"))).has_value());
+  EXPECT_EQ(config.markets_list(), " SH  SZ ");
+}
+
+TEST_F(LoadMarketsTest, UnusableDocuments) {
+  struct {
+    const char* what;
+    std::string document;
+    std::string document_after;
+  } cases[] = {
+      {"empty file", "", ""},
+      {"first byte zero", "\0<section name=\"a\"><section name=\"b\">"s, ""},
+      {"one section marker", "<section name=\"a\">", "<section name=\"a\">"},
+      {"no section marker", "<config/>", "<config/>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    config = MarketConfig(HostFolder(host_root_));
+    EXPECT_EQ(load(c.document), std::nullopt);
+    EXPECT_EQ(config.market_document(), c.document_after);
+    EXPECT_EQ(config.markets_list(), "");
+  }
+}
+
+TEST_F(LoadMarketsTest, MissingDocumentOrFolderIsUnusable) {
+  EXPECT_EQ(config.load_markets(), std::nullopt);
+  EXPECT_EQ(config.market_document(), "");
+  // No program directory: nothing is opened at all, not even from the root.
+  MarketConfig nowhere{HostFolder("")};
+  EXPECT_EQ(nowhere.load_markets(), std::nullopt);
+}
+
+TEST(WholeCodes, FindAndRemoveOnlyWholeCodes) {
+  struct {
+    std::string list, code;
+    bool in;
+    std::string removed;
+  } cases[] = {
+      {"A B C", "B", true, "A  C"},
+      {"A B C", "A", true, " B C"},
+      {"A B C", "C", true, "A B "},
+      {"AB ABC", "BC", false, "AB ABC"},
+      {"AB ABC", "AB", true, " ABC"},
+      {"A X X B", "X", true, "A   B"},
+      {"SH", "SH", true, ""},
+      {"SH", "", false, "SH"},
+      {"", "SH", false, ""},
+      {"sh", "SH", false, "sh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list + " / " + c.code);
+    EXPECT_EQ(is_whole_code_in(c.list, c.code), c.in);
+    EXPECT_EQ(remove_whole_code(c.list, c.code), c.removed);
+  }
+}
+
+TEST(WithMarketsEntry, ReplacesOnlyTheEntryContent) {
+  const std::string tag = "<entry name=\"markets\" type=\"STRING\">";
+  struct {
+    std::string document, list, want;
+  } cases[] = {
+      {"h" + tag + "A B</entry>t", "A", "h" + tag + "A</entry>t"},
+      {"h" + tag + "</entry>t", "A", "h" + tag + "A</entry>t"},
+      {"h" + tag + "A</entry>t", "", "h" + tag + "</entry>t"},
+      {"A B " + tag + "A B</ENTRY>A B", "B", "A B " + tag + "B</ENTRY>A B"},
+      {"<ENTRY NAME=\"MARKETS\" TYPE=\"STRING\">x</entry>", "y", "<ENTRY NAME=\"MARKETS\" TYPE=\"STRING\">y</entry>"},
+      {"no entry at all", "A", "no entry at all"},
+      {"h" + tag + "A B", "A", "h" + tag + "A B"},  // no closing tag: left as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    EXPECT_EQ(with_markets_entry(c.document, c.list), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace hostcfg

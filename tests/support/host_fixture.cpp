@@ -1,0 +1,68 @@
+#include "host_fixture.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "textops/codepage.h"
+
+namespace testing_support {
+
+textops::Text host_path(const fs::path& native) {
+  const std::u8string u8 = native.u8string();
+  std::string utf8(u8.begin(), u8.end());
+  for (char& c : utf8) {
+    if (c == '/') c = '\\';
+  }
+  auto host = textops::utf8_to_cp936(utf8);
+  EXPECT_TRUE(host.has_value()) << "temporary path not representable in code page 936";
+  return host.value_or("");
+}
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_bytes(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> entries_of(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void TempDirTest::SetUp() {
+  std::random_device rd;
+  root_ = fs::temp_directory_path() / ("tarnwick-test-" + std::to_string(rd()) + std::to_string(rd()));
+  fs::create_directories(root_);
+  root_ = fs::canonical(root_);
+  host_root_ = host_path(root_);
+}
+
+void TempDirTest::TearDown() {
+  std::error_code ec;
+  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(root_, ec);
+}
+
+void TempDirTest::put(const fs::path& relative, std::string_view bytes) {
+  const fs::path file = root_ / relative;
+  fs::create_directories(file.parent_path());
+  write_bytes(file, bytes);
+}
+
+void HostFolderTest::put_data_folder(std::string_view code) {
+  const fs::path dir = data_path(code);
+  fs::create_directories(dir / "day");
+  write_bytes(dir / "quotes.dat", "q");
+  write_bytes(dir / "day" / "1.dat", "d");
+}
+
+}  // namespace testing_support

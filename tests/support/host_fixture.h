@@ -1,0 +1,49 @@
+// A fresh temporary directory per test, with helpers to lay out a host
+// terminal folder in it and to read back the bytes on disk.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "textops/text.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+// The host form (code page 936, backslashes) of a native path.
+textops::Text host_path(const fs::path& native);
+
+std::string read_bytes(const fs::path& file);
+void write_bytes(const fs::path& file, std::string_view bytes);
+// Names in `dir` that are not in `expected`, to catch stray temporary files.
+std::vector<std::string> entries_of(const fs::path& dir);
+
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates parent folders as needed.
+  void put(const fs::path& relative, std::string_view bytes);
+  fs::path root_;
+  textops::Text host_root_;  // root_ in host form
+};
+
+// A host terminal folder: Market.xml, the start script and DATA live under
+// root_ at the terminal's own relative paths.
+class HostFolderTest : public TempDirTest {
+ protected:
+  fs::path market_path() const { return root_ / "cfg/system/simpleconfig/Market.xml"; }
+  fs::path script_path() const { return root_ / "cfg/system/dzh_main/dzhmain.ds"; }
+  fs::path data_path(std::string_view code) const { return root_ / "DATA" / std::string(code); }
+  void put_market_document(std::string_view bytes) { put("cfg/system/simpleconfig/Market.xml", bytes); }
+  void put_script(std::string_view bytes) { put("cfg/system/dzh_main/dzhmain.ds", bytes); }
+  // DATA/<code> with one file and one nested folder holding a file.
+  void put_data_folder(std::string_view code);
+};
+
+}  // namespace testing_support

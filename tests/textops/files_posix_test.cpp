@@ -1,0 +1,133 @@
+// Failure and link behaviour of the POSIX file backend.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/host_fixture.h"
+#include "textops/files.h"
+#include "textops/files_posix.h"
+
+namespace textops {
+namespace {
+
+using testing_support::entries_of;
+using testing_support::read_bytes;
+namespace fs = std::filesystem;
+
+class PosixFilesTest : public testing_support::TempDirTest {
+ protected:
+  Text at(std::string_view relative) const { return text_join({host_root_, "\\", relative}); }
+};
+
+TEST(HostDirectoryOf, RefusesNamesWithoutAHostForm) {
+  struct {
+    std::string native, want;
+  } cases[] = {
+      {"/opt/host/tarnwick", "\\opt\\host"},
+      {"/opt/\xE6\xAD\xA3/tarnwick", "\\opt\\\xD5\xFD"},
+      {"/opt/\xE4\xB9\x97/tarnwick", "\\opt\\\x81\x5C"},  // trail byte 0x5C stays in the name
+      {"/opt/a\\b/tarnwick", ""},
+      {"/opt/\xF0\x9F\x98\x80/tarnwick", ""},  // no code page 936 form
+      {"/opt/\xFF/tarnwick", ""},              // not even UTF-8
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.native);
+    EXPECT_EQ(posix::host_directory_of(c.native), c.want);
+  }
+}
+
+TEST_F(PosixFilesTest, WritePastTheFileSizeLimitKeepsTheOldBytes) {
+  const std::string old(100, 'o');
+  put("Market.xml", old);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(file_write_all(at("Market.xml"), std::string(5000, 'n')) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+  EXPECT_EQ(read_bytes(root_ / "Market.xml"), old);
+  EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"Market.xml"}));
+}
+
+TEST_F(PosixFilesTest, WriteThroughALinkKeepsTheLink) {
+  put("real/Market.xml", "old");
+  fs::create_directories(root_ / "cfg");
+  fs::create_symlink("../real/Market.xml", root_ / "cfg/Market.xml");
+  EXPECT_TRUE(file_write_all(at("cfg\\Market.xml"), "new"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "cfg/Market.xml"));
+  EXPECT_EQ(read_bytes(root_ / "real/Market.xml"), "new");
+  EXPECT_EQ(entries_of(root_ / "real"), (std::vector<std::string>{"Market.xml"}));
+}
+
+TEST_F(PosixFilesTest, WriteKeepsPermissionBits) {
+  put("f", "old");
+  ASSERT_EQ(chmod((root_ / "f").c_str(), 0640), 0);
+  EXPECT_TRUE(file_write_all(at("f"), "new"));
+  struct stat st;
+  ASSERT_EQ(stat((root_ / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(PosixFilesTest, WriteRefusesAFileThatMayNotBeWritten) {
+  // The folder lets anyone create and rename files, so only the file's own
+  // permission can refuse the write. Root may write any file: then the write
+  // runs in a child that has given up root.
+  put("f", "old");
+  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
+  ASSERT_EQ(chmod((root_ / "f").c_str(), 0444), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+    _exit(file_write_all(at("f"), "new") ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_bytes(root_ / "f"), "old");
+  EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"f"}));
+}
+
+TEST_F(PosixFilesTest, RemoveNeverFollowsLinks) {
+  put("outside/precious.dat", "p");
+  put("outside/sub/also.dat", "a");
+  put("DATA/SH/a.dat", "a");
+  fs::create_directories(root_ / "DATA/SH/day");
+  fs::create_directory_symlink(root_ / "outside", root_ / "DATA/SH/day/escape");
+  fs::create_symlink(root_ / "outside/precious.dat", root_ / "DATA/SH/file-link");
+  EXPECT_TRUE(directory_remove(at("DATA\\SH")));
+  EXPECT_FALSE(fs::exists(root_ / "DATA/SH"));
+  EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
+  EXPECT_EQ(read_bytes(root_ / "outside/sub/also.dat"), "a");
+}
+
+TEST_F(PosixFilesTest, RemoveOfALinkedFolderRemovesOnlyTheLink) {
+  put("outside/precious.dat", "p");
+  fs::create_directories(root_ / "DATA");
+  fs::create_directory_symlink(root_ / "outside", root_ / "DATA/SH");
+  EXPECT_TRUE(directory_remove(at("DATA\\SH")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "DATA/SH")));
+  EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
+}
+
+TEST_F(PosixFilesTest, RemoveRefusesDotAndDotDotNames) {
+  put("DATA/SH/a.dat", "a");
+  EXPECT_FALSE(directory_remove(at("DATA\\SH\\..")));
+  EXPECT_FALSE(directory_remove(at("DATA\\.")));
+  EXPECT_EQ(read_bytes(root_ / "DATA/SH/a.dat"), "a");
+}
+
+}  // namespace
+}  // namespace textops

@@ -1,0 +1,269 @@
+#include "textops/text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace textops {
+namespace {
+
+using std::nullopt;
+using Pieces = std::vector<std::string>;
+
+TEST(TextMid, CutsByBytesWithinTheText) {
+  struct {
+    std::string text;
+    int start, length;
+    std::string want;
+  } cases[] = {
+      {"abc", 2, 5, "bc"},   {"abc", 0, 2, ""},     {"abc", 4, 1, ""},  {"abc", 2, 0, ""},
+      {"abc", 3, 1, "c"},    {"abc", 1, -1, ""},    {"abc", -2, 9, ""}, {"abc", 1, INT32_MAX, "abc"},
+      {"", 1, 1, ""},        {"\xB0\xA1x", 2, 1, "\xA1"},  // cuts a two-byte character in two
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " from " + std::to_string(c.start) + " len " + std::to_string(c.length));
+    EXPECT_EQ(text_mid(c.text, c.start, c.length), c.want);
+  }
+}
+
+TEST(TextFind, PositionsCountFromTheWholeText) {
+  struct {
+    std::string text, needle;
+    std::optional<int> start;
+    bool ignore_case;
+    int want;
+  } cases[] = {
+      {"abcabc", "c", nullopt, false, 3},
+      {"abcabc", "c", 4, false, 6},
+      {"abcabc", "c", 0, false, 3},
+      {"abcabc", "c", -5, false, 3},
+      {"abcabc", "c", 1, false, 3},
+      {"abcabc", "x", nullopt, false, -1},
+      {"abcabc", "abcabcd", nullopt, false, -1},
+      {"abcabc", "bc", 6, false, -1},  // fewer bytes left than the needle
+      {"abc", "c", 4, false, -1},
+      {"abc", "c", 3, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " / " + c.needle);
+    EXPECT_EQ(text_find(c.text, c.needle, c.start, c.ignore_case), c.want);
+  }
+}
+
+TEST(TextFind, EmptyNeedleAndEmptyText) {
+  struct {
+    std::string text, needle;
+    std::optional<int> start;
+    int want;
+  } cases[] = {
+      {"", "", nullopt, -1}, {"", "a", nullopt, -1}, {"abc", "", nullopt, 1},
+      {"abc", "", 3, 1},     {"abc", "", 4, -1},     {"abc", "", -1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("'" + c.text + "' / '" + c.needle + "' from " + (c.start ? std::to_string(*c.start) : "-"));
+    EXPECT_EQ(text_find(c.text, c.needle, c.start), c.want);
+  }
+}
+
+TEST(TextFind, LetterCaseFoldsAsciiOnly) {
+  struct {
+    std::string text, needle;
+    bool ignore_case;
+    int want;
+  } cases[] = {
+      {"ABC", "b", false, -1},
+      {"ABC", "b", true, 2},
+      {"abc", "BC", true, 2},
+      {"a[c", "{", true, -1},          // [ and { differ by 0x20 but are no letters
+      {"x\xC1\xC2", "\xE1\xE2", true, -1},  // bytes 0x80-0xFF never fold
+      {"x\xC1\xC2", "\xC1\xC2", false, 2},
+      {"xyz@", "`", true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " / " + c.needle + (c.ignore_case ? " (ignore case)" : ""));
+    EXPECT_EQ(text_find(c.text, c.needle, nullopt, c.ignore_case), c.want);
+  }
+}
+
+TEST(TextFind, MatchesOnlyAtCharacterStarts) {
+  struct {
+    std::string text, needle;
+    std::optional<int> start;
+    bool ignore_case;
+    int want;
+  } cases[] = {
+      // 0xB0 0x41 is one character: the second byte is no candidate.
+      {"\xB0\x41\x41", "\x41", nullopt, false, 3},
+      {"\xB0\x41\x41", "\x61", nullopt, true, 3},
+      {"\xB0\x41", "\x41", nullopt, false, -1},
+      // A trail byte equal to the backslash.
+      {"\xD5\x5C\\", "\\", nullopt, false, 3},
+      // Runs of lead bytes pair up from the scan's start byte.
+      {"\x81\x81\x81\x81" "A", "A", nullopt, false, 5},
+      {"\x81\x81\x81" "AA", "A", nullopt, false, 5},
+      // Starting inside a character makes its second byte a character start.
+      {"\xB0\x41\x41", "\x41", 2, false, 2},
+      // A final byte 0x80-0xFF is a character of its own.
+      {"ab\xC8", "\xC8", nullopt, false, 3},
+      // A match may end in the middle of a character.
+      {"a\xB0\xA1", "a\xB0", nullopt, false, 1},
+      // 0x80 and 0xFF lead as well.
+      {"\x80" "A" "\xFF" "AA", "A", nullopt, false, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text) + " / " + ::testing::PrintToString(c.needle));
+    EXPECT_EQ(text_find(c.text, c.needle, c.start, c.ignore_case), c.want);
+  }
+}
+
+TEST(TextFind, FindsAfterManyCandidatesInsideCharacters) {
+  // Every "A" but the last is the second byte of a character: the scan must
+  // keep its character boundary across long runs of misses.
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "\xB0" "A" "x";
+  text += "\xB0\xB0" "A";
+  EXPECT_EQ(text_find(text, "A"), static_cast<int>(text.size()));
+  EXPECT_EQ(text_find(text, "Ax"), -1);  // 1000 byte matches, all at second bytes
+}
+
+TEST(TextReplace, OnePassFromLeftToRight) {
+  struct {
+    std::string text, old_text;
+    std::optional<std::string> new_text;
+    std::optional<int> start, count;
+    bool case_sensitive;
+    std::string want;
+  } cases[] = {
+      {"a    b", "  ", " ", nullopt, nullopt, true, "a  b"},
+      {"a   b", "  ", " ", nullopt, nullopt, true, "a  b"},
+      {"x", "x", "", nullopt, nullopt, true, ""},
+      {"xyx", "x", nullopt, nullopt, nullopt, true, "y"},
+      {"AbAB", "ab", "-", nullopt, nullopt, false, "--"},
+      {"AbAB", "ab", "-", nullopt, nullopt, true, "AbAB"},
+      {"cabd", "ab", "x", nullopt, nullopt, true, "cxd"},
+      {"abc", "abc", "XYZW", nullopt, nullopt, true, "XYZW"},
+      {"abc", "", "x", nullopt, nullopt, true, "abc"},
+      {"", "a", "x", nullopt, nullopt, true, ""},
+      // The new text is never scanned again.
+      {"aa", "a", "aa", nullopt, nullopt, true, "aaaa"},
+      {"aab", "ab", "b", nullopt, nullopt, true, "ab"},
+      // Counts: absent and negative mean no limit, 0 means none.
+      {"aaaa", "a", "b", nullopt, 2, true, "bbaa"},
+      {"aaaa", "a", "b", nullopt, -1, true, "bbbb"},
+      {"aaaa", "a", "b", nullopt, 0, true, "aaaa"},
+      // Start positions keep the bytes in front unchanged.
+      {"aaaa", "a", "b", 3, nullopt, true, "aabb"},
+      {"aaaa", "a", "b", 5, nullopt, true, "aaaa"},
+      {"aaaa", "a", "b", -3, nullopt, true, "bbbb"},
+      // Occurrences that begin at a second byte stay; a final lead byte is kept.
+      {"\xB0" "AA\xC8", "A", "-", nullopt, nullopt, true, "\xB0" "A-\xC8"},
+      {"\xB0" "aA", "A", "-", nullopt, nullopt, false, "\xB0" "a-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text) + " / " + c.old_text);
+    const std::optional<std::string_view> new_text =
+        c.new_text ? std::optional<std::string_view>(*c.new_text) : nullopt;
+    EXPECT_EQ(text_replace(c.text, c.old_text, new_text, c.start, c.count, c.case_sensitive), c.want);
+  }
+}
+
+TEST(TextReplace, DefaultsIgnoreLetterCase) {
+  // The flag is "case-sensitive", false when absent: the opposite sense of
+  // text_find's flag, so a call without it folds letters.
+  EXPECT_EQ(text_replace("AbAB", "ab", "-"), "--");
+  EXPECT_EQ(text_replace("AbAB", "ab"), "");
+}
+
+TEST(TextSplit, PiecesBetweenDelimiters) {
+  const std::string hundred(100, ' ');
+  struct {
+    std::string text;
+    std::optional<std::string> delimiter;
+    std::optional<int> max;
+    Pieces want;
+  } cases[] = {
+      {"a,,b,", nullopt, nullopt, {"a", "", "b"}},
+      {",", ",", nullopt, {""}},
+      {",a", ",", nullopt, {"", "a"}},
+      {"", ",", nullopt, {}},
+      {"abc", "", nullopt, {"abc"}},
+      {"abc", ",", nullopt, {"abc"}},
+      {"a,b,c", ",", 2, {"a", "b"}},
+      {"a,b,c", ",", -1, {}},
+      {"a,b,c", ",", 0, {}},
+      {"a,b", ",", 5, {"a", "b"}},
+      {"a::b", "::", nullopt, {"a", "b"}},
+      {"\xB0" "A", "A", nullopt, {"\xB0" "A"}},
+      {"\xB0" "AxA", "A", nullopt, {"\xB0" "Ax"}},
+      {"\xB0" "aA", "a", nullopt, {"\xB0" "aA"}},  // always the exact rule
+      {"name" + hundred + "SH", hundred, nullopt, {"name", "SH"}},
+      {hundred + "SH", hundred, nullopt, {"", "SH"}},
+      {"name" + hundred, hundred, nullopt, {"name"}},
+      {"name " + hundred + "SH", hundred, nullopt, {"name", " SH"}},
+      {"a" + hundred + "b" + hundred + "c", hundred, nullopt, {"a", "b", "c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    const std::optional<std::string_view> delimiter =
+        c.delimiter ? std::optional<std::string_view>(*c.delimiter) : nullopt;
+    EXPECT_EQ(text_split(c.text, delimiter, c.max), c.want);
+  }
+}
+
+TEST(TextSpacesJoinCompare, ByteRules) {
+  EXPECT_EQ(text_spaces(100), std::string(100, ' '));
+  EXPECT_EQ(text_spaces(0), "");
+  EXPECT_EQ(text_spaces(-3), "");
+  EXPECT_EQ(text_join({"a", "", "bc"}), "abc");
+  EXPECT_EQ(text_join({"", ""}), "");
+
+  struct {
+    std::string a, b;
+    int want;
+  } cases[] = {
+      {"", "", 0}, {"a", "", 1}, {"", "a", -1}, {"\x80", "a", 1}, {"ab", "abc", -1}, {"abc", "abd", -1},
+      {"b", "abc", 1}, {"\xFF", "\x7F", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.a) + " vs " + ::testing::PrintToString(c.b));
+    EXPECT_EQ(text_compare(c.a, c.b), c.want);
+  }
+}
+
+TEST(TextBetween, RightMarkerAfterFirstLeftMarker) {
+  struct {
+    std::string text, left, right, want;
+  } cases[] = {
+      {"x>>y<z", ">", "<", ">y"},
+      {"<A>v</a>", "<a>", "</A>", "v"},
+      {"<a>v</A>", "<A>", "</a>", "v"},
+      {"<x>y", "<x>", "</x>", ""},
+      {"</x><x>y", "<x>", "</x>", ""},  // the earlier right marker does not count
+      {"<x></x>", "<x>", "</x>", ""},
+      {"no marker", "<x>", "</x>", ""},
+      {"\"SH\" rest\"", "\"", "\"", "SH"},
+      {"a>b>c", ">", ">", "b"},  // the left marker's own bytes are not the right one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(text_between(c.text, c.left, c.right), c.want);
+  }
+}
+
+TEST(BytesAndText, StopAtTheFirstZeroByte) {
+  using namespace std::string_literals;
+  EXPECT_EQ(bytes_to_text("a\0b"s), "a");
+  EXPECT_EQ(bytes_to_text("\0a"s), "");
+  EXPECT_EQ(bytes_to_text(""), "");
+  EXPECT_EQ(bytes_to_text("\r\n\xB0\xA1"), "\r\n\xB0\xA1");
+  const std::string text = "abc\xB0";
+  const Bytes bytes = text_to_bytes(text);
+  EXPECT_EQ(bytes.size(), 4u);
+  EXPECT_EQ(bytes, text);
+  EXPECT_EQ(text_to_bytes(bytes_to_text(bytes)), bytes);
+}
+
+}  // namespace
+}  // namespace textops
