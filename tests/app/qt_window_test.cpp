@@ -1,0 +1,282 @@
+// The Qt window on the offscreen platform, driven with real mouse and key
+// events and checked by its controls and by the bytes on disk.
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/qt/qt_window.h"
+#include "qt_window_test.h"
+#include "hostcfg/im_switch.h"
+#include "hostcfg/market_document.h"
+#include "textops/codepage.h"
+
+using app::qt::QtMainWindow;
+using hostcfg::CheckBox;
+using hostcfg::ListBox;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string cp936(const char* utf8) { return textops::utf8_to_cp936(utf8).value(); }
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_bytes(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string section(const std::string& code, const char* name) {
+  return "<section name=\"" + code + "\"><entry name=\"name\" type=\"STRING\">" + cp936(name) + "</entry></section>\r\n";
+}
+
+std::string document(const std::string& markets) {
+  return "<config>\r\n<section name=\"system\"><entry name=\"markets\" type=\"STRING\">" + markets +
+         "</entry></section>\r\n" + section("SH", "上海") + section("SZ", "深圳") + section("HK", "香港") + "</config>";
+}
+
+std::string item(const char* name, const std::string& code) { return cp936(name) + std::string(100, ' ') + code; }
+
+// Double-clicks a row: the press selects it, the double-click event follows,
+// as a real double-click delivers them.
+void double_click_row(QListWidget* list, int row) {
+  const QPoint at = list->visualItemRect(list->item(row)).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void click_check_box(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+template <typename T>
+T* child(QWidget* window, const char* name) {
+  return window->findChild<T*>(QString::fromUtf8(name));
+}
+
+}  // namespace
+
+fs::path QtWindowTest::root() const { return fs::path(dir_.path().toStdString()); }
+fs::path QtWindowTest::market_path() const { return root() / "cfg/system/simpleconfig/Market.xml"; }
+fs::path QtWindowTest::script_path() const { return root() / "cfg/system/dzh_main/dzhmain.ds"; }
+textops::Text QtWindowTest::host_root() const {
+  std::string p = root().string();
+  for (char& c : p) {
+    if (c == '/') c = '\\';
+  }
+  return textops::utf8_to_cp936(p).value();
+}
+std::unique_ptr<QtMainWindow> QtWindowTest::open_window() {
+  auto window = std::make_unique<QtMainWindow>(host_root());
+  window->fill();
+  window->show_centred();
+  if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
+  return window;
+}
+
+void QtWindowTest::init() {
+  QVERIFY(dir_.isValid());
+  fs::remove_all(root() / "cfg");
+  fs::remove_all(root() / "DATA");
+  write_bytes(market_path(), document("SH SZ"));
+  write_bytes(script_path(), std::string(hostcfg::kTwoLineScript));
+}
+
+void QtWindowTest::layout_and_initial_state() {
+  QtMainWindow window(host_root());
+  // Before any file is read both boxes are checked.
+  QVERIFY(child<QCheckBox>(&window, "选择框1")->isChecked());
+  QVERIFY(child<QCheckBox>(&window, "选择框2")->isChecked());
+  QCOMPARE(window.windowTitle(), QString("Tarnwick"));
+  QCOMPARE(window.minimumSize(), window.maximumSize());
+  const Qt::WindowFlags flags = window.windowFlags();
+  QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(flags & Qt::WindowSystemMenuHint);
+  const struct {
+    const char* name;
+    QRect geometry;
+    const char* text;
+  } controls[] = {
+      {"选择框2", {328, 10, 100, 20}, "禁止即时通讯"}, {"选择框1", {112, 10, 100, 20}, "清理本地数据"},
+      {"标签2", {232, 9, 80, 20}, "已被精简市场"},     {"标签1", {16, 9, 80, 20}, "正在使用市场"},
+      {"列表框2", {232, 31, 200, 180}, ""},            {"列表框1", {16, 31, 200, 180}, ""},
+  };
+  for (const auto& c : controls) {
+    auto* widget = child<QWidget>(&window, c.name);
+    QVERIFY2(widget, c.name);
+    QCOMPARE(widget->geometry(), c.geometry);
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) QCOMPARE(box->text(), QString::fromUtf8(c.text));
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      QCOMPARE(label->text(), QString::fromUtf8(c.text));
+      QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+    }
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+      QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+      QCOMPARE(list->count(), 0);
+    }
+  }
+}
+
+void QtWindowTest::fills_before_showing_and_centres() {
+  auto window = open_window();
+  QVERIFY(window);
+  auto* in_use = child<QListWidget>(window.get(), "列表框1");
+  auto* trimmed = child<QListWidget>(window.get(), "列表框2");
+  QCOMPARE(in_use->count(), 2);
+  QCOMPARE(in_use->item(0)->text(), QString::fromUtf8("上海") + QString(100, ' ') + "SH");
+  QCOMPARE(trimmed->count(), 1);
+  QVERIFY(!child<QCheckBox>(window.get(), "选择框2")->isChecked());  // the script holds the IM line
+  const QRect screen = window->screen()->geometry();
+  QCOMPARE(window->frameGeometry().left(), (screen.width() - 448) / 2);
+  QCOMPARE(window->frameGeometry().top(), (screen.height() - 254) / 2);
+  QCOMPARE(window->frameGeometry().size(), QSize(448, 254));
+}
+
+void QtWindowTest::failure_caption_with_empty_lists() {
+  fs::remove(market_path());
+  auto window = open_window();
+  QVERIFY(window);
+  QCOMPARE(window->windowTitle(), QString::fromUtf8("Orvalent-本工具只能用于新金融终端"));
+  QCOMPARE(child<QListWidget>(window.get(), "列表框1")->count(), 0);
+  QCOMPARE(child<QListWidget>(window.get(), "列表框2")->count(), 0);
+}
+
+void QtWindowTest::escape_data() {
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<bool>("closes");
+  QTest::addRow("esc alone closes") << Qt::KeyboardModifiers() << true;
+  QTest::addRow("esc with ctrl does not close") << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+  QTest::addRow("esc with shift does not close") << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
+  QTest::addRow("esc with alt does not close") << Qt::KeyboardModifiers(Qt::AltModifier) << false;
+}
+void QtWindowTest::escape() {
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(bool, closes);
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  for (const char* focus : {"列表框1", "选择框2"}) {
+    child<QWidget>(window.get(), focus)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape, modifiers);
+    QCOMPARE(window->isVisible(), !closes);
+    if (closes) break;
+  }
+}
+
+void QtWindowTest::tab_order_and_inert_keys() {
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromUtf8("列表框1"));
+  const char* forward[] = {"列表框2", "选择框1", "选择框2", "列表框1"};
+  for (const char* next : forward) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromUtf8(next));
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromUtf8("选择框2"));
+  const std::string before = read_bytes(market_path());
+  auto* in_use = child<QListWidget>(window.get(), "列表框1");
+  in_use->setFocus();
+  in_use->setCurrentRow(0);
+  QTest::keyClick(in_use, Qt::Key_Return);
+  QTest::keyClick(in_use, Qt::Key_F1);
+  QVERIFY(window->isVisible());
+  QCOMPARE(in_use->count(), 2);
+  QCOMPARE(read_bytes(market_path()), before);
+}
+
+void QtWindowTest::double_click_moves_and_writes() {
+  fs::create_directories(root() / "DATA/SZ/day");
+  write_bytes(root() / "DATA/SZ/day/1.dat", "d");
+  auto window = open_window();
+  QVERIFY(window);
+  auto* in_use = child<QListWidget>(window.get(), "列表框1");
+  auto* trimmed = child<QListWidget>(window.get(), "列表框2");
+  double_click_row(in_use, 1);  // 深圳
+  QCOMPARE(in_use->count(), 1);
+  QCOMPARE(trimmed->count(), 2);
+  QCOMPARE(window->list_item_text(ListBox::列表框2, 1), item("深圳", "SZ"));
+  QCOMPARE(read_bytes(market_path()), document("SH"));
+  QVERIFY(!fs::exists(root() / "DATA/SZ"));
+  QCOMPARE(window->selected_index(ListBox::列表框1), -1);
+
+  double_click_row(trimmed, 0);  // 香港
+  QCOMPARE(read_bytes(market_path()), document("SH HK"));
+  QCOMPARE(window->list_item_text(ListBox::列表框1, 1), item("香港", "HK"));
+}
+
+void QtWindowTest::check_box_click_writes_new_state() {
+  auto window = open_window();
+  QVERIFY(window);
+  auto* im = child<QCheckBox>(window.get(), "选择框2");
+  QVERIFY(!im->isChecked());
+  bool state_in_handler = false;
+  // Observes the state at the moment the click is reported, as the handler does.
+  connect(im, &QCheckBox::clicked, this, [&] { state_in_handler = window->is_checked(CheckBox::选择框2); });
+  click_check_box(im);
+  QVERIFY(state_in_handler);
+  QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kOneLineScript));
+  click_check_box(im);
+  QVERIFY(!im->isChecked());
+  QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kTwoLineScript));
+
+  // 选择框1 has no handler; set_checked raises no click.
+  const std::string before = read_bytes(script_path());
+  QSignalSpy spy(im, &QCheckBox::clicked);
+  click_check_box(child<QCheckBox>(window.get(), "选择框1"));
+  QVERIFY(!window->is_checked(CheckBox::选择框1));
+  window->set_checked(CheckBox::选择框2, true);
+  QCOMPARE(spy.count(), 0);
+  QCOMPARE(read_bytes(script_path()), before);
+}
+
+void QtWindowTest::rows_keep_their_bytes() {
+  QtMainWindow window(host_root());
+  const std::string rows[] = {
+      cp936("正在使用市场"),
+      "\xFF\xFF invalid \xB0",  // not code page 936: shown replaced, kept exactly
+      "\x80",                   // the euro sign in code page 936
+      "",
+  };
+  for (const auto& row : rows) window.list_add_item(ListBox::列表框1, row);
+  for (int i = 0; i < 4; ++i) QCOMPARE(window.list_item_text(ListBox::列表框1, i), rows[i]);
+  auto* list = child<QListWidget>(&window, "列表框1");
+  QCOMPARE(list->item(0)->text(), QString::fromUtf8("正在使用市场"));
+  QCOMPARE(list->item(2)->text(), QString::fromUtf8("€"));
+  QCOMPARE(window.list_item_text(ListBox::列表框1, 4), std::string());
+  QCOMPARE(window.list_item_text(ListBox::列表框1, -1), std::string());
+}
+
+void QtWindowTest::list_operations_keep_selection_rules() {
+  QtMainWindow window(host_root());
+  for (const char* row : {"B", "A", "A"}) window.list_add_item(ListBox::列表框2, row);
+  QCOMPARE(window.selected_index(ListBox::列表框2), -1);
+  QVERIFY(!window.list_remove_item(ListBox::列表框2, -1));
+  QVERIFY(!window.list_remove_item(ListBox::列表框2, 3));
+  auto* list = child<QListWidget>(&window, "列表框2");
+  list->setCurrentRow(2);
+  QVERIFY(window.list_remove_item(ListBox::列表框2, 0));
+  QCOMPARE(window.selected_index(ListBox::列表框2), 1);  // stays on the row it was on
+  window.list_add_item(ListBox::列表框1, "x");
+  QCOMPARE(window.selected_index(ListBox::列表框2), 1);
+  list->setCurrentRow(0);
+  QVERIFY(window.list_remove_item(ListBox::列表框2, 0));
+  QCOMPARE(window.selected_index(ListBox::列表框2), -1);
+  window.list_clear(ListBox::列表框2);
+  QCOMPARE(list->count(), 0);
+}
+
+
+QTEST_MAIN(QtWindowTest)
