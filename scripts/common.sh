@@ -21,3 +21,4 @@ ensure_packages() {
 
 core_packages=(cmake ninja-build g++ googletest libgtest-dev)
 qt_packages=(qt6-base-dev qt6-qpa-plugins libgl-dev)
+display_packages=(xvfb xauth xdotool x11-utils fonts-wqy-microhei)

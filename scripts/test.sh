@@ -3,7 +3,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$repo_root"
 
-ensure_packages "${core_packages[@]}" "${qt_packages[@]}"
+ensure_packages "${core_packages[@]}" "${qt_packages[@]}" "${display_packages[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
