@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite.
+# Installs what is missing, builds, and runs the whole test suite: the Linux
+# build (core, Qt window on the offscreen platform, end-to-end under Xvfb) and
+# the Windows build (cross-built with mingw-w64, run under Wine, headless).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$repo_root"
 
-ensure_packages "${core_packages[@]}" "${qt_packages[@]}" "${display_packages[@]}"
+ensure_packages "${core_packages[@]}" "${qt_packages[@]}" "${display_packages[@]}" "${windows_packages[@]}"
 
-export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
 
+echo "== Linux build and tests"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+echo "== Windows build and tests (under Wine)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+export WINEPREFIX="$repo_root/build/windows/wine-prefix"
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+"$repo_root/scripts/wine-prefix.sh" "$WINEPREFIX"
+ctest --preset windows -j "$jobs"
+echo "tarnwick.exe: $repo_root/build/windows/app/win32/tarnwick.exe"

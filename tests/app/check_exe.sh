@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# tarnwick.exe must be one small file that needs nothing beyond Windows itself:
+# at most 512 KiB, importing only DLLs that every Windows installation has.
+# Usage: check_exe.sh EXE OBJDUMP
+set -euo pipefail
+exe=$1
+objdump=$2
+size=$(stat -c %s "$exe")
+[ "$size" -le 524288 ] || { echo "FAIL: $exe is $size bytes, over 512 KiB"; exit 1; }
+imports=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u)
+[ -n "$imports" ] || { echo "FAIL: no import table found in $exe"; exit 1; }
+for dll in $imports; do
+  case "$dll" in
+    KERNEL32.DLL|USER32.DLL|GDI32.DLL|COMCTL32.DLL|MSVCRT.DLL|ADVAPI32.DLL|SHELL32.DLL|UXTHEME.DLL) ;;
+    *) echo "FAIL: $exe imports $dll, which Windows does not provide"; exit 1 ;;
+  esac
+done
+echo "tarnwick.exe: $size bytes, imports: $(echo $imports)"

@@ -1,0 +1,157 @@
+// Sharing, links and names of the Windows file backend, with a second process
+// where the behaviour is about other processes.
+#include <windows.h>
+#include <winioctl.h>
+
+#include <gtest/gtest.h>
+
+#include "hostcfg/market_document.h"
+#include "support/fake_controls.h"
+#include "support/host_fixture.h"
+#include "support/market_xml.h"
+#include "textops/files.h"
+#include "textops/wide.h"
+
+namespace textops {
+namespace {
+
+using testing_support::entries_of;
+using testing_support::read_bytes;
+namespace fs = std::filesystem;
+
+fs::path helper_exe() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return fs::path(self).parent_path() / "win32_helper.exe";
+}
+
+// Runs the helper with `args` and gives back its process handle.
+HANDLE start_helper(const std::wstring& args) {
+  std::wstring command = L"\"" + helper_exe().wstring() + L"\" " + args;
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+DWORD wait_exit(HANDLE process) {
+  WaitForSingleObject(process, 30000);
+  DWORD code = 999;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  return code;
+}
+
+class Win32FilesTest : public testing_support::HostFolderTest {
+ protected:
+  Text at(std::string_view relative) const { return text_join({host_root_, "\\", relative}); }
+};
+
+TEST_F(Win32FilesTest, WriteFailsWhileAnotherProcessHoldsTheFile) {
+  put_market_document("old bytes");
+  const std::wstring ready = L"Local\\tarnwick-ready-" + std::to_wstring(GetCurrentProcessId());
+  const std::wstring done = L"Local\\tarnwick-done-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE ready_event = CreateEventW(nullptr, TRUE, FALSE, ready.c_str());
+  HANDLE done_event = CreateEventW(nullptr, TRUE, FALSE, done.c_str());
+  HANDLE holder = start_helper(L"hold \"" + market_path().wstring() + L"\" " + ready + L" " + done);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(WaitForSingleObject(ready_event, 30000), WAIT_OBJECT_0);
+
+  const Text path = at("cfg\\system\\simpleconfig\\Market.xml");
+  EXPECT_FALSE(file_write_all(path, "new bytes"));
+  EXPECT_EQ(file_read_all(path), "") << "reading shares with writers only";
+  SetEvent(done_event);
+  EXPECT_EQ(wait_exit(holder), 0u);
+  EXPECT_EQ(read_bytes(market_path()), "old bytes");
+  EXPECT_EQ(entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));
+  EXPECT_TRUE(file_write_all(path, "new bytes"));
+  EXPECT_EQ(read_bytes(market_path()), "new bytes");
+  CloseHandle(ready_event);
+  CloseHandle(done_event);
+}
+
+TEST_F(Win32FilesTest, WriteRefusesAReadOnlyFile) {
+  put("f", "old");
+  ASSERT_TRUE(SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(file_write_all(at("f"), "new"));
+  EXPECT_EQ(read_bytes(root_ / "f"), "old");
+  SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"f"}));
+}
+
+TEST_F(Win32FilesTest, ProgramFolderWithTrailByte5CKeepsItsName) {
+  // 乗 is 0x81 0x5C in code page 936: its second byte is the backslash's.
+  const fs::path folder = root_ / L"\u4E57";
+  fs::create_directories(folder);
+  fs::copy_file(helper_exe(), folder / "win32_helper.exe");
+  const fs::path out = root_ / "dir.txt";
+  std::wstring command = L"\"" + (folder / "win32_helper.exe").wstring() + L"\" dir \"" + out.wstring() + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  CloseHandle(pi.hThread);
+  ASSERT_EQ(wait_exit(pi.hProcess), 0u);
+  EXPECT_EQ(read_bytes(out), host_root_ + "\\\x81\x5C");
+}
+
+TEST_F(Win32FilesTest, TrailingDotOrSpaceCodesNeverReachTheRealFolder) {
+  put_market_document(testing_support::market_document("SH", testing_support::section("SH", "上海")));
+  put_data_folder("SH");
+  testing_support::FakeControls controls;
+  hostcfg::MarketConfig config{hostcfg::HostFolder(host_root_)};
+  ASSERT_TRUE(config.load_markets().has_value());
+  for (const char* code : {"SH.", "SH ", "SH. .", "sh.."}) {
+    SCOPED_TRACE(code);
+    controls.list_add_item(hostcfg::ListBox::列表框1, testing_support::item("x", code));
+    controls.select(hostcfg::ListBox::列表框1, static_cast<int>(controls.at(hostcfg::ListBox::列表框1).rows.size()) - 1);
+    config.trim_market(controls);
+    EXPECT_TRUE(fs::exists(data_path("SH") / "day" / "1.dat"));
+  }
+}
+
+// Makes `link` a junction to `target`; false where the platform cannot.
+bool make_junction(const fs::path& link, const fs::path& target) {
+  if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+  HANDLE dir = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (dir == INVALID_HANDLE_VALUE) return false;
+  const std::wstring substitute = L"\\??\\" + target.wstring();
+  const std::wstring print = target.wstring();
+  std::vector<char> buffer(sizeof(DWORD) + 2 * sizeof(WORD) + 4 * sizeof(WORD) +
+                           (substitute.size() + print.size() + 2) * sizeof(wchar_t));
+  auto* words = reinterpret_cast<WORD*>(buffer.data() + sizeof(DWORD) + 2 * sizeof(WORD));
+  *reinterpret_cast<DWORD*>(buffer.data()) = IO_REPARSE_TAG_MOUNT_POINT;
+  reinterpret_cast<WORD*>(buffer.data() + sizeof(DWORD))[0] =
+      static_cast<WORD>(buffer.size() - sizeof(DWORD) - 2 * sizeof(WORD));
+  words[0] = 0;
+  words[1] = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+  words[2] = static_cast<WORD>((substitute.size() + 1) * sizeof(wchar_t));
+  words[3] = static_cast<WORD>(print.size() * sizeof(wchar_t));
+  auto* names = reinterpret_cast<wchar_t*>(words + 4);
+  std::copy(substitute.begin(), substitute.end(), names);
+  std::copy(print.begin(), print.end(), names + substitute.size() + 1);
+  DWORD returned = 0;
+  const BOOL ok = DeviceIoControl(dir, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                  nullptr, 0, &returned, nullptr);
+  CloseHandle(dir);
+  const DWORD attributes = GetFileAttributesW(link.c_str());
+  return ok && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+TEST_F(Win32FilesTest, JunctionInsideADataFolderIsRemovedAsALink) {
+  put("outside/precious.dat", "p");
+  put_data_folder("SH");
+  if (!make_junction(data_path("SH") / "escape", root_ / "outside")) {
+    RemoveDirectoryW((data_path("SH") / "escape").c_str());
+    GTEST_SKIP() << "this platform cannot create a junction";
+  }
+  EXPECT_TRUE(directory_remove(at("DATA\\SH")));
+  EXPECT_FALSE(fs::exists(data_path("SH")));
+  EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
+}
+
+}  // namespace
+}  // namespace textops
