@@ -1,6 +1,7 @@
 // The file operations for Windows: host paths become UTF-16 for the W APIs.
 #include <windows.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +58,24 @@ bool write_fully(HANDLE file, std::string_view data) {
   return true;
 }
 
+// The path the system resolves a handle to, in its "\\?\" form.
+std::wstring final_path(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+  if (n >= path.size()) {
+    path.resize(n + 1);
+    n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+  }
+  if (n == 0 || n >= path.size()) return {};
+  path.resize(n);
+  return path;
+}
+
+bool same_path(const std::wstring& a, const std::wstring& b) {
+  return !a.empty() && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                            static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 // The name that finally holds the file: a symbolic link is written through,
 // so the link stays and its target gets the new bytes.
 std::wstring final_name(const std::wstring& path) {
@@ -65,15 +84,8 @@ std::wstring final_name(const std::wstring& path) {
   Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return path;
-  std::wstring final(MAX_PATH, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()), 0);
-  if (n >= final.size()) {
-    final.resize(n + 1);
-    n = GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()), 0);
-  }
-  if (n == 0 || n >= final.size()) return path;
-  final.resize(n);
-  return final;
+  const std::wstring final = final_path(file.get());
+  return final.empty() ? path : final;
 }
 
 // Whether any other process has the file open: an open that shares nothing
@@ -108,71 +120,71 @@ bool write_temporary(const std::wstring& dir, const std::wstring& base, std::str
   return false;
 }
 
-struct Entry {
-  std::wstring path;
-  bool is_directory;
-  bool is_link;
+// An entry opened as itself: with FILE_FLAG_OPEN_REPARSE_POINT a link is
+// opened as the link, never as its target. Where the platform still resolves
+// the name elsewhere (Wine shows a Unix symbolic link to a file as a plain
+// file and opens its target), the handle's final path is not the entry's own
+// path, and the entry is left alone: deleting through it would delete the
+// target. Without FILE_SHARE_DELETE nobody can rename or replace the entry
+// while it is held, so everything done below it stays inside it.
+struct OwnEntry {
+  Handle handle;
+  std::wstring final;
+  DWORD attributes = 0;
 };
 
-// Lists the directory, leaving out names that begin with ".".
-std::vector<Entry> list_entries(const std::wstring& dir) {
-  std::vector<Entry> entries;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return entries;
-  do {
-    if (found.cFileName[0] == L'.') continue;
-    entries.push_back({dir + L"\\" + found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                       (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return entries;
-}
-
-// Opens a directory itself, never what a reparse point leads to, and pins it:
-// without FILE_SHARE_DELETE nobody can rename or replace it while we walk
-// below it, so its path keeps naming this directory. Invalid for a reparse
-// point or anything that is not a directory.
-Handle pin_directory(const std::wstring& path) {
-  Handle dir(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+std::optional<OwnEntry> open_own(const std::wstring& path, const std::wstring& expected_final) {
+  Handle handle(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
-  if (!dir.valid() || !GetFileInformationByHandle(dir.get(), &info)) return Handle();
-  const bool plain_directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                               !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-  return plain_directory ? std::move(dir) : Handle();
+  if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &info)) return std::nullopt;
+  std::wstring final = final_path(handle.get());
+  if (!same_path(final, expected_final)) return std::nullopt;
+  return OwnEntry{std::move(handle), std::move(final), info.dwFileAttributes};
 }
 
-// A link (junction, symbolic link, any reparse point) goes as a link: a
-// directory link by RemoveDirectoryW, which never touches its target.
-void remove_link(const Entry& entry) {
-  if (entry.is_directory)
-    RemoveDirectoryW(entry.path.c_str());
-  else
-    DeleteFileW(entry.path.c_str());
+// Deletes exactly the object the handle was opened on (a link as a link), with
+// no second lookup of its name. A directory must be empty by then.
+bool delete_by_handle(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof(disposition)) != 0;
 }
 
-void empty_directory(const std::wstring& dir) {
-  for (const Entry& entry : list_entries(dir)) {
-    if (entry.is_link) {
-      remove_link(entry);
-      continue;
+bool is_link(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+bool is_directory(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+// Names in the directory open at `dir`, leaving out those that begin with ".".
+// Listing through the held handle lists exactly the directory that was
+// checked, not whatever its name leads to by now.
+std::vector<std::wstring> list_names(HANDLE dir) {
+  std::vector<std::wstring> names;
+  alignas(8) static thread_local unsigned char buffer[64 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS info_class = FileIdBothDirectoryRestartInfo;
+  while (GetFileInformationByHandleEx(dir, info_class, buffer, sizeof(buffer))) {
+    info_class = FileIdBothDirectoryInfo;
+    for (std::size_t offset = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + offset);
+      std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (!name.empty() && name[0] != L'.') names.push_back(std::move(name));
+      if (entry->NextEntryOffset == 0) break;
+      offset += entry->NextEntryOffset;
     }
-    if (!entry.is_directory) {
-      DeleteFileW(entry.path.c_str());
-      continue;
-    }
-    Handle pinned = pin_directory(entry.path);
-    if (!pinned.valid()) {
-      // Swapped for a link since it was listed: remove the link, not its target.
-      const DWORD attributes = GetFileAttributesW(entry.path.c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        remove_link({entry.path, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, true});
-      continue;
-    }
-    empty_directory(entry.path);
-    pinned.reset();
-    RemoveDirectoryW(entry.path.c_str());
+  }
+  return names;
+}
+
+// Deletes what it can inside the directory held open as `handle`, named
+// `dir`, whose own final path is `dir_final`.
+void empty_directory(HANDLE handle, const std::wstring& dir, const std::wstring& dir_final) {
+  for (const std::wstring& name : list_names(handle)) {
+    const std::wstring path = dir + L"\\" + name;
+    auto entry = open_own(path, dir_final + L"\\" + name);
+    if (!entry) continue;
+    // A directory that is no link is emptied first; a link of any kind goes
+    // as a link and is never descended.
+    if (is_directory(entry->attributes) && !is_link(entry->attributes)) empty_directory(entry->handle.get(), path, entry->final);
+    delete_by_handle(entry->handle.get());
   }
 }
 
@@ -260,18 +272,21 @@ bool directory_remove(std::string_view path) {
   auto native = native_path(*rest);
   if (!native) return false;
   while (native->size() > 1 && (native->back() == L'\\' || native->back() == L'/')) native->pop_back();
-  const std::wstring name = split_last(*native).second;
+  const auto [parent, name] = split_last(*native);
   // "." and ".." would name the folder's parent or the folder holding it.
   if (name.empty() || name == L"." || name == L"..") return false;
 
-  const DWORD attributes = GetFileAttributesW(native->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveDirectoryW(native->c_str()) != 0;
-  Handle pinned = pin_directory(*native);
-  if (!pinned.valid()) return false;
-  empty_directory(*native);
-  pinned.reset();
-  return RemoveDirectoryW(native->c_str()) != 0;
+  Handle parent_dir(CreateFileW(parent.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!parent_dir.valid()) return false;
+  auto entry = open_own(*native, final_path(parent_dir.get()) + L"\\" + name);
+  if (!entry || !is_directory(entry->attributes)) return false;
+  if (!is_link(entry->attributes)) empty_directory(entry->handle.get(), *native, entry->final);
+  if (!delete_by_handle(entry->handle.get())) return false;
+  // The deletion happens when the last handle closes; the result is whether
+  // the directory is gone then.
+  entry->handle.reset();
+  return GetFileAttributesW(native->c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace textops

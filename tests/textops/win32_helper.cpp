@@ -2,11 +2,13 @@
 //   win32_helper hold PATH READY DONE  opens PATH sharing nothing, signals the
 //                                      event READY, waits for the event DONE
 //   win32_helper dir OUT               writes program_directory() to OUT
+//   win32_helper remove PATH           directory_remove(PATH); exit 0 when it said true
 #include <windows.h>
 
 #include <string>
 
 #include "textops/files.h"
+#include "textops/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 5 && std::wstring(argv[1]) == L"hold") {
@@ -28,6 +30,10 @@ int wmain(int argc, wchar_t** argv) {
     WriteFile(out, dir.data(), static_cast<DWORD>(dir.size()), &written, nullptr);
     CloseHandle(out);
     return 0;
+  }
+  if (argc == 3 && std::wstring(argv[1]) == L"remove") {
+    const auto path = textops::win32::wide_to_cp936(argv[2]);
+    return path && textops::directory_remove(*path) ? 0 : 4;
   }
   return 1;
 }
