@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the Linux
-# build (core, Qt window on the offscreen platform, end-to-end under Xvfb) and
-# the Windows build (cross-built with mingw-w64, run under Wine, headless).
+# build (core, Qt window on the offscreen platform, end-to-end under Xvfb), the
+# core suite again under the sanitizers, and the Windows build (cross-built with mingw-w64, run under Wine, headless).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$repo_root"
 
@@ -14,6 +14,11 @@ echo "== Linux build and tests"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+echo "== Core suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
 
 echo "== Windows build and tests (under Wine)"
 cmake --preset windows >/dev/null

@@ -97,10 +97,40 @@ bool write_fully(int fd, std::string_view data) {
   return true;
 }
 
+// Calls `visit` with each entry of the directory open at `fd` (which stays
+// open), "." and ".." included.
+template <typename Visit>
+void for_each_entry(int fd, Visit visit) {
+  const int list_fd = ::dup(fd);
+  if (list_fd < 0) return;
+  DIR* dir = ::fdopendir(list_fd);
+  if (!dir) {
+    ::close(list_fd);
+    return;
+  }
+  while (const dirent* e = ::readdir(dir)) visit(*e);
+  ::closedir(dir);
+}
+
+std::string temporary_prefix(const std::string& base) { return "." + base + ".tarnwick-"; }
+
+// Removes the temporary files that earlier writes of `base` left behind when
+// they were killed before their rename. A write still in progress in another
+// process loses its temporary file too, and then fails safely at its rename.
+void remove_stale_temporaries(int dir_fd, const std::string& base) {
+  const std::string prefix = temporary_prefix(base);
+  std::vector<std::string> stale;
+  for_each_entry(dir_fd, [&](const dirent& e) {
+    const std::string_view name = e.d_name;
+    if (name.size() == prefix.size() + 12 && name.substr(0, prefix.size()) == prefix) stale.emplace_back(name);
+  });
+  for (const std::string& name : stale) ::unlinkat(dir_fd, name.c_str(), 0);
+}
+
 std::string temporary_name(const std::string& base) {
   static std::mt19937_64 generator{std::random_device{}()};
   static const char digits[] = "0123456789abcdef";
-  std::string name = "." + base + ".tarnwick-";
+  std::string name = temporary_prefix(base);
   std::uint64_t bits = generator();
   for (int i = 0; i < 12; ++i, bits >>= 4) name += digits[bits & 15];
   return name;
@@ -141,23 +171,15 @@ struct Entry {
 // Lists the directory open at `fd`, leaving out names that begin with ".".
 std::vector<Entry> list_entries(int fd) {
   std::vector<Entry> entries;
-  const int list_fd = ::dup(fd);
-  if (list_fd < 0) return entries;
-  DIR* dir = ::fdopendir(list_fd);
-  if (!dir) {
-    ::close(list_fd);
-    return entries;
-  }
-  while (const dirent* e = ::readdir(dir)) {
-    if (e->d_name[0] == '.') continue;
-    bool is_directory = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN) {
+  for_each_entry(fd, [&](const dirent& e) {
+    if (e.d_name[0] == '.') return;
+    bool is_directory = e.d_type == DT_DIR;
+    if (e.d_type == DT_UNKNOWN) {
       struct stat st;
-      is_directory = ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+      is_directory = ::fstatat(fd, e.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
     }
-    entries.push_back({e->d_name, is_directory});
-  }
-  ::closedir(dir);
+    entries.push_back({e.d_name, is_directory});
+  });
   return entries;
 }
 
@@ -246,6 +268,7 @@ bool file_write_all(std::string_view path, std::string_view data) {
   // stays unwritten, as a plain open for writing would have refused it.
   if (exists && ::faccessat(dir_fd.get(), base.c_str(), W_OK, AT_EACCESS) != 0) return false;
 
+  remove_stale_temporaries(dir_fd.get(), base);
   std::string tmp;
   if (!replace_with(dir_fd.get(), base, exists ? &old : nullptr, data, tmp)) {
     if (!tmp.empty()) ::unlinkat(dir_fd.get(), tmp.c_str(), 0);

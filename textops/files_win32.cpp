@@ -95,10 +95,30 @@ bool held_by_others(const std::wstring& path) {
   return !probe.valid();
 }
 
+std::wstring temporary_prefix(const std::wstring& base) { return L"." + base + L".tarnwick-"; }
+
+// Removes the temporary files that earlier writes of `base` left behind when
+// they were killed before their rename. One that another process is still
+// writing is open without FILE_SHARE_DELETE and stays.
+void remove_stale_temporaries(const std::wstring& dir, const std::wstring& base) {
+  const std::wstring prefix = temporary_prefix(base);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW((dir + L"\\" + prefix + L"*").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::wstring> stale;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name.size() == prefix.size() + 12 && name.compare(0, prefix.size(), prefix) == 0) stale.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::wstring& name : stale) DeleteFileW((dir + L"\\" + name).c_str());
+}
+
 std::wstring temporary_name(const std::wstring& dir, const std::wstring& base) {
   static std::mt19937_64 generator{std::random_device{}()};
   static const wchar_t digits[] = L"0123456789abcdef";
-  std::wstring name = dir + L"\\." + base + L".tarnwick-";
+  std::wstring name = dir + L"\\" + temporary_prefix(base);
   std::uint64_t bits = generator();
   for (int i = 0; i < 12; ++i, bits >>= 4) name += digits[bits & 15];
   return name;
@@ -244,6 +264,7 @@ bool file_write_all(std::string_view path, std::string_view data) {
   if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return false;
   if (exists && held_by_others(target)) return false;
 
+  remove_stale_temporaries(dir, base);
   std::wstring tmp;
   bool ok = write_temporary(dir, base, data, tmp);
   if (ok && exists) {

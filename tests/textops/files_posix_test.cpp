@@ -1,11 +1,17 @@
 // Failure and link behaviour of the POSIX file backend.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
 
 #include "support/host_fixture.h"
 #include "textops/files.h"
@@ -127,6 +133,75 @@ TEST_F(PosixFilesTest, RemoveRefusesDotAndDotDotNames) {
   EXPECT_FALSE(directory_remove(at("DATA\\SH\\..")));
   EXPECT_FALSE(directory_remove(at("DATA\\.")));
   EXPECT_EQ(read_bytes(root_ / "DATA/SH/a.dat"), "a");
+}
+
+int temporaries_in(const fs::path& dir) {
+  int n = 0;
+  for (const auto& name : entries_of(dir)) n += name.rfind(".Market.xml.tarnwick-", 0) == 0;
+  return n;
+}
+
+TEST_F(PosixFilesTest, KilledWritesLeaveTheOldOrTheNewDocument) {
+  // Two large documents that differ everywhere, so any torn or partial file
+  // equals neither.
+  const std::string a(6 << 20, 'a');
+  const std::string b = std::string((6 << 20) + 4096, 'b');
+  put("Market.xml", a);
+  const Text path = at("Market.xml");
+  std::mt19937 random(20261222);
+  int interrupted = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (unsigned i = 0;; ++i) (void)!file_write_all(path, i % 2 ? a : b);
+    }
+    usleep(1000 + random() % 40000);
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string on_disk = read_bytes(root_ / "Market.xml");
+    EXPECT_TRUE(on_disk == a || on_disk == b) << "torn document of " << on_disk.size() << " bytes";
+    const int left = temporaries_in(root_);
+    EXPECT_LE(left, 1);
+    interrupted += left;
+  }
+  // The kills must have caught writes in flight, or nothing was shown.
+  EXPECT_GT(interrupted, 0);
+  EXPECT_TRUE(file_write_all(path, a));
+  EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"Market.xml"}));
+}
+
+TEST_F(PosixFilesTest, PurgeNeverFollowsALinkSwappedInDuringTheWalk) {
+  put("sentinel/keep.dat", "k");
+  put("sentinel/inner/keep.dat", "k");
+  const fs::path data = root_ / "DATA/SH";
+  std::atomic<bool> stop{false};
+  // Keeps swapping DATA/SH/sub, a real folder with files, with a link to the
+  // sentinel folder outside, atomically and again and again.
+  std::thread swapper([&] {
+    std::error_code ec;
+    while (!stop) {
+      fs::create_directories(data / "sub/deeper", ec);
+      testing_support::write_bytes(data / "sub/deeper/x.dat", "x");
+      fs::create_directory_symlink(root_ / "sentinel", data / "link", ec);
+      renameat2(AT_FDCWD, (data / "sub").c_str(), AT_FDCWD, (data / "link").c_str(), RENAME_EXCHANGE);
+      std::this_thread::yield();
+      renameat2(AT_FDCWD, (data / "sub").c_str(), AT_FDCWD, (data / "link").c_str(), RENAME_EXCHANGE);
+    }
+  });
+  int removed = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::error_code ec;
+    fs::create_directories(data / "a/b", ec);
+    testing_support::write_bytes(data / "a/b/c.dat", "c");
+    removed += directory_remove(at("DATA\\SH"));
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(read_bytes(root_ / "sentinel/keep.dat"), "k");
+  EXPECT_EQ(read_bytes(root_ / "sentinel/inner/keep.dat"), "k");
+  EXPECT_GT(removed, 0);
 }
 
 }  // namespace
