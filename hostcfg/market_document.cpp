@@ -1,6 +1,6 @@
 #include "hostcfg/market_document.h"
 
-#include <array>
+#include <algorithm>
 
 #include "textops/codepage.h"
 #include "textops/files.h"
@@ -49,13 +49,34 @@ bool is_device_name(std::string_view name) {
 }  // namespace
 
 Text market_item(std::string_view display_name, std::string_view code) {
-  return textops::text_join({display_name, textops::text_spaces(kItemGap), code});
+  Text item;
+  item.reserve(display_name.size() + kItemGap + code.size());
+  item.append(display_name).append(static_cast<std::size_t>(kItemGap), ' ').append(code);
+  return item;
 }
 
 bool is_whole_code_in(std::string_view markets_list, std::string_view code) {
   bool found = false;
   for_each_whole_code(markets_list, code, [&](std::size_t) { found = true; });
   return found;
+}
+
+// A whole occurrence of a code without a space is exactly one of the list's
+// space-separated pieces: a piece begins after a space byte, which ends a
+// character whether it stands alone or is a second byte, so every piece begins
+// at a character start.
+WholeCodes::WholeCodes(std::string_view markets_list) : list_(markets_list) {
+  std::size_t begin = 0;
+  while (begin <= markets_list.size()) {
+    const std::size_t end = std::min(markets_list.find(' ', begin), markets_list.size());
+    if (end > begin) codes_.insert(markets_list.substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
+
+bool WholeCodes::contains(std::string_view code) const {
+  if (code.find(' ') != npos) return is_whole_code_in(list_, code);
+  return codes_.count(code) != 0;
 }
 
 Text remove_whole_code(std::string_view markets_list, std::string_view code) {
@@ -69,15 +90,20 @@ Text remove_whole_code(std::string_view markets_list, std::string_view code) {
   return out;
 }
 
-Text with_markets_entry(std::string_view document, std::string_view new_list) {
+void replace_markets_entry(Text& document, std::string_view new_list) {
   const std::int32_t open = textops::text_find(document, kMarketsEntry, std::nullopt, true);
-  if (open <= 0) return Text(document);
+  if (open <= 0) return;
   const std::int32_t content = open + textops::text_length(kMarketsEntry);
   const std::int32_t close = textops::text_find(document, kEntryEnd, content, true);
-  if (close <= 0) return Text(document);
+  if (close <= 0) return;
   const std::size_t begin = static_cast<std::size_t>(content - 1);
-  const std::size_t end = static_cast<std::size_t>(close - 1);
-  return textops::text_join({document.substr(0, begin), new_list, document.substr(end)});
+  document.replace(begin, static_cast<std::size_t>(close - content), new_list);
+}
+
+Text with_markets_entry(std::string_view document, std::string_view new_list) {
+  Text edited(document);
+  replace_markets_entry(edited, new_list);
+  return edited;
 }
 
 bool is_safe_data_folder_name(std::string_view code) {
@@ -103,17 +129,18 @@ std::optional<MarketLists> MarketConfig::load_markets() {
   market_document_ = textops::bytes_to_text(textops::file_read_all(path));
   if (textops::text_compare(market_document_, "") == 0) return std::nullopt;
 
-  const textops::TextList pieces = textops::text_split(market_document_, kSectionMarker);
+  const auto pieces = textops::text_split_views(market_document_, kSectionMarker);
   if (pieces.size() < 3) return std::nullopt;
   markets_list_ = textops::text_between(market_document_, kMarketsEntry, kEntryEnd);
+  const WholeCodes in_use(markets_list_);
 
   MarketLists lists;
   // Piece 1 is the head of the document and piece 2 its first section, which
   // is never a market of its own.
   for (std::size_t i = 2; i < pieces.size(); ++i) {
-    const Text code = textops::text_between(pieces[i], "\"", "\"");
-    const Text name = textops::text_between(pieces[i], kNameEntryEnd, kEntryEnd);
-    if (is_whole_code_in(markets_list_, code))
+    const std::string_view code = textops::text_between_view(pieces[i], "\"", "\"");
+    const std::string_view name = textops::text_between_view(pieces[i], kNameEntryEnd, kEntryEnd);
+    if (in_use.contains(code))
       lists.in_use.push_back(market_item(name, code));
     else if (textops::text_find(name, "-") <= 0)
       lists.trimmed.push_back(market_item(name, code));

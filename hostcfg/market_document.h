@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <unordered_set>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,18 @@ struct MarketLists {
 // does: "BC" is not in "AB ABC".
 [[nodiscard]] bool is_whole_code_in(std::string_view markets_list, std::string_view code);
 
+// The whole codes of a markets list, for many membership questions: answers
+// as is_whole_code_in does, in constant time for codes without a space.
+class WholeCodes {
+ public:
+  explicit WholeCodes(std::string_view markets_list);
+  [[nodiscard]] bool contains(std::string_view code) const;
+
+ private:
+  std::string_view list_;
+  std::unordered_set<std::string_view> codes_;
+};
+
 // `markets_list` with every whole occurrence of `code` taken out; the spaces
 // around each stay. Occurrences inside a longer code are left alone.
 [[nodiscard]] textops::Text remove_whole_code(std::string_view markets_list, std::string_view code);
@@ -43,6 +56,8 @@ struct MarketLists {
 // `document` with the content of its first markets entry replaced by
 // `new_list`; unchanged when the document has no complete markets entry.
 [[nodiscard]] textops::Text with_markets_entry(std::string_view document, std::string_view new_list);
+// The same edit made in place, so a large document is not copied.
+void replace_markets_entry(textops::Text& document, std::string_view new_list);
 
 // Whether `code` may name a folder to purge under DATA: a single plain name of
 // valid code page 936 text that no platform resolves to DATA itself, to a

@@ -28,11 +28,13 @@ void MarketConfig::store_markets_list(std::string_view edited_list) {
   wrapped = textops::text_replace(wrapped, " <", "<", std::nullopt, std::nullopt, true);
   const Text new_list = textops::text_between(wrapped, ">", "<");
 
-  market_document_ = with_markets_entry(market_document_, new_list);
+  replace_markets_entry(market_document_, new_list);
   markets_list_ = new_list;
   // Nothing is reported on failure: the next successful move writes every
-  // change made so far, since it writes the whole document held here.
-  (void)textops::file_write_all(folder_.path(kMarketDocumentPath), textops::text_to_bytes(market_document_));
+  // change made so far, since it writes the whole document held here. The
+  // document's bytes are written as they are held (text_to_bytes would only
+  // copy them).
+  (void)textops::file_write_all(folder_.path(kMarketDocumentPath), market_document_);
 }
 
 void MarketConfig::trim_market(Controls& controls) {

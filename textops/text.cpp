@@ -124,23 +124,29 @@ Text text_replace(std::string_view text, std::string_view old_text,
   return out;
 }
 
-TextList text_split(std::string_view text, std::optional<std::string_view> delimiter,
-                    std::optional<std::int32_t> max_pieces) {
+std::vector<std::string_view> text_split_views(std::string_view text, std::optional<std::string_view> delimiter,
+                                               std::optional<std::int32_t> max_pieces) {
   if (text.empty() || (max_pieces && *max_pieces <= 0)) return {};
   const std::string_view delim = delimiter.value_or(",");
-  if (delim.empty()) return {Text(text)};
+  if (delim.empty()) return {text};
 
-  TextList pieces;
+  std::vector<std::string_view> pieces;
   std::size_t piece_start = 0;
   while (true) {
     const std::size_t q = find_at_char_start(text, delim, piece_start, false);
     if (q == npos) break;
-    pieces.emplace_back(text.substr(piece_start, q - piece_start));
+    pieces.push_back(text.substr(piece_start, q - piece_start));
     piece_start = q + delim.size();
     if (max_pieces && pieces.size() == static_cast<std::size_t>(*max_pieces)) return pieces;
   }
-  if (piece_start < text.size()) pieces.emplace_back(text.substr(piece_start));
+  if (piece_start < text.size()) pieces.push_back(text.substr(piece_start));
   return pieces;
+}
+
+TextList text_split(std::string_view text, std::optional<std::string_view> delimiter,
+                    std::optional<std::int32_t> max_pieces) {
+  const auto views = text_split_views(text, delimiter, max_pieces);
+  return TextList(views.begin(), views.end());
 }
 
 Text text_spaces(std::int32_t count) {
@@ -161,21 +167,33 @@ int text_compare(std::string_view first, std::string_view second) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-Text text_between(std::string_view text, std::string_view left, std::string_view right) {
+std::string_view text_between_view(std::string_view text, std::string_view left, std::string_view right) {
   const std::int64_t found = text_find(text, left, std::nullopt, true);
   if (found <= 0) return {};
   const std::int64_t s = found + text_length(left);
   if (s > INT32_MAX) return {};
   const std::int64_t end = text_find(text, right, static_cast<std::int32_t>(s), true);
   const std::int64_t length = end - s;
-  if (length < 1) return {};
-  return text_mid(text, static_cast<std::int32_t>(s), static_cast<std::int32_t>(length));
+  // text_mid of the text from s with that length: nothing for a length below
+  // 1 or a start past the end, else at most the bytes up to the end.
+  if (length < 1 || s > static_cast<std::int64_t>(text.size())) return {};
+  return text.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(length));
+}
+
+Text text_between(std::string_view text, std::string_view left, std::string_view right) {
+  return Text(text_between_view(text, left, right));
 }
 
 Text bytes_to_text(std::string_view bytes) {
   const void* zero = std::memchr(bytes.data(), 0, bytes.size());
   if (!zero) return Text(bytes);
   return Text(bytes.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data())));
+}
+
+Text bytes_to_text_in_place(Bytes&& bytes) {
+  const std::size_t zero = bytes.find('\0');
+  if (zero != Bytes::npos) bytes.resize(zero);
+  return std::move(bytes);
 }
 
 Bytes text_to_bytes(std::string_view text) { return Bytes(text); }

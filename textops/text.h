@@ -13,6 +13,7 @@
 // start byte. So in "\xB0" "AA" the needle "A" is found at 3, not at 2.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -71,6 +72,12 @@ using TextList = std::vector<Text>;
 // `count` spaces (0x20); empty when `count` < 1.
 [[nodiscard]] Text text_spaces(std::int32_t count);
 
+// The same pieces as text_split, as views into `text` (which must outlive
+// them): for callers that only look at the pieces of a large text.
+[[nodiscard]] std::vector<std::string_view> text_split_views(std::string_view text,
+                                                             std::optional<std::string_view> delimiter = std::nullopt,
+                                                             std::optional<std::int32_t> max_pieces = std::nullopt);
+
 // The texts one after the other.
 [[nodiscard]] Text text_join(std::initializer_list<std::string_view> texts);
 
@@ -83,8 +90,20 @@ using TextList = std::vector<Text>;
 [[nodiscard]] Text text_between(std::string_view text, std::string_view left,
                                 std::string_view right);
 
+// The same bytes as text_between, as a view into `text`.
+[[nodiscard]] std::string_view text_between_view(std::string_view text, std::string_view left,
+                                                 std::string_view right);
+
 // The bytes of `bytes` up to its first zero byte.
 [[nodiscard]] Text bytes_to_text(std::string_view bytes);
+// The same, reusing the buffer of a whole file read into memory (only for a
+// Bytes rvalue, so a literal or an lvalue still takes the overload above).
+[[nodiscard]] Text bytes_to_text_in_place(Bytes&& bytes);
+template <typename B>
+  requires std::same_as<B, Bytes>
+[[nodiscard]] Text bytes_to_text(B&& bytes) {
+  return bytes_to_text_in_place(std::move(bytes));
+}
 
 // Exactly the bytes of `text`, with no terminator.
 [[nodiscard]] Bytes text_to_bytes(std::string_view text);

@@ -141,10 +141,15 @@ TEST(WholeCodes, FindAndRemoveOnlyWholeCodes) {
       {"SH", "", false, "SH"},
       {"", "SH", false, ""},
       {"sh", "SH", false, "sh"},
+      {"A B C", "A B", true, " C"},
+      {"AA B C", "A B", false, "AA B C"},
+      {"  SH  ", "SH", true, "    "},
+      {"\xB0 A", "A", true, "\xB0 "},  // a space byte ends a piece even as a second byte
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list + " / " + c.code);
     EXPECT_EQ(is_whole_code_in(c.list, c.code), c.in);
+    EXPECT_EQ(WholeCodes(c.list).contains(c.code), c.in);
     EXPECT_EQ(remove_whole_code(c.list, c.code), c.removed);
   }
 }
