@@ -251,7 +251,11 @@ Result bench_remove(const fs::path& work) {
           "rm -rf of the same tree", median(m) * 1e3, median(f) * 1e3, "ms"};
 }
 
-std::pair<Result, Result> bench_process(const fs::path& work, const std::string& probe, const std::string& empty,
+struct ProcessResults {
+  Result startup, memory, startup_without_files;
+};
+
+ProcessResults bench_process(const fs::path& work, const std::string& probe, const std::string& empty,
                                         const std::string& doc10) {
   const fs::path host100 = work / "host100";
   write_file(market_in(host100), synthetic_document(100));
@@ -260,13 +264,21 @@ std::pair<Result, Result> bench_process(const fs::path& work, const std::string&
   // The probe finds its host folder as the program does: the folder it lies in.
   const std::string probe100 = (host100 / "startup_probe").string();
   const std::string probe10 = (host10 / "startup_probe").string();
+  // The same window in a folder without host files: the failure caption and
+  // empty lists, so the toolkit's own cost of the six controls and their
+  // Chinese texts without any of the files' work.
+  const fs::path bare = work / "host-bare";
+  fs::create_directories(bare);
+  const std::string probe_bare = (bare / "startup_probe").string();
   fs::copy_file(probe, probe100);
   fs::copy_file(probe, probe10);
+  fs::copy_file(probe, probe_bare);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::vector<double> m, f;
+  std::vector<double> m, f, b;
   for (int i = 0; i < 15; ++i) {
     m.push_back(run_process({probe100}));
     f.push_back(run_process({empty}));
+    b.push_back(run_process({probe_bare}));
   }
   std::vector<double> rss_doc, rss_empty;
   for (int i = 0; i < 5; ++i) {
@@ -274,10 +286,12 @@ std::pair<Result, Result> bench_process(const fs::path& work, const std::string&
     rss_empty.push_back(peak_memory(empty, work));
   }
   const double extra = median(rss_doc) - median(rss_empty);
-  return {{"startup", median(m) / median(f), 1.15, "the window, filled from 100 markets, shown and closed",
-           "an empty Qt window shown and closed", median(m) * 1e3, median(f) * 1e3, "ms"},
+  return {{"startup", median(m) / median(f), 1.15, "the window, filled from 100 markets, until first painted",
+           "an empty Qt window, until first painted", median(m) * 1e3, median(f) * 1e3, "ms"},
           {"memory", extra / static_cast<double>(doc10.size()), 4, "peak RSS on 10 MB minus the empty window's",
-           "document size", extra / 1048576.0, static_cast<double>(doc10.size()) / 1048576.0, "MiB"}};
+           "document size", extra / 1048576.0, static_cast<double>(doc10.size()) / 1048576.0, "MiB"},
+          {"(startup, files' share)", median(m) / median(b), 0, "the window, filled from 100 markets",
+           "the same window without host files", median(m) * 1e3, median(b) * 1e3, "ms"}};
 }
 
 }  // namespace
@@ -305,9 +319,9 @@ int main(int argc, char** argv) {
   results.push_back(bench_scaling(work / "host10", work / "host40"));
   results.push_back(bench_trim(work / "host-trim", doc10));
   results.push_back(bench_remove(work));
-  const auto [startup, memory] = bench_process(work, argv[2], argv[3], doc10);
-  results.push_back(startup);
-  results.push_back(memory);
+  const ProcessResults process = bench_process(work, argv[2], argv[3], doc10);
+  results.push_back(process.startup);
+  results.push_back(process.memory);
 
   bool all_met = true;
   for (const Result& r : results) {
@@ -319,6 +333,12 @@ int main(int argc, char** argv) {
     std::printf("| %s | %s: %.2f %s | %s: %.2f %s | %.3f | %g |\n", r.name.c_str(), r.measured.c_str(),
                 r.measured_value, r.unit.c_str(), r.floor.c_str(), r.floor_value, r.unit.c_str(), r.ratio, r.goal);
   }
+  // Not a goal: how much of start-up is the files' work and how much the
+  // toolkit's own cost of showing the controls and their texts.
+  const Result& share = process.startup_without_files;
+  std::printf("| %s | %s: %.2f %s | %s: %.2f %s | %.3f | - |\n", share.name.c_str(), share.measured.c_str(),
+              share.measured_value, share.unit.c_str(), share.floor.c_str(), share.floor_value, share.unit.c_str(),
+              share.ratio);
   std::printf("\ndocuments: 10 MB = %zu bytes, 40 MB = %zu bytes\n", doc10.size(), doc40.size());
   fs::remove_all(work);
   return all_met ? 0 : 1;

@@ -1,8 +1,8 @@
 // The floor of start-up: the same toolkit showing an empty window of the same
-// size, then ending as soon as the event loop has shown it.
+// size, then ending once it has been painted for the first time.
 #include <QApplication>
-#include <QTimer>
 
+#include "bench/first_paint.h"
 #include "bench/peak_memory.h"
 #include <QWidget>
 
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   QWidget window;
   window.setFixedSize(448, 254);
   window.show();
-  QTimer::singleShot(0, &application, &QCoreApplication::quit);
+  QuitAfterFirstPaint quit_after_paint(&window);
   const int status = QApplication::exec();
   report_peak_memory();
   return status;

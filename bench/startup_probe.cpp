@@ -1,9 +1,9 @@
 // The program's own start-up (program folder, window built, filled, shown),
-// ending as soon as the event loop has shown the window: what a user waits
+// ending once the window has been painted for the first time: what a user waits
 // for from the double-click to a filled window.
 #include <QApplication>
-#include <QTimer>
 
+#include "bench/first_paint.h"
 #include "bench/peak_memory.h"
 
 #include "app/qt/qt_window.h"
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   app::qt::QtMainWindow window(textops::program_directory());
   window.fill();
   window.show_centred();
-  QTimer::singleShot(0, &application, &QCoreApplication::quit);
+  QuitAfterFirstPaint quit_after_paint(&window);
   const int status = QApplication::exec();
   report_peak_memory();
   return status;

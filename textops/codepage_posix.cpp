@@ -24,10 +24,11 @@ class Converter {
   iconv_t handle_;
 };
 
-std::optional<std::string> convert(const char* to, const char* from, std::string_view in) {
+std::optional<std::string> convert(Converter& cd, std::string_view in) {
   if (in.empty()) return std::string{};
-  Converter cd(to, from);
   if (!cd.valid()) return std::nullopt;
+  // Back to the initial state: an earlier call may have failed halfway.
+  iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
   // Four output bytes per input byte covers both directions (a UTF-8
   // character of up to four bytes from one or two input bytes, or two bytes of
   // code page 936 from at least one byte of UTF-8).
@@ -48,12 +49,17 @@ std::optional<std::string> convert(const char* to, const char* from, std::string
 
 }  // namespace
 
+// One converter per direction and thread, opened on first use: every list
+// row is converted for display, and opening a converter costs more than
+// converting a row.
 std::optional<std::string> cp936_to_utf8(std::string_view cp936) {
-  return convert("UTF-8", "CP936", cp936);
+  thread_local Converter cd("UTF-8", "CP936");
+  return convert(cd, cp936);
 }
 
 std::optional<std::string> utf8_to_cp936(std::string_view utf8) {
-  return convert("CP936", "UTF-8", utf8);
+  thread_local Converter cd("CP936", "UTF-8");
+  return convert(cd, utf8);
 }
 
 }  // namespace textops

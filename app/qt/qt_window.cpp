@@ -99,6 +99,9 @@ void QtMainWindow::build_controls() {
         list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setTextElideMode(Qt::ElideNone);  // clipped at the edge, as the rows' codes stay out of sight
         list->setWordWrap(false);
+        // Every row is one line of the same font: laying out the first row
+        // sizes them all, instead of shaping the text of every row at start.
+        list->setUniformItemSizes(true);
         list->setFrameShape(QFrame::StyledPanel);
         list->setFrameShadow(QFrame::Sunken);
         const ListBox which = *spec.list;
