@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "fuzz/input.h"
 #include "fuzz/reference_text.h"
 #include "hostcfg/market_document.h"
 #include "tests/support/fake_controls.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -27,17 +26,8 @@ using hostcfg::ListBox;
   std::abort();
 }
 
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_bytes(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+using testing_support::read_bytes;
+using testing_support::write_bytes;
 
 // A scratch folder in memory where there is one: every move writes and syncs.
 const fs::path& scratch() {

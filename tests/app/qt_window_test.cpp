@@ -7,12 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/qt/qt_window.h"
 #include "qt_window_test.h"
 #include "hostcfg/im_switch.h"
+#include "tests/support/file_bytes.h"
 #include "hostcfg/market_document.h"
 #include "textops/codepage.h"
 
@@ -25,17 +24,8 @@ namespace {
 
 std::string cp936(const char* utf8) { return textops::utf8_to_cp936(utf8).value(); }
 
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_bytes(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+using testing_support::read_bytes;
+using testing_support::write_bytes;
 
 std::string section(const std::string& code, const char* name) {
   return "<section name=\"" + code + "\"><entry name=\"name\" type=\"STRING\">" + cp936(name) + "</entry></section>\r\n";

@@ -1,8 +1,6 @@
 #include "host_fixture.h"
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "textops/codepage.h"
 
@@ -17,18 +15,6 @@ textops::Text host_path(const fs::path& native) {
   auto host = textops::utf8_to_cp936(utf8);
   EXPECT_TRUE(host.has_value()) << "temporary path not representable in code page 936";
   return host.value_or("");
-}
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_bytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> entries_of(const fs::path& dir) {
@@ -53,9 +39,7 @@ void TempDirTest::TearDown() {
 }
 
 void TempDirTest::put(const fs::path& relative, std::string_view bytes) {
-  const fs::path file = root_ / relative;
-  fs::create_directories(file.parent_path());
-  write_bytes(file, bytes);
+  write_bytes(root_ / relative, bytes);
 }
 
 void HostFolderTest::put_data_folder(std::string_view code) {

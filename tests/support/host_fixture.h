@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/file_bytes.h"
 #include "textops/text.h"
 
 namespace testing_support {
@@ -17,8 +18,6 @@ namespace fs = std::filesystem;
 // The host form (code page 936, backslashes) of a native path.
 textops::Text host_path(const fs::path& native);
 
-std::string read_bytes(const fs::path& file);
-void write_bytes(const fs::path& file, std::string_view bytes);
 // Names in `dir` that are not in `expected`, to catch stray temporary files.
 std::vector<std::string> entries_of(const fs::path& dir);
 
@@ -29,6 +28,8 @@ class TempDirTest : public ::testing::Test {
 
   // Creates parent folders as needed.
   void put(const fs::path& relative, std::string_view bytes);
+  // The host form of root_ \ relative.
+  textops::Text at(std::string_view relative) const { return textops::text_join({host_root_, "\\", relative}); }
   fs::path root_;
   textops::Text host_root_;  // root_ in host form
 };

@@ -24,10 +24,7 @@ using testing_support::entries_of;
 using testing_support::read_bytes;
 namespace fs = std::filesystem;
 
-class PosixFilesTest : public testing_support::TempDirTest {
- protected:
-  Text at(std::string_view relative) const { return text_join({host_root_, "\\", relative}); }
-};
+using PosixFilesTest = testing_support::TempDirTest;
 
 TEST(HostDirectoryOf, RefusesNamesWithoutAHostForm) {
   struct {
@@ -190,18 +187,19 @@ TEST_F(PosixFilesTest, PurgeNeverFollowsALinkSwappedInDuringTheWalk) {
       renameat2(AT_FDCWD, (data / "sub").c_str(), AT_FDCWD, (data / "link").c_str(), RENAME_EXCHANGE);
     }
   });
-  int removed = 0;
+  // DATA/SH/a is the swapper's to leave alone: every purge that really walks
+  // the tree deletes it, whether or not the folder itself goes in the end.
+  int walked = 0;
   for (int round = 0; round < 400; ++round) {
-    std::error_code ec;
-    fs::create_directories(data / "a/b", ec);
     testing_support::write_bytes(data / "a/b/c.dat", "c");
-    removed += directory_remove(at("DATA\\SH"));
+    (void)directory_remove(at("DATA\\SH"));
+    walked += !fs::exists(data / "a/b/c.dat");
   }
   stop = true;
   swapper.join();
   EXPECT_EQ(read_bytes(root_ / "sentinel/keep.dat"), "k");
   EXPECT_EQ(read_bytes(root_ / "sentinel/inner/keep.dat"), "k");
-  EXPECT_GT(removed, 0);
+  EXPECT_EQ(walked, 400);
 }
 
 }  // namespace

@@ -12,10 +12,7 @@ using testing_support::entries_of;
 using testing_support::read_bytes;
 namespace fs = std::filesystem;
 
-class FilesTest : public testing_support::TempDirTest {
- protected:
-  Text at(std::string_view relative) const { return text_join({host_root_, "\\", relative}); }
-};
+using FilesTest = testing_support::TempDirTest;
 
 TEST(ProgramDirectory, IsTheExecutablesFolderWithoutTrailingBackslash) {
   const Text dir = program_directory();

@@ -44,10 +44,7 @@ DWORD wait_exit(HANDLE process) {
   return code;
 }
 
-class Win32FilesTest : public testing_support::HostFolderTest {
- protected:
-  Text at(std::string_view relative) const { return text_join({host_root_, "\\", relative}); }
-};
+using Win32FilesTest = testing_support::HostFolderTest;
 
 TEST_F(Win32FilesTest, WriteFailsWhileAnotherProcessHoldsTheFile) {
   put_market_document("old bytes");
