@@ -13,7 +13,8 @@ using textops::Text;
 constexpr std::size_t npos = std::string_view::npos;
 
 // Offsets of the whole occurrences of `code` in `list`, left to right and not
-// overlapping, found at character starts like every other scan of a text.
+// overlapping, found at character starts like every other scan of a text;
+// `visit` returns whether to go on.
 template <typename Visit>
 void for_each_whole_code(std::string_view list, std::string_view code, Visit visit) {
   if (code.empty()) return;
@@ -25,7 +26,7 @@ void for_each_whole_code(std::string_view list, std::string_view code, Visit vis
     const bool starts = at == 0 || list[at - 1] == ' ';
     const bool ends = end == list.size() || list[end] == ' ';
     if (starts && ends) {
-      visit(at);
+      if (!visit(at)) return;
       from = end;
     } else {
       from = at + ((static_cast<unsigned char>(list[at]) >= 0x80 && at + 1 < list.size()) ? 2 : 1);
@@ -57,7 +58,10 @@ Text market_item(std::string_view display_name, std::string_view code) {
 
 bool is_whole_code_in(std::string_view markets_list, std::string_view code) {
   bool found = false;
-  for_each_whole_code(markets_list, code, [&](std::size_t) { found = true; });
+  for_each_whole_code(markets_list, code, [&](std::size_t) {
+    found = true;
+    return false;
+  });
   return found;
 }
 
@@ -85,6 +89,7 @@ Text remove_whole_code(std::string_view markets_list, std::string_view code) {
   for_each_whole_code(markets_list, code, [&](std::size_t at) {
     out.append(markets_list, kept, at - kept);
     kept = at + code.size();
+    return true;
   });
   out.append(markets_list.substr(kept));
   return out;

@@ -19,8 +19,8 @@ std::optional<Text> MarketConfig::move_selected_row(Controls& controls, ListBox 
 
 // Tidies the spaces of the edited list, puts it into the markets entry and
 // writes the whole document back. The clean-up is one pass each: a run of n
-// spaces keeps n/2 rounded up, and only one space goes at either end, which is
-// what the host terminal has always been given.
+// spaces keeps n/2 rounded up, and only one space goes at either end, so the
+// entry comes out exactly as this tool has always written it.
 void MarketConfig::store_markets_list(std::string_view edited_list) {
   const Text collapsed = textops::text_replace(edited_list, "  ", " ", std::nullopt, std::nullopt, true);
   Text wrapped = textops::text_join({">", collapsed, "<"});
