@@ -69,14 +69,14 @@ QtMainWindow::~QtMainWindow() = default;
 
 void QtMainWindow::build_controls() {
   std::vector<std::pair<int, QWidget*>> tab_chain;
-  for (const ControlSpec& spec : kLayout) {
+  for (const ControlSpec& control : kLayout) {
     QWidget* widget = nullptr;
-    const QString text = display(spec.text);
-    switch (spec.control_class) {
+    const QString text = display(control.text);
+    switch (control.control_class) {
       case ControlClass::选择框: {
         auto* box = new QCheckBox(text, this);
         box->setChecked(true);
-        const CheckBox which = *spec.check_box;
+        const CheckBox which = *control.check_box;
         // clicked is emitted for the user's toggles only, after the new state
         // is shown; setChecked never emits it.
         connect(box, &QCheckBox::clicked, this, [this, which] { logic_.on_check_box_clicked(which); });
@@ -104,7 +104,7 @@ void QtMainWindow::build_controls() {
         list->setUniformItemSizes(true);
         list->setFrameShape(QFrame::StyledPanel);
         list->setFrameShadow(QFrame::Sunken);
-        const ListBox which = *spec.list;
+        const ListBox which = *control.list;
         connect(list, &QListWidget::itemDoubleClicked, this, [this, which] {
           BusyCursor busy;
           logic_.on_list_double_clicked(which);
@@ -114,10 +114,10 @@ void QtMainWindow::build_controls() {
         break;
       }
     }
-    widget->setObjectName(QString::fromUtf8(spec.name.data(), static_cast<int>(spec.name.size())));
-    widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    widget->setFocusPolicy(spec.tab_position >= 0 ? Qt::StrongFocus : Qt::NoFocus);
-    if (spec.tab_position >= 0) tab_chain.emplace_back(spec.tab_position, widget);
+    widget->setObjectName(QString::fromUtf8(control.name.data(), static_cast<int>(control.name.size())));
+    widget->setGeometry(control.left, control.top, control.width, control.height);
+    widget->setFocusPolicy(control.tab_position >= 0 ? Qt::StrongFocus : Qt::NoFocus);
+    if (control.tab_position >= 0) tab_chain.emplace_back(control.tab_position, widget);
   }
   std::sort(tab_chain.begin(), tab_chain.end());
   for (std::size_t i = 1; i < tab_chain.size(); ++i) setTabOrder(tab_chain[i - 1].second, tab_chain[i].second);

@@ -106,16 +106,16 @@ bool Win32MainWindow::create(HINSTANCE instance) {
 bool Win32MainWindow::create_controls(HINSTANCE instance) {
   const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
-    const ControlSpec& spec = kLayout[i];
-    const ClassStyle cs = style_of(spec.control_class);
-    const std::wstring text = display(spec.text);
-    HWND child = CreateWindowExW(cs.ex_style, cs.win_class, text.c_str(), WS_CHILD | WS_VISIBLE | cs.style, spec.left,
-                                 spec.top, spec.width, spec.height, hwnd_,
+    const ControlSpec& control = kLayout[i];
+    const ClassStyle cs = style_of(control.control_class);
+    const std::wstring text = display(control.text);
+    HWND child = CreateWindowExW(cs.ex_style, cs.win_class, text.c_str(), WS_CHILD | WS_VISIBLE | cs.style, control.left,
+                                 control.top, control.width, control.height, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     if (!child) return false;
     SendMessageW(child, WM_SETFONT, font, FALSE);
-    if (spec.control_class == ControlClass::选择框) Button_SetCheck(child, BST_CHECKED);
-    if (spec.control_class == ControlClass::列表框) {
+    if (control.control_class == ControlClass::选择框) Button_SetCheck(child, BST_CHECKED);
+    if (control.control_class == ControlClass::列表框) {
       const int height = ListBox_GetItemHeight(child, 0);
       if (height > 0) ListBox_SetItemHeight(child, 0, height + 1);
     }
@@ -202,13 +202,13 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
 void Win32MainWindow::on_command(int id, int code) {
   const int index = id - kFirstControlId;
   if (index < 0 || index >= static_cast<int>(kLayout.size())) return;
-  const ControlSpec& spec = kLayout[static_cast<std::size_t>(index)];
-  if (spec.list && code == LBN_DBLCLK) {
+  const ControlSpec& control = kLayout[static_cast<std::size_t>(index)];
+  if (control.list && code == LBN_DBLCLK) {
     BusyCursor busy;
-    logic_.on_list_double_clicked(*spec.list);
-  } else if (spec.check_box && code == BN_CLICKED) {
+    logic_.on_list_double_clicked(*control.list);
+  } else if (control.check_box && code == BN_CLICKED) {
     // BS_AUTOCHECKBOX has toggled before it notifies; BM_SETCHECK never notifies.
-    logic_.on_check_box_clicked(*spec.check_box);
+    logic_.on_check_box_clicked(*control.check_box);
   }
 }
 
