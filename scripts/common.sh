@@ -21,5 +21,5 @@ ensure_packages() {
 
 core_packages=(cmake ninja-build g++ googletest libgtest-dev)
 qt_packages=(qt6-base-dev qt6-qpa-plugins libgl-dev)
-display_packages=(xvfb xauth xdotool x11-utils fonts-wqy-microhei)
+display_packages=(xvfb xauth xdotool x11-utils openbox fonts-wqy-microhei)
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)

@@ -137,9 +137,21 @@ void QtMainWindow::show_centred() {
     first->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void QtMainWindow::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  fit_outer_size();
+// The window manager reports its frame only some time after the window is
+// mapped; the first event after that takes the frame into account.
+bool QtMainWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+      fit_outer_size();
+      break;
+    default:
+      break;
+  }
+  return handled;
 }
 
 // Under a window manager the frame takes its part of the 448 x 254: shrink the

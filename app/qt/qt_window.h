@@ -36,7 +36,7 @@ class QtMainWindow : public QWidget, public hostcfg::Controls {
   void set_caption(std::string_view caption) override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QListWidget* list(hostcfg::ListBox which) const;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program from another working directory inside a copy of the
-# demo terminal folder, on a virtual display, double-clicks a market, clicks
+# demo terminal folder, on a virtual display with a window manager, checks that
+# the framed window is 448 x 254 and centred, double-clicks a market, clicks
 # 禁止即时通讯, closes it with Esc, and checks the bytes on disk.
 # Usage: end_to_end.sh PROGRAM DEMO_FOLDER
 set -euo pipefail
@@ -9,9 +10,11 @@ demo=$2
 
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 app_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -33,6 +36,9 @@ export DISPLAY=":$display"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
 (cd / && exec "$work/host/tarnwick") &
 app_pid=$!
@@ -42,6 +48,22 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$wid" ] || fail "no window appeared"
+
+# The frame the window manager reports plus the client area make 448 x 254,
+# centred on the 1024 x 768 screen.
+outer=
+for _ in $(seq 50); do
+  extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+  geometry=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x","y","w","h}')
+  if [ -n "$extents" ]; then
+    IFS=, read -r fl fr ft fb <<<"$extents"
+    IFS=, read -r x y w h <<<"$geometry"
+    outer="$((x - fl)),$((y - ft)),$((w + fl + fr)),$((h + ft + fb))"
+    [ "$outer" = "288,257,448,254" ] && break
+  fi
+  sleep 0.1
+done
+[ "$outer" = "288,257,448,254" ] || fail "framed window is at x,y,w,h = ${outer:-unknown}, not 288,257,448,254"
 
 # Row 0 of 列表框1 (client 16,31 + 200x180): a double-click trims 上海证券交易所.
 xdotool mousemove --window "$wid" 40 40 click --repeat 2 --delay 80 1
