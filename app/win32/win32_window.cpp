@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "textops/wide.h"
 
@@ -118,6 +119,7 @@ bool Win32MainWindow::create_controls(HINSTANCE instance) {
     if (control.control_class == ControlClass::列表框) {
       const int height = ListBox_GetItemHeight(child, 0);
       if (height > 0) ListBox_SetItemHeight(child, 0, height + 1);
+      SetWindowSubclass(child, list_proc, 0, reinterpret_cast<DWORD_PTR>(this));
     }
     controls_[i] = child;
   }
@@ -179,6 +181,19 @@ LRESULT CALLBACK Win32MainWindow::window_proc(HWND hwnd, UINT message, WPARAM wp
   return self ? self->handle(message, wparam, lparam) : DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
+// A list box reports a double-click below its last row too, with the
+// selection left where it was; like the Qt lists, only one on a row moves it.
+LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                            DWORD_PTR self) {
+  if (message == WM_LBUTTONDBLCLK) {
+    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lparam);
+    reinterpret_cast<Win32MainWindow*>(self)->double_click_on_row_ = HIWORD(hit) == 0;
+  } else if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(list, list_proc, 0);
+  }
+  return DefSubclassProc(list, message, wparam, lparam);
+}
+
 LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
@@ -204,6 +219,7 @@ void Win32MainWindow::on_command(int id, int code) {
   if (index < 0 || index >= static_cast<int>(kLayout.size())) return;
   const ControlSpec& control = kLayout[static_cast<std::size_t>(index)];
   if (control.list && code == LBN_DBLCLK) {
+    if (!std::exchange(double_click_on_row_, false)) return;
     BusyCursor busy;
     logic_.on_list_double_clicked(*control.list);
   } else if (control.check_box && code == BN_CLICKED) {

@@ -49,6 +49,8 @@ class Win32MainWindow : public hostcfg::Controls {
 
  private:
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                    DWORD_PTR self);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void on_command(int id, int code);
   bool create_controls(HINSTANCE instance);
@@ -61,6 +63,8 @@ class Win32MainWindow : public hostcfg::Controls {
   HWND hwnd_ = nullptr;
   std::array<HWND, kLayout.size()> controls_{};
   std::array<std::vector<std::string>, 2> rows_;
+  // Whether the double-click a list box is about to report hit one of its rows.
+  bool double_click_on_row_ = false;
 };
 
 }  // namespace app::win32

@@ -66,7 +66,9 @@ class Win32WindowTest : public testing_support::HostFolderTest {
   static void double_click_row(HWND list, int row) {
     RECT r;
     ListBox_GetItemRect(list, row, &r);
-    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    double_click_at(list, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  }
+  static void double_click_at(HWND list, LPARAM at) {
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageW(list, WM_LBUTTONUP, 0, at);
     SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
@@ -141,6 +143,19 @@ TEST_F(Win32WindowTest, DoubleClicksMoveRowsAndWriteTheDocument) {
   double_click_row(window->control("列表框2"), 0);  // 香港
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH HK", sections()));
   EXPECT_EQ(window->list_item_text(ListBox::列表框1, 1), item("香港", "HK"));
+}
+
+TEST_F(Win32WindowTest, DoubleClickBelowTheRowsMovesNothing) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  HWND list = window->control("列表框1");
+  ListBox_SetCurSel(list, 0);
+  const std::string before = read_bytes(market_path());
+  double_click_at(list, MAKELPARAM(50, 170));  // two rows: far below the last one
+  EXPECT_EQ(ListBox_GetCount(list), 2);
+  EXPECT_EQ(read_bytes(market_path()), before);
+  double_click_row(list, 0);
+  EXPECT_EQ(ListBox_GetCount(list), 1);
 }
 
 TEST_F(Win32WindowTest, CheckBoxClicksWriteTheScriptForTheNewState) {
