@@ -20,7 +20,7 @@ fi
 
 cp "$repo_root/build/release/app/qt/tarnwick" "$folder/tarnwick"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-  echo "There is no graphical display here; run this command from a desktop session, or under a virtual display with: xvfb-run -a $0 $*" >&2
+  echo "There is no graphical display here; run this command from a desktop session, or under a virtual display (Debian package xvfb) with: xvfb-run -a $0 $*" >&2
   exit 1
 fi
 exec "$folder/tarnwick"
