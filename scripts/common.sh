@@ -3,6 +3,8 @@
 set -euo pipefail
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# Wine and Qt want a home folder; a bare CI environment may not name one.
+export HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 
 ensure_packages() {
   local missing=()
