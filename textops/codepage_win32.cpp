@@ -43,14 +43,8 @@ std::optional<std::wstring> win32::cp936_to_wide(std::string_view cp936) { retur
 std::optional<std::string> win32::wide_to_cp936(std::wstring_view wide) { return from_wide(kCodePage936, wide); }
 
 std::wstring win32::cp936_to_wide_for_display(std::string_view cp936) {
-  if (auto whole = cp936_to_wide(cp936)) return *std::move(whole);
-  std::wstring out;
-  for (std::size_t i = 0; i < cp936.size();) {
-    const std::size_t width = static_cast<unsigned char>(cp936[i]) >= 0x80 && i + 1 < cp936.size() ? 2 : 1;
-    out += cp936_to_wide(cp936.substr(i, width)).value_or(L"\uFFFD");
-    i += width;
-  }
-  return out;
+  return detail::convert_for_display<std::wstring>(
+      cp936, [](std::string_view text) { return cp936_to_wide(text); }, std::wstring(L"\uFFFD"));
 }
 
 std::optional<std::string> cp936_to_utf8(std::string_view cp936) {
