@@ -7,8 +7,7 @@ namespace app {
 using hostcfg::CheckBox;
 using hostcfg::ListBox;
 
-MainWindow::MainWindow(hostcfg::Controls& controls, textops::Text program_directory,
-                       std::function<bool()> apply_theme)
+MainWindow::MainWindow(hostcfg::Controls& controls, textops::Text program_directory, std::function<bool()> apply_theme)
     : controls_(controls),
       folder_(program_directory),
       markets_(hostcfg::HostFolder(std::move(program_directory))),

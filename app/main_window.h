@@ -37,10 +37,10 @@ inline constexpr std::array<ControlSpec, 6> kLayout{{
      std::nullopt, hostcfg::CheckBox::选择框2},  // 禁止即时通讯
     {"选择框1", ControlClass::选择框, 112, 10, 100, 20, "\xC7\xE5\xC0\xED\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD", 0,
      std::nullopt, hostcfg::CheckBox::选择框1},  // 清理本地数据
-    {"标签2", ControlClass::标签, 232, 9, 80, 20, "\xD2\xD1\xB1\xBB\xBE\xAB\xBC\xF2\xCA\xD0\xB3\xA1", -1,
-     std::nullopt, std::nullopt},  // 已被精简市场
-    {"标签1", ControlClass::标签, 16, 9, 80, 20, "\xD5\xFD\xD4\xDA\xCA\xB9\xD3\xC3\xCA\xD0\xB3\xA1", -1,
-     std::nullopt, std::nullopt},  // 正在使用市场
+    {"标签2", ControlClass::标签, 232, 9, 80, 20, "\xD2\xD1\xB1\xBB\xBE\xAB\xBC\xF2\xCA\xD0\xB3\xA1", -1, std::nullopt,
+     std::nullopt},  // 已被精简市场
+    {"标签1", ControlClass::标签, 16, 9, 80, 20, "\xD5\xFD\xD4\xDA\xCA\xB9\xD3\xC3\xCA\xD0\xB3\xA1", -1, std::nullopt,
+     std::nullopt},  // 正在使用市场
     {"列表框2", ControlClass::列表框, 232, 31, 200, 180, "", 3, hostcfg::ListBox::列表框2, std::nullopt},
     {"列表框1", ControlClass::列表框, 16, 31, 200, 180, "", 2, hostcfg::ListBox::列表框1, std::nullopt},
 }};

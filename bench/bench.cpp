@@ -71,17 +71,23 @@ std::string synthetic_document(int sections) {
   const std::string name = "\xC9\xCF\xBA\xA3\xD6\xA4\xC8\xAF\xBD\xBB\xD2\xD7\xCB\xF9";  // 上海证券交易所
   std::string markets;
   for (int i = 0; i < sections; i += 100) markets += (markets.empty() ? "" : " ") + ("M" + std::to_string(i));
-  std::string doc = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<simpleconfig>\r\n<section name=\"system\">\r\n"
-                    "\t<entry name=\"markets\" type=\"STRING\">" + markets + "</entry>\r\n</section>\r\n";
+  std::string doc =
+      "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<simpleconfig>\r\n<section name=\"system\">\r\n"
+      "\t<entry name=\"markets\" type=\"STRING\">" +
+      markets + "</entry>\r\n</section>\r\n";
   doc.reserve(static_cast<std::size_t>(sections) * 520);
   for (int i = 0; i < sections; ++i) {
     const std::string code = "M" + std::to_string(i);
     doc += "<section name=\"" + code + "\">\r\n\t<entry name=\"name\" type=\"STRING\">" + name + code +
            "</entry>\r\n\t<entry name=\"timezone\" type=\"INT\">8</entry>\r\n"
            "\t<entry name=\"open\" type=\"STRING\">09:30-11:30,13:00-15:00</entry>\r\n"
-           "\t<entry name=\"server\" type=\"STRING\">quote" + std::to_string(i % 7) + ".example.invalid:12345</entry>\r\n"
+           "\t<entry name=\"server\" type=\"STRING\">quote" +
+           std::to_string(i % 7) +
+           ".example.invalid:12345</entry>\r\n"
            "\t<entry name=\"flags\" type=\"INT\">1024</entry>\r\n"
-           "\t<entry name=\"comment\" type=\"STRING\">" + std::string(190, 'x') + "</entry>\r\n"
+           "\t<entry name=\"comment\" type=\"STRING\">" +
+           std::string(190, 'x') +
+           "</entry>\r\n"
            "</section>\r\n";
   }
   return doc + "</simpleconfig>\r\n";
@@ -183,8 +189,8 @@ Result bench_text_find(const std::string& doc) {
   const auto [m, f] = side_by_side(
       41, [] {}, [&] { sink = sink + textops::text_find(doc, needle); },
       [&] { sink = sink + static_cast<std::int64_t>(view.find(needle)); });
-  return {"text_find", m / f, 1.5, "text_find, needle near the end of 10 MB", "string_view::find", m * 1e3, f * 1e3,
-          "ms"};
+  return {"text_find",         m / f,   1.5,     "text_find, needle near the end of 10 MB",
+          "string_view::find", m * 1e3, f * 1e3, "ms"};
 }
 
 double time_load(const fs::path& host) {
@@ -203,8 +209,8 @@ Result bench_load(const fs::path& host) {
       if (read_and_count(market_in(host)) == 0) std::abort();
     }));
   }
-  return {"load_markets", median(m) / median(f), 3, "load_markets, 10 MB, 20,000 sections",
-          "read + count sections", median(m) * 1e3, median(f) * 1e3, "ms"};
+  return {"load_markets",  median(m) / median(f), 3,   "load_markets, 10 MB, 20,000 sections", "read + count sections",
+          median(m) * 1e3, median(f) * 1e3,       "ms"};
 }
 
 Result bench_scaling(const fs::path& host10, const fs::path& host40) {
@@ -213,8 +219,8 @@ Result bench_scaling(const fs::path& host10, const fs::path& host40) {
     small.push_back(time_load(host10));
     large.push_back(time_load(host40));
   }
-  return {"load_scaling", median(large) / median(small), 4.4, "load_markets, 40 MB", "load_markets, 10 MB",
-          median(large) * 1e3, median(small) * 1e3, "ms"};
+  return {"load_scaling",      median(large) / median(small), 4.4, "load_markets, 40 MB", "load_markets, 10 MB",
+          median(large) * 1e3, median(small) * 1e3,           "ms"};
 }
 
 Result bench_trim(const fs::path& host, const std::string& doc) {
@@ -231,8 +237,8 @@ Result bench_trim(const fs::path& host, const std::string& doc) {
   };
   const auto [m, f] = side_by_side(
       15, setup, [&] { config->trim_market(controls); }, [&] { durable_write(market_in(host), doc); });
-  return {"trim_market", m / f, 1.2, "one trim of 10 MB, write included", "durable write of the same bytes",
-          m * 1e3, f * 1e3, "ms"};
+  return {"trim_market", m / f,   1.2, "one trim of 10 MB, write included", "durable write of the same bytes",
+          m * 1e3,       f * 1e3, "ms"};
 }
 
 Result bench_remove(const fs::path& work) {
@@ -247,8 +253,14 @@ Result bench_remove(const fs::path& work) {
     make_tree(theirs, 200, 100);
     f.push_back(seconds_of([&] { run_process({"/bin/rm", "-rf", theirs.string()}); }));
   }
-  return {"directory_remove", median(m) / median(f), 1.2, "directory_remove, 20,000 files in 200 folders",
-          "rm -rf of the same tree", median(m) * 1e3, median(f) * 1e3, "ms"};
+  return {"directory_remove",
+          median(m) / median(f),
+          1.2,
+          "directory_remove, 20,000 files in 200 folders",
+          "rm -rf of the same tree",
+          median(m) * 1e3,
+          median(f) * 1e3,
+          "ms"};
 }
 
 struct ProcessResults {
@@ -256,7 +268,7 @@ struct ProcessResults {
 };
 
 ProcessResults bench_process(const fs::path& work, const std::string& probe, const std::string& empty,
-                                        const std::string& doc10) {
+                             const std::string& doc10) {
   const fs::path host100 = work / "host100";
   write_file(market_in(host100), synthetic_document(100));
   const fs::path host10 = work / "host-memory";

@@ -2,9 +2,9 @@
 // size, then ending once it has been painted for the first time.
 #include <QApplication>
 
+#include <QWidget>
 #include "bench/first_paint.h"
 #include "bench/peak_memory.h"
-#include <QWidget>
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -127,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       config.restore_market(controls);
 
     if (row >= 0 && !code_of(moved).empty()) on_disk_expected = expected_document(original, config.markets_list());
-    if (read_bytes(market()) != on_disk_expected) fail("the document on disk is not the original with a new markets entry");
+    if (read_bytes(market()) != on_disk_expected)
+      fail("the document on disk is not the original with a new markets entry");
     if (config.market_document() != on_disk_expected.substr(0, on_disk_expected.find('\0')))
       fail("the document in memory differs from the one on disk");
     if (all_rows(controls) != rows_before) fail("a row was lost or duplicated");

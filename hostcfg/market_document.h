@@ -5,8 +5,8 @@
 #pragma once
 
 #include <optional>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "hostcfg/controls.h"

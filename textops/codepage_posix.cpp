@@ -37,8 +37,7 @@ std::optional<std::string> convert(Converter& cd, std::string_view in) {
   std::size_t src_left = in.size();
   char* dst = out.data();
   std::size_t dst_left = out.size();
-  if (iconv(cd.get(), &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1))
-    return std::nullopt;
+  if (iconv(cd.get(), &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1)) return std::nullopt;
   // A stateless table leaves nothing to flush, but a final call makes sure an
   // incomplete trailing sequence was not silently held back.
   if (src_left != 0 || iconv(cd.get(), nullptr, nullptr, &dst, &dst_left) == static_cast<std::size_t>(-1))

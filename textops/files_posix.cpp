@@ -300,8 +300,7 @@ bool directory_remove(std::string_view path) {
   if (::fstatat(parent_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISLNK(st.st_mode)) {
     struct stat target;
-    const bool to_directory =
-        ::fstatat(parent_fd.get(), name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
+    const bool to_directory = ::fstatat(parent_fd.get(), name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
     return to_directory && ::unlinkat(parent_fd.get(), name.c_str(), 0) == 0;
   }
   if (!S_ISDIR(st.st_mode)) return false;

@@ -203,7 +203,8 @@ void empty_directory(HANDLE handle, const std::wstring& dir, const std::wstring&
     if (!entry) continue;
     // A directory that is no link is emptied first; a link of any kind goes
     // as a link and is never descended.
-    if (is_directory(entry->attributes) && !is_link(entry->attributes)) empty_directory(entry->handle.get(), path, entry->final);
+    if (is_directory(entry->attributes) && !is_link(entry->attributes))
+      empty_directory(entry->handle.get(), path, entry->final);
     delete_by_handle(entry->handle.get());
   }
 }
@@ -235,8 +236,8 @@ Text program_directory() {
 Bytes file_read_all(std::string_view path) {
   auto native = native_path(path);
   if (!native) return {};
-  Handle file(CreateFileW(native->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(CreateFileW(native->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
   LARGE_INTEGER size;
   if (!file.valid() || !GetFileSizeEx(file.get(), &size)) return {};
   if (size.QuadPart <= 0 || size.QuadPart > INT32_MAX) return {};

@@ -16,8 +16,7 @@ unsigned char fold(unsigned char byte) {
 bool equal_bytes(const char* a, std::string_view b, bool ignore_case) {
   if (!ignore_case) return std::memcmp(a, b.data(), b.size()) == 0;
   for (std::size_t i = 0; i < b.size(); ++i) {
-    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i])))
-      return false;
+    if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
 }
@@ -30,16 +29,15 @@ bool equal_bytes(const char* a, std::string_view b, bool ignore_case) {
 // begins a character exactly when that run has even length.
 bool is_char_start(std::string_view text, std::size_t boundary, std::size_t q) {
   std::size_t run_start = q;
-  while (run_start > boundary && is_lead(static_cast<unsigned char>(text[run_start - 1])))
-    --run_start;
+  while (run_start > boundary && is_lead(static_cast<unsigned char>(text[run_start - 1]))) --run_start;
   return (q - run_start) % 2 == 0;
 }
 
 // First offset in [from, last] whose bytes could begin `needle`: the whole
 // needle for the exact rule (string_view::find crosses text with memchr), the
 // first byte in either letter case for the ignoring-case rule.
-std::size_t next_candidate(std::string_view text, std::string_view needle, std::size_t from,
-                           std::size_t last, bool ignore_case) {
+std::size_t next_candidate(std::string_view text, std::string_view needle, std::size_t from, std::size_t last,
+                           bool ignore_case) {
   if (!ignore_case) return text.find(needle, from);
   const char* base = text.data();
   const unsigned char first = fold(static_cast<unsigned char>(needle[0]));
@@ -60,8 +58,7 @@ std::size_t start_byte(std::optional<std::int32_t> start) {
 
 }  // namespace
 
-std::size_t find_at_char_start(std::string_view text, std::string_view needle, std::size_t from,
-                               bool ignore_case) {
+std::size_t find_at_char_start(std::string_view text, std::string_view needle, std::size_t from, bool ignore_case) {
   const std::size_t n = text.size();
   const std::size_t k = needle.size();
   if (k == 0 || from > n || n - from < k) return npos;
@@ -93,8 +90,8 @@ Text text_mid(std::string_view text, std::int32_t start, std::int32_t length) {
   return Text(text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(take)));
 }
 
-std::int32_t text_find(std::string_view text, std::string_view needle,
-                       std::optional<std::int32_t> start, bool ignore_case) {
+std::int32_t text_find(std::string_view text, std::string_view needle, std::optional<std::int32_t> start,
+                       bool ignore_case) {
   const std::size_t from = start_byte(start);
   if (from >= text.size()) return -1;
   if (needle.empty()) return 1;
@@ -102,12 +99,10 @@ std::int32_t text_find(std::string_view text, std::string_view needle,
   return q == npos ? -1 : static_cast<std::int32_t>(q + 1);
 }
 
-Text text_replace(std::string_view text, std::string_view old_text,
-                  std::optional<std::string_view> new_text, std::optional<std::int32_t> start,
-                  std::optional<std::int32_t> count, bool case_sensitive) {
+Text text_replace(std::string_view text, std::string_view old_text, std::optional<std::string_view> new_text,
+                  std::optional<std::int32_t> start, std::optional<std::int32_t> count, bool case_sensitive) {
   const std::size_t from = start_byte(start);
-  if (text.empty() || old_text.empty() || from >= text.size() || (count && *count == 0))
-    return Text(text);
+  if (text.empty() || old_text.empty() || from >= text.size() || (count && *count == 0)) return Text(text);
   const std::int64_t limit = (count && *count > 0) ? *count : -1;
   const std::string_view replacement = new_text.value_or(std::string_view{});
 
@@ -149,9 +144,7 @@ TextList text_split(std::string_view text, std::optional<std::string_view> delim
   return TextList(views.begin(), views.end());
 }
 
-Text text_spaces(std::int32_t count) {
-  return count < 1 ? Text{} : Text(static_cast<std::size_t>(count), ' ');
-}
+Text text_spaces(std::int32_t count) { return count < 1 ? Text{} : Text(static_cast<std::size_t>(count), ' '); }
 
 Text text_join(std::initializer_list<std::string_view> texts) {
   std::size_t total = 0;

@@ -42,8 +42,7 @@ using TextList = std::vector<Text>;
 // after the start byte, else -1. `ignore_case` folds ASCII letters only.
 // text_find("abcabc", "c", 4) == 6.
 [[nodiscard]] std::int32_t text_find(std::string_view text, std::string_view needle,
-                                     std::optional<std::int32_t> start = std::nullopt,
-                                     bool ignore_case = false);
+                                     std::optional<std::int32_t> start = std::nullopt, bool ignore_case = false);
 
 // `text` with occurrences of `old_text` replaced by `new_text` (empty when
 // absent), in one pass from left to right from the start byte: once a
@@ -55,8 +54,7 @@ using TextList = std::vector<Text>;
 [[nodiscard]] Text text_replace(std::string_view text, std::string_view old_text,
                                 std::optional<std::string_view> new_text = std::nullopt,
                                 std::optional<std::int32_t> start = std::nullopt,
-                                std::optional<std::int32_t> count = std::nullopt,
-                                bool case_sensitive = false);
+                                std::optional<std::int32_t> count = std::nullopt, bool case_sensitive = false);
 
 // Pieces of `text` between occurrences of `delimiter` ("," when absent),
 // matched exactly at character starts. A leading delimiter gives an empty first
@@ -65,8 +63,7 @@ using TextList = std::vector<Text>;
 // an empty delimiter gives the whole text as one piece. With `max_pieces` set,
 // nothing after the delimiter that completes that many pieces becomes a piece:
 // text_split("a,b,c", ",", 2) == {"a", "b"}.
-[[nodiscard]] TextList text_split(std::string_view text,
-                                  std::optional<std::string_view> delimiter = std::nullopt,
+[[nodiscard]] TextList text_split(std::string_view text, std::optional<std::string_view> delimiter = std::nullopt,
                                   std::optional<std::int32_t> max_pieces = std::nullopt);
 
 // `count` spaces (0x20); empty when `count` < 1.
@@ -87,12 +84,10 @@ using TextList = std::vector<Text>;
 // The bytes between the first occurrence of `left` and the next occurrence of
 // `right` after it, both found ignoring ASCII letter case. Empty when `left`
 // is absent or no `right` follows it. text_between("x>>y<z", ">", "<") == ">y".
-[[nodiscard]] Text text_between(std::string_view text, std::string_view left,
-                                std::string_view right);
+[[nodiscard]] Text text_between(std::string_view text, std::string_view left, std::string_view right);
 
 // The same bytes as text_between, as a view into `text`.
-[[nodiscard]] std::string_view text_between_view(std::string_view text, std::string_view left,
-                                                 std::string_view right);
+[[nodiscard]] std::string_view text_between_view(std::string_view text, std::string_view left, std::string_view right);
 
 // The bytes of `bytes` up to its first zero byte.
 [[nodiscard]] Text bytes_to_text(std::string_view bytes);
@@ -100,10 +95,8 @@ using TextList = std::vector<Text>;
 // Bytes rvalue, so a literal or an lvalue still takes the overload above).
 [[nodiscard]] Text bytes_to_text_in_place(Bytes&& bytes);
 template <typename B>
-  requires std::same_as<B, Bytes>
-[[nodiscard]] Text bytes_to_text(B&& bytes) {
-  return bytes_to_text_in_place(std::move(bytes));
-}
+requires std::same_as<B, Bytes>
+[[nodiscard]] Text bytes_to_text(B&& bytes) { return bytes_to_text_in_place(std::move(bytes)); }
 
 // Exactly the bytes of `text`, with no terminator.
 [[nodiscard]] Bytes text_to_bytes(std::string_view text);
@@ -112,7 +105,7 @@ template <typename B>
 // match position without building a result: the 0-based offset of the first
 // occurrence of `needle` (non-empty) at a character start at or after `from`,
 // where `from` is itself taken as a character start; npos when there is none.
-[[nodiscard]] std::size_t find_at_char_start(std::string_view text, std::string_view needle,
-                                             std::size_t from, bool ignore_case);
+[[nodiscard]] std::size_t find_at_char_start(std::string_view text, std::string_view needle, std::size_t from,
+                                             bool ignore_case);
 
 }  // namespace textops

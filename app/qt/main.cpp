@@ -23,9 +23,10 @@ bool display_available() {
 
 int main(int argc, char** argv) {
   if (!display_available()) {
-    std::fputs("Tarnwick needs a graphical display; none was found (no DISPLAY or WAYLAND_DISPLAY), "
-               "so start it from a desktop session or under a virtual one, for example: xvfb-run ./tarnwick\n",
-               stderr);
+    std::fputs(
+        "Tarnwick needs a graphical display; none was found (no DISPLAY or WAYLAND_DISPLAY), "
+        "so start it from a desktop session or under a virtual one, for example: xvfb-run ./tarnwick\n",
+        stderr);
     return -1;
   }
   QApplication application(argc, argv);

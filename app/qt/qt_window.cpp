@@ -23,9 +23,7 @@ using hostcfg::ListBox;
 // their code page 936 decoding.
 constexpr int kBytesRole = Qt::UserRole;
 
-QString display(std::string_view cp936) {
-  return QString::fromStdString(textops::cp936_to_utf8_for_display(cp936));
-}
+QString display(std::string_view cp936) { return QString::fromStdString(textops::cp936_to_utf8_for_display(cp936)); }
 
 std::size_t slot(ListBox list) { return list == ListBox::列表框1 ? 0 : 1; }
 std::size_t slot(CheckBox box) { return box == CheckBox::选择框1 ? 0 : 1; }
@@ -133,7 +131,8 @@ void QtMainWindow::show_centred() {
   show();
   activateWindow();
   raise();
-  if (auto* first = findChild<QWidget*>(QString::fromUtf8(kInitialFocus.data(), static_cast<int>(kInitialFocus.size()))))
+  if (auto* first =
+          findChild<QWidget*>(QString::fromUtf8(kInitialFocus.data(), static_cast<int>(kInitialFocus.size()))))
     first->setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -110,8 +110,8 @@ bool Win32MainWindow::create_controls(HINSTANCE instance) {
     const ControlSpec& control = kLayout[i];
     const ClassStyle cs = style_of(control.control_class);
     const std::wstring text = display(control.text);
-    HWND child = CreateWindowExW(cs.ex_style, cs.win_class, text.c_str(), WS_CHILD | WS_VISIBLE | cs.style, control.left,
-                                 control.top, control.width, control.height, hwnd_,
+    HWND child = CreateWindowExW(cs.ex_style, cs.win_class, text.c_str(), WS_CHILD | WS_VISIBLE | cs.style,
+                                 control.left, control.top, control.width, control.height, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     if (!child) return false;
     SendMessageW(child, WM_SETFONT, font, FALSE);

@@ -33,8 +33,8 @@ class RecordingControls : public testing_support::FakeControls {
 class MainWindowTest : public testing_support::HostFolderTest {};
 
 TEST_F(MainWindowTest, FillThemesDetectsClearsThenLoads) {
-  put_market_document(testing_support::market_document("SH", testing_support::section("SH", "上海") +
-                                                                 testing_support::section("HK", "香港")));
+  put_market_document(testing_support::market_document(
+      "SH", testing_support::section("SH", "上海") + testing_support::section("HK", "香港")));
   put_script(hostcfg::kTwoLineScript);
   RecordingControls controls;
   controls.list_add_item(ListBox::列表框1, "stale");
@@ -61,8 +61,8 @@ TEST_F(MainWindowTest, UnusableDocumentSetsTheFailureCaption) {
 }
 
 TEST_F(MainWindowTest, RoutesEachEventToItsHandler) {
-  put_market_document(testing_support::market_document("SH", testing_support::section("SH", "上海") +
-                                                                 testing_support::section("HK", "香港")));
+  put_market_document(testing_support::market_document(
+      "SH", testing_support::section("SH", "上海") + testing_support::section("HK", "香港")));
   fs::create_directories(script_path().parent_path());
   testing_support::FakeControls controls;
   MainWindow window(controls, host_root_, nullptr);
@@ -76,12 +76,14 @@ TEST_F(MainWindowTest, RoutesEachEventToItsHandler) {
 
   controls.select(ListBox::列表框2, 0);
   window.on_list_double_clicked(ListBox::列表框2);
-  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH HK", testing_support::section("SH", "上海") +
-                                                                                      testing_support::section("HK", "香港")));
+  EXPECT_EQ(read_bytes(market_path()),
+            testing_support::market_document(
+                "SH HK", testing_support::section("SH", "上海") + testing_support::section("HK", "香港")));
   controls.select(ListBox::列表框1, 0);
   window.on_list_double_clicked(ListBox::列表框1);
-  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("HK", testing_support::section("SH", "上海") +
-                                                                                   testing_support::section("HK", "香港")));
+  EXPECT_EQ(read_bytes(market_path()),
+            testing_support::market_document(
+                "HK", testing_support::section("SH", "上海") + testing_support::section("HK", "香港")));
 }
 
 TEST(Layout, CentresRoundingTowardZero) {

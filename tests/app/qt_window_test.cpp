@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "app/qt/qt_window.h"
-#include "qt_window_test.h"
 #include "hostcfg/im_switch.h"
-#include "tests/support/file_bytes.h"
 #include "hostcfg/market_document.h"
+#include "qt_window_test.h"
+#include "tests/support/file_bytes.h"
 #include "textops/codepage.h"
 
 using app::qt::QtMainWindow;
@@ -28,7 +28,8 @@ using testing_support::read_bytes;
 using testing_support::write_bytes;
 
 std::string section(const std::string& code, const char* name) {
-  return "<section name=\"" + code + "\"><entry name=\"name\" type=\"STRING\">" + cp936(name) + "</entry></section>\r\n";
+  return "<section name=\"" + code + "\"><entry name=\"name\" type=\"STRING\">" + cp936(name) +
+         "</entry></section>\r\n";
 }
 
 std::string document(const std::string& markets) {
@@ -98,9 +99,12 @@ void QtWindowTest::layout_and_initial_state() {
     QRect geometry;
     const char* text;
   } controls[] = {
-      {"选择框2", {328, 10, 100, 20}, "禁止即时通讯"}, {"选择框1", {112, 10, 100, 20}, "清理本地数据"},
-      {"标签2", {232, 9, 80, 20}, "已被精简市场"},     {"标签1", {16, 9, 80, 20}, "正在使用市场"},
-      {"列表框2", {232, 31, 200, 180}, ""},            {"列表框1", {16, 31, 200, 180}, ""},
+      {"选择框2", {328, 10, 100, 20}, "禁止即时通讯"},
+      {"选择框1", {112, 10, 100, 20}, "清理本地数据"},
+      {"标签2", {232, 9, 80, 20}, "已被精简市场"},
+      {"标签1", {16, 9, 80, 20}, "正在使用市场"},
+      {"列表框2", {232, 31, 200, 180}, ""},
+      {"列表框1", {16, 31, 200, 180}, ""},
   };
   for (const auto& c : controls) {
     auto* widget = child<QWidget>(&window, c.name);
@@ -267,6 +271,5 @@ void QtWindowTest::list_operations_keep_selection_rules() {
   window.list_clear(ListBox::列表框2);
   QCOMPARE(list->count(), 0);
 }
-
 
 QTEST_MAIN(QtWindowTest)

@@ -95,7 +95,7 @@ TEST_F(Win32WindowTest, OpensCentredFilledAndFixed) {
   struct {
     const char* name;
     RECT rect;
-  } controls[] = {{"选择框2", {328, 10, 428, 30}}, {"选择框1", {112, 10, 212, 30}}, {"标签2", {232, 9, 312, 29}},
+  } controls[] = {{"选择框2", {328, 10, 428, 30}}, {"选择框1", {112, 10, 212, 30}},  {"标签2", {232, 9, 312, 29}},
                   {"标签1", {16, 9, 96, 29}},      {"列表框2", {232, 31, 432, 211}}, {"列表框1", {16, 31, 216, 211}}};
   for (const auto& c : controls) {
     SCOPED_TRACE(c.name);
@@ -115,7 +115,7 @@ TEST_F(Win32WindowTest, OpensCentredFilledAndFixed) {
   wchar_t row[256];
   ListBox_GetText(window->control("列表框1"), 0, row);
   EXPECT_EQ(std::wstring(row), L"\u4E0A\u6D77" + std::wstring(100, L' ') + L"SH");  // 上海
-  EXPECT_FALSE(window->is_checked(CheckBox::选择框2));  // the script holds the IM line
+  EXPECT_FALSE(window->is_checked(CheckBox::选择框2));                              // the script holds the IM line
   EXPECT_TRUE(window->is_checked(CheckBox::选择框1));
   EXPECT_EQ(GetFocus(), window->control("列表框1"));
 }
@@ -126,7 +126,8 @@ TEST_F(Win32WindowTest, FailureCaptionWithEmptyLists) {
   ASSERT_TRUE(window);
   wchar_t caption[64];
   GetWindowTextW(window->hwnd(), caption, 64);
-  EXPECT_EQ(std::wstring(caption), L"Orvalent-\u672C\u5DE5\u5177\u53EA\u80FD\u7528\u4E8E\u65B0\u91D1\u878D\u7EC8\u7AEF");
+  EXPECT_EQ(std::wstring(caption),
+            L"Orvalent-\u672C\u5DE5\u5177\u53EA\u80FD\u7528\u4E8E\u65B0\u91D1\u878D\u7EC8\u7AEF");
   EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 0);
   EXPECT_EQ(ListBox_GetCount(window->control("列表框2")), 0);
 }

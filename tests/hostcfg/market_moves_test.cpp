@@ -89,7 +89,8 @@ TEST_F(MarketMovesTest, EditsTheMarketsEntryAndWritesTheDocument) {
 
 TEST_F(MarketMovesTest, MovedRowGoesToTheEndOfTheOtherList) {
   open(market_document("A B", sections_abcdx()));
-  ASSERT_EQ(controls.at(ListBox::列表框2).rows, (std::vector<std::string>{item("丙", "C"), item("丁", "D"), item("戊", "X")}));
+  ASSERT_EQ(controls.at(ListBox::列表框2).rows,
+            (std::vector<std::string>{item("丙", "C"), item("丁", "D"), item("戊", "X")}));
   double_click(ListBox::列表框1, 0);
   EXPECT_EQ(controls.at(ListBox::列表框1).rows, (std::vector<std::string>{item("乙", "B")}));
   EXPECT_EQ(controls.at(ListBox::列表框2).rows.back(), item("甲", "A"));
@@ -102,7 +103,8 @@ TEST_F(MarketMovesTest, MovedRowGoesToTheEndOfTheOtherList) {
 TEST_F(MarketMovesTest, OnlyTheEntryContentChangesAfterManyMoves) {
   // The markets text also stands elsewhere in the document, in CP936 markup
   // and with a CRLF tail: none of that may change.
-  const std::string sections = "<!-- A B -->" + sections_abcdx() + "<entry name=\"markets\" type=\"STRING\">A B</entry>";
+  const std::string sections =
+      "<!-- A B -->" + sections_abcdx() + "<entry name=\"markets\" type=\"STRING\">A B</entry>";
   open(market_document("A B", sections));
   double_click(ListBox::列表框1, row_of(ListBox::列表框1, "A"));
   double_click(ListBox::列表框1, row_of(ListBox::列表框1, "B"));
@@ -226,13 +228,18 @@ TEST(SafeDataFolderName, RefusesEverythingButOnePlainName) {
     std::string code;
     bool safe;
   } cases[] = {
-      {"SH", true}, {"HK.2", true}, {"\xC9\xCF\xBA\xA3", true}, {"CONSOLE", true}, {"COM10", true}, {"A B", true},
-      {"", false}, {".", false}, {"..", false}, {"..\\x", false}, {"a\\b", false}, {"a/b", false}, {"C:", false},
-      {"SH.", false}, {"SH ", false}, {" SH", false}, {".SH", false}, {"a*", false}, {"a?", false},
-      {"a\"b", false}, {"a<b", false}, {"a>b", false}, {"a|b", false}, {"a\tb", false}, {"\x1F", false},
-      {"CON", false}, {"con", false}, {"Nul.txt", false}, {"AUX .x", false}, {"PRN", false}, {"COM0", false},
-      {"com9", false}, {"LPT1", false}, {"lpt5.dat", false},
-      {"\xB0", false},        // a lone lead byte is no code page 936 text
+      {"SH", true},        {"HK.2", true},    {"\xC9\xCF\xBA\xA3", true},
+      {"CONSOLE", true},   {"COM10", true},   {"A B", true},
+      {"", false},         {".", false},      {"..", false},
+      {"..\\x", false},    {"a\\b", false},   {"a/b", false},
+      {"C:", false},       {"SH.", false},    {"SH ", false},
+      {" SH", false},      {".SH", false},    {"a*", false},
+      {"a?", false},       {"a\"b", false},   {"a<b", false},
+      {"a>b", false},      {"a|b", false},    {"a\tb", false},
+      {"\x1F", false},     {"CON", false},    {"con", false},
+      {"Nul.txt", false},  {"AUX .x", false}, {"PRN", false},
+      {"COM0", false},     {"com9", false},   {"LPT1", false},
+      {"lpt5.dat", false}, {"\xB0", false},  // a lone lead byte is no code page 936 text
       {"\xFF\xFF", false},
   };
   for (const auto& c : cases) {
@@ -246,8 +253,8 @@ TEST_F(MarketMovesTest, HostileCodesRemoveNothing) {
   put_data_folder("A");
   put("keep.txt", "k");
   put("DATA/keep.txt", "k");
-  for (const char* code : {"..", ".", "..\\..", "A\\..\\..", "A/../..", "SH ", "A.", " ", "NUL", "C:\\", "\x81\x5C..",
-                           "A\\"}) {
+  for (const char* code :
+       {"..", ".", "..\\..", "A\\..\\..", "A/../..", "SH ", "A.", " ", "NUL", "C:\\", "\x81\x5C..", "A\\"}) {
     SCOPED_TRACE(code);
     controls.list_add_item(ListBox::列表框1, item("x", code));
     double_click(ListBox::列表框1, static_cast<int>(controls.at(ListBox::列表框1).rows.size()) - 1);

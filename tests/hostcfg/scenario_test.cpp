@@ -59,9 +59,8 @@ TEST_F(ScenarioTest, TrimThenRestoreRewritesOnlyTheMarketsEntry) {
   config.restore_market(controls);
   EXPECT_EQ(read_bytes(market_path()), document_with("SH HK"));
   EXPECT_TRUE(fs::exists(data_path("HK/day/1.dat")));
-  EXPECT_EQ(controls.at(ListBox::列表框1).rows,
-            (std::vector<std::string>{testing_support::item("上海证券交易所", "SH"),
-                                      testing_support::item("香港联交所", "HK")}));
+  EXPECT_EQ(controls.at(ListBox::列表框1).rows, (std::vector<std::string>{testing_support::item("上海证券交易所", "SH"),
+                                                                          testing_support::item("香港联交所", "HK")}));
   EXPECT_EQ(controls.at(ListBox::列表框2).rows,
             (std::vector<std::string>{testing_support::item("深圳证券交易所", "SZ")}));
   EXPECT_EQ(testing_support::entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));

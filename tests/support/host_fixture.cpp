@@ -38,9 +38,7 @@ void TempDirTest::TearDown() {
   fs::remove_all(root_, ec);
 }
 
-void TempDirTest::put(const fs::path& relative, std::string_view bytes) {
-  write_bytes(root_ / relative, bytes);
-}
+void TempDirTest::put(const fs::path& relative, std::string_view bytes) { write_bytes(root_ / relative, bytes); }
 
 void HostFolderTest::put_data_folder(std::string_view code) {
   const fs::path dir = data_path(code);

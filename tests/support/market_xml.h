@@ -14,8 +14,8 @@ inline std::string cp936(std::string_view utf8) { return textops::utf8_to_cp936(
 // One market section: <section name="CODE"> with its display-name entry
 // (`name` in UTF-8, written in code page 936).
 inline std::string section(std::string_view code, std::string_view name) {
-  return "<section name=\"" + std::string(code) + "\">\r\n  <entry name=\"name\" type=\"STRING\">" +
-         cp936(name) + "</entry>\r\n</section>\r\n";
+  return "<section name=\"" + std::string(code) + "\">\r\n  <entry name=\"name\" type=\"STRING\">" + cp936(name) +
+         "</entry>\r\n</section>\r\n";
 }
 
 // A document whose first section holds the markets entry, followed by

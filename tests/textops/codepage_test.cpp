@@ -13,7 +13,7 @@ TEST(Codepage936, ConvertsBothWaysExactly) {
       {"Tarnwick", "Tarnwick"},
       {"\xD5\xFD\xD4\xDA\xCA\xB9\xD3\xC3\xCA\xD0\xB3\xA1", "正在使用市场"},
       {"\x80", "\xE2\x82\xAC"},  // the euro sign: code page 936, not GB18030
-      {"\x81\x5C", "乗"},  // second byte 0x5C, the backslash's value
+      {"\x81\x5C", "乗"},        // second byte 0x5C, the backslash's value
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8);
@@ -27,10 +27,10 @@ TEST(Codepage936, RejectsWhatItCannotConvert) {
     std::string bytes;
     bool from_cp936;
   } cases[] = {
-      {"\xB0", true},          // a lead byte with nothing after it
-      {"a\xB0\x20", true},     // a lead byte with a byte that is no second byte
+      {"\xB0", true},       // a lead byte with nothing after it
+      {"a\xB0\x20", true},  // a lead byte with a byte that is no second byte
       {"\xFF\xFF", true},
-      {"\xC3", false},         // truncated UTF-8
+      {"\xC3", false},              // truncated UTF-8
       {"\xF0\x9F\x98\x80", false},  // an emoji has no code page 936 form
       {"\xED\xA0\x80", false},      // a UTF-8 encoded surrogate
   };
@@ -41,7 +41,11 @@ TEST(Codepage936, RejectsWhatItCannotConvert) {
 }
 
 TEST(Codepage936, DisplayReplacesOnlyTheBadCharacter) {
-  EXPECT_EQ(cp936_to_utf8_for_display("\xD5\xFD" "a\xFF\xFF" "b"), "正a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(cp936_to_utf8_for_display("\xD5\xFD"
+                                      "a\xFF\xFF"
+                                      "b"),
+            "正a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(cp936_to_utf8_for_display("ok\xB0"), "ok\xEF\xBF\xBD");
   EXPECT_EQ(cp936_to_utf8_for_display("\xD5\xFD"), "正");
 }

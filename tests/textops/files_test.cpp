@@ -28,10 +28,8 @@ TEST(DirectoryOf, CutsAtTheLastRealBackslash) {
   struct {
     std::string path, want;
   } cases[] = {
-      {"C:\\host\\tarnwick.exe", "C:\\host"},
-      {"C:\\tarnwick.exe", "C:"},
-      {"tarnwick.exe", ""},
-      {"C:\\\x81\x5C\\t.exe", "C:\\\x81\x5C"},   // 乗: second byte 0x5C
+      {"C:\\host\\tarnwick.exe", "C:\\host"},  {"C:\\tarnwick.exe", "C:"}, {"tarnwick.exe", ""},
+      {"C:\\\x81\x5C\\t.exe", "C:\\\x81\x5C"},  // 乗: second byte 0x5C
       {"C:\\a\\\x81\x5Ct.exe", "C:\\a"},
   };
   for (const auto& c : cases) {

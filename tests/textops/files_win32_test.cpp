@@ -103,7 +103,8 @@ TEST_F(Win32FilesTest, TrailingDotOrSpaceCodesNeverReachTheRealFolder) {
   for (const char* code : {"SH.", "SH ", "SH. .", "sh.."}) {
     SCOPED_TRACE(code);
     controls.list_add_item(hostcfg::ListBox::列表框1, testing_support::item("x", code));
-    controls.select(hostcfg::ListBox::列表框1, static_cast<int>(controls.at(hostcfg::ListBox::列表框1).rows.size()) - 1);
+    controls.select(hostcfg::ListBox::列表框1,
+                    static_cast<int>(controls.at(hostcfg::ListBox::列表框1).rows.size()) - 1);
     config.trim_market(controls);
     EXPECT_TRUE(fs::exists(data_path("SH") / "day" / "1.dat"));
   }

@@ -18,9 +18,9 @@ TEST(TextMid, CutsByBytesWithinTheText) {
     int start, length;
     std::string want;
   } cases[] = {
-      {"abc", 2, 5, "bc"},   {"abc", 0, 2, ""},     {"abc", 4, 1, ""},  {"abc", 2, 0, ""},
-      {"abc", 3, 1, "c"},    {"abc", 1, -1, ""},    {"abc", -2, 9, ""}, {"abc", 1, INT32_MAX, "abc"},
-      {"", 1, 1, ""},        {"\xB0\xA1x", 2, 1, "\xA1"},  // cuts a two-byte character in two
+      {"abc", 2, 5, "bc"}, {"abc", 0, 2, ""},           {"abc", 4, 1, ""},  {"abc", 2, 0, ""},
+      {"abc", 3, 1, "c"},  {"abc", 1, -1, ""},          {"abc", -2, 9, ""}, {"abc", 1, INT32_MAX, "abc"},
+      {"", 1, 1, ""},      {"\xB0\xA1x", 2, 1, "\xA1"},  // cuts a two-byte character in two
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " from " + std::to_string(c.start) + " len " + std::to_string(c.length));
@@ -76,7 +76,7 @@ TEST(TextFind, LetterCaseFoldsAsciiOnly) {
       {"ABC", "b", false, -1},
       {"ABC", "b", true, 2},
       {"abc", "BC", true, 2},
-      {"a[c", "{", true, -1},          // [ and { differ by 0x20 but are no letters
+      {"a[c", "{", true, -1},               // [ and { differ by 0x20 but are no letters
       {"x\xC1\xC2", "\xE1\xE2", true, -1},  // bytes 0x80-0xFF never fold
       {"x\xC1\xC2", "\xC1\xC2", false, 2},
       {"xyz@", "`", true, -1},
@@ -101,8 +101,12 @@ TEST(TextFind, MatchesOnlyAtCharacterStarts) {
       // A trail byte equal to the backslash.
       {"\xD5\x5C\\", "\\", nullopt, false, 3},
       // Runs of lead bytes pair up from the scan's start byte.
-      {"\x81\x81\x81\x81" "A", "A", nullopt, false, 5},
-      {"\x81\x81\x81" "AA", "A", nullopt, false, 5},
+      {"\x81\x81\x81\x81"
+       "A",
+       "A", nullopt, false, 5},
+      {"\x81\x81\x81"
+       "AA",
+       "A", nullopt, false, 5},
       // Starting inside a character makes its second byte a character start.
       {"\xB0\x41\x41", "\x41", 2, false, 2},
       // A final byte 0x80-0xFF is a character of its own.
@@ -110,7 +114,11 @@ TEST(TextFind, MatchesOnlyAtCharacterStarts) {
       // A match may end in the middle of a character.
       {"a\xB0\xA1", "a\xB0", nullopt, false, 1},
       // 0x80 and 0xFF lead as well.
-      {"\x80" "A" "\xFF" "AA", "A", nullopt, false, 5},
+      {"\x80"
+       "A"
+       "\xFF"
+       "AA",
+       "A", nullopt, false, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text) + " / " + ::testing::PrintToString(c.needle));
@@ -122,8 +130,14 @@ TEST(TextFind, FindsAfterManyCandidatesInsideCharacters) {
   // Every "A" but the last is the second byte of a character: the scan must
   // keep its character boundary across long runs of misses.
   std::string text;
-  for (int i = 0; i < 1000; ++i) text += "\xB0" "A" "x";
-  text += "\xB0\xB0" "A";
+  for (int i = 0; i < 1000; ++i)
+    text +=
+        "\xB0"
+        "A"
+        "x";
+  text +=
+      "\xB0\xB0"
+      "A";
   EXPECT_EQ(text_find(text, "A"), static_cast<int>(text.size()));
   EXPECT_EQ(text_find(text, "Ax"), -1);  // 1000 byte matches, all at second bytes
 }
@@ -158,8 +172,16 @@ TEST(TextReplace, OnePassFromLeftToRight) {
       {"aaaa", "a", "b", 5, nullopt, true, "aaaa"},
       {"aaaa", "a", "b", -3, nullopt, true, "bbbb"},
       // Occurrences that begin at a second byte stay; a final lead byte is kept.
-      {"\xB0" "AA\xC8", "A", "-", nullopt, nullopt, true, "\xB0" "A-\xC8"},
-      {"\xB0" "aA", "A", "-", nullopt, nullopt, false, "\xB0" "a-"},
+      {"\xB0"
+       "AA\xC8",
+       "A", "-", nullopt, nullopt, true,
+       "\xB0"
+       "A-\xC8"},
+      {"\xB0"
+       "aA",
+       "A", "-", nullopt, nullopt, false,
+       "\xB0"
+       "a-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text) + " / " + c.old_text);
@@ -195,9 +217,24 @@ TEST(TextSplit, PiecesBetweenDelimiters) {
       {"a,b,c", ",", 0, {}},
       {"a,b", ",", 5, {"a", "b"}},
       {"a::b", "::", nullopt, {"a", "b"}},
-      {"\xB0" "A", "A", nullopt, {"\xB0" "A"}},
-      {"\xB0" "AxA", "A", nullopt, {"\xB0" "Ax"}},
-      {"\xB0" "aA", "a", nullopt, {"\xB0" "aA"}},  // always the exact rule
+      {"\xB0"
+       "A",
+       "A",
+       nullopt,
+       {"\xB0"
+        "A"}},
+      {"\xB0"
+       "AxA",
+       "A",
+       nullopt,
+       {"\xB0"
+        "Ax"}},
+      {"\xB0"
+       "aA",
+       "a",
+       nullopt,
+       {"\xB0"
+        "aA"}},  // always the exact rule
       {"name" + hundred + "SH", hundred, nullopt, {"name", "SH"}},
       {hundred + "SH", hundred, nullopt, {"", "SH"}},
       {"name" + hundred, hundred, nullopt, {"name"}},
@@ -223,8 +260,8 @@ TEST(TextSpacesJoinCompare, ByteRules) {
     std::string a, b;
     int want;
   } cases[] = {
-      {"", "", 0}, {"a", "", 1}, {"", "a", -1}, {"\x80", "a", 1}, {"ab", "abc", -1}, {"abc", "abd", -1},
-      {"b", "abc", 1}, {"\xFF", "\x7F", 1},
+      {"", "", 0},       {"a", "", 1},       {"", "a", -1},   {"\x80", "a", 1},
+      {"ab", "abc", -1}, {"abc", "abd", -1}, {"b", "abc", 1}, {"\xFF", "\x7F", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.a) + " vs " + ::testing::PrintToString(c.b));
@@ -236,14 +273,9 @@ TEST(TextBetween, RightMarkerAfterFirstLeftMarker) {
   struct {
     std::string text, left, right, want;
   } cases[] = {
-      {"x>>y<z", ">", "<", ">y"},
-      {"<A>v</a>", "<a>", "</A>", "v"},
-      {"<a>v</A>", "<A>", "</a>", "v"},
-      {"<x>y", "<x>", "</x>", ""},
-      {"</x><x>y", "<x>", "</x>", ""},  // the earlier right marker does not count
-      {"<x></x>", "<x>", "</x>", ""},
-      {"no marker", "<x>", "</x>", ""},
-      {"\"SH\" rest\"", "\"", "\"", "SH"},
+      {"x>>y<z", ">", "<", ">y"},     {"<A>v</a>", "<a>", "</A>", "v"}, {"<a>v</A>", "<A>", "</a>", "v"},
+      {"<x>y", "<x>", "</x>", ""},    {"</x><x>y", "<x>", "</x>", ""},  // the earlier right marker does not count
+      {"<x></x>", "<x>", "</x>", ""}, {"no marker", "<x>", "</x>", ""}, {"\"SH\" rest\"", "\"", "\"", "SH"},
       {"a>b>c", ">", ">", "b"},  // the left marker's own bytes are not the right one
   };
   for (const auto& c : cases) {
