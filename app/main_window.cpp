@@ -1,42 +1,144 @@
 #include "app/main_window.h"
 
+#include "app/messages.h"
 #include "hostcfg/im_switch.h"
+#include "hostcfg/market_moves.h"
 
 namespace app {
 
-using hostcfg::CheckBox;
+using hostcfg::kInUseList;
+using hostcfg::kTrimmedList;
 using hostcfg::ListBox;
+using hostcfg::StoreOutcome;
 
-MainWindow::MainWindow(hostcfg::Controls& controls, textops::Text program_directory, std::function<bool()> apply_theme)
-    : controls_(controls),
-      folder_(program_directory),
+MainWindow::MainWindow(WindowHost& host, textops::Text program_directory)
+    : host_(host),
+      controls_(lists_, host),
       markets_(hostcfg::HostFolder(std::move(program_directory))),
-      apply_theme_(std::move(apply_theme)) {}
+      purge_(host) {}
 
 void MainWindow::fill_main_window() {
-  if (apply_theme_) (void)apply_theme_();
-  hostcfg::detect_im_switch(controls_, folder_);
-  controls_.list_clear(ListBox::列表框1);
-  controls_.list_clear(ListBox::列表框2);
-  const auto lists = markets_.load_markets();
-  if (!lists) {
-    controls_.set_caption(hostcfg::kFailureCaption);
-    return;
-  }
-  for (const auto& item : lists->in_use) controls_.list_add_item(ListBox::列表框1, item);
-  for (const auto& item : lists->trimmed) controls_.list_add_item(ListBox::列表框2, item);
+  host_.apply_theme();
+  if (auto error = hostcfg::detect_im_switch(controls_, markets_.folder()))
+    host_.post([this, error] { host_.show_failure(messages::script_not_written(error)); });
+  lists_.clear(kInUseList);
+  lists_.clear(kTrimmedList);
+  const hostcfg::LoadOutcome outcome = markets_.load_markets();
+  show_rows(outcome);
+  if (const auto* unusable = std::get_if<hostcfg::Unusable>(&outcome);
+      unusable && unusable->cause == hostcfg::Unusable::Cause::interrupted_write)
+    host_.post([this, error = unusable->error] { host_.show_failure(messages::document_not_recovered(error)); });
+}
+
+// The lists and the caption as a start on this document would show them.
+void MainWindow::show_rows(const hostcfg::LoadOutcome& outcome) {
+  const auto* rows = std::get_if<hostcfg::MarketRows>(&outcome);
+  usable_ = rows != nullptr;
+  lists_.assign(kInUseList, rows ? rows->in_use : std::vector<textops::Text>{});
+  lists_.assign(kTrimmedList, rows ? rows->trimmed : std::vector<textops::Text>{});
+  show_idle_caption();
+}
+
+void MainWindow::show_idle_caption() {
+  host_.set_caption(usable_ ? messages::kCaption : messages::failure_caption());
 }
 
 void MainWindow::on_list_double_clicked(ListBox list) {
-  if (list == ListBox::列表框1)
-    markets_.trim_market(controls_);
+  if (busy_) return;
+  if (list == kInUseList)
+    trim_market();
   else
-    markets_.restore_market(controls_);
+    restore_market();
 }
 
 void MainWindow::on_check_box_clicked(CheckBox box) {
   // 选择框1 only holds the state that a trim reads.
-  if (box == CheckBox::选择框2) hostcfg::apply_im_switch(controls_, folder_);
+  if (box != hostcfg::kImOffBox || busy_) return;
+  if (auto error = hostcfg::apply_im_switch(controls_, markets_.folder())) {
+    host_.set_checked(box, !host_.is_checked(box));
+    host_.show_failure(messages::script_not_written(error));
+  }
+}
+
+bool MainWindow::on_close_requested() {
+  if (!purge_.running()) return true;
+  close_pending_ = true;
+  host_.set_caption(messages::purge_caption(purging_code_, purged_, true));
+  return false;
+}
+
+void MainWindow::trim_market() { move_market(kInUseList); }
+void MainWindow::restore_market() { move_market(kTrimmedList); }
+
+void MainWindow::move_market(ListBox from) {
+  // The list reports every double-click; with nothing selected there is
+  // nothing to move.
+  const std::int32_t index = lists_.selected(from);
+  if (index < 0) return;
+  const textops::Text row(lists_.row(from, index));
+  const auto move = lists_.move(from, index);
+  if (!move) return;
+  host_.repaint_lists();
+  // A row that names no code has moved, and nothing else happens.
+  const auto code = hostcfg::code_of_row(row);
+  if (!code) return;
+
+  set_busy(true);
+  // Read at the moment of the trim: toggling the box between moves counts.
+  const bool purge_asked = from == kInUseList && host_.is_checked(hostcfg::kPurgeBox);
+  const hostcfg::MoveOutcome outcome =
+      from == kInUseList ? hostcfg::trim(markets_, *code) : hostcfg::restore(markets_, *code);
+  const StoreOutcome& store = outcome.store;
+  switch (store.status) {
+    case StoreOutcome::Status::written:
+      if (purge_asked && !outcome.data_folder.empty()) return start_purge(outcome.data_folder, textops::Text(*code));
+      set_busy(false);
+      return;
+    case StoreOutcome::Status::changed: {
+      // What is on disk now is what the user must see, whatever it holds.
+      show_rows(*store.reloaded);
+      set_busy(false);
+      const bool usable = std::holds_alternative<hostcfg::MarketRows>(*store.reloaded);
+      host_.show_failure(usable ? messages::document_changed() : messages::document_gone());
+      return;
+    }
+    case StoreOutcome::Status::no_markets_entry:
+      lists_.undo(*move);
+      set_busy(false);
+      host_.show_failure(messages::no_markets_entry());
+      return;
+    case StoreOutcome::Status::write_failed:
+      lists_.undo(*move);
+      set_busy(false);
+      host_.show_failure(messages::document_not_written(store.error));
+      return;
+  }
+}
+
+void MainWindow::start_purge(textops::Text folder, textops::Text code) {
+  purging_code_ = std::move(code);
+  purged_ = 0;
+  host_.set_caption(messages::purge_caption(purging_code_, 0, false));
+  purge_.start(
+      std::move(folder),
+      [this](std::uint64_t removed) {
+        purged_ = removed;
+        host_.set_caption(messages::purge_caption(purging_code_, removed, close_pending_));
+      },
+      [this](const textops::RemoveOutcome& outcome) { finish_purge(purging_code_, outcome); });
+}
+
+void MainWindow::finish_purge(const textops::Text& code, const textops::RemoveOutcome& outcome) {
+  show_idle_caption();
+  set_busy(false);
+  // The trim itself stands: the document was written before the purge began.
+  if (outcome.left > 0) host_.show_failure(messages::purge_left(code, outcome, markets_.folder().directory()));
+  if (close_pending_) host_.close_window();
+}
+
+void MainWindow::set_busy(bool busy) {
+  busy_ = busy;
+  host_.set_busy(busy);
 }
 
 }  // namespace app

@@ -1,18 +1,24 @@
-// The main window without any toolkit: its layout table, fill_main_window and
-// the routing of the three user events. A front end builds its controls from
-// kLayout, implements hostcfg::Controls over them and forwards the events here.
+// The main window without any toolkit: its layout table, fill_main_window,
+// the routing of the three user events and the handlers behind them. A front
+// end builds its controls from kLayout, shows the rows of lists(), implements
+// WindowHost and forwards the events here.
 #pragma once
 
 #include <array>
-#include <functional>
 #include <optional>
 #include <string_view>
 
+#include "app/market_lists.h"
+#include "app/purge_worker.h"
+#include "app/window_controls.h"
+#include "app/window_host.h"
 #include "hostcfg/controls.h"
 #include "hostcfg/market_document.h"
 #include "textops/text.h"
 
 namespace app {
+
+using hostcfg::CheckBox;
 
 enum class ControlClass { 选择框, 标签, 列表框 };
 
@@ -26,7 +32,6 @@ struct ControlSpec {
   std::optional<hostcfg::CheckBox> check_box;
 };
 
-inline constexpr std::string_view kCaption = "Tarnwick";
 inline constexpr int kOuterWidth = 448;
 inline constexpr int kOuterHeight = 254;
 
@@ -45,30 +50,93 @@ inline constexpr std::array<ControlSpec, 6> kLayout{{
     {"列表框1", ControlClass::列表框, 16, 31, 200, 180, "", 2, hostcfg::ListBox::列表框1, std::nullopt},
 }};
 
-inline constexpr std::string_view kInitialFocus = "列表框1";
+// Index in kLayout of the control named `name`; kLayout.size() when none is.
+[[nodiscard]] constexpr std::size_t layout_index(std::string_view name) {
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    if (kLayout[i].name == name) return i;
+  }
+  return kLayout.size();
+}
+[[nodiscard]] constexpr std::size_t layout_index(hostcfg::ListBox list) {
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    if (kLayout[i].list == list) return i;
+  }
+  return kLayout.size();
+}
+[[nodiscard]] constexpr std::size_t layout_index(hostcfg::CheckBox box) {
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    if (kLayout[i].check_box == box) return i;
+  }
+  return kLayout.size();
+}
+
+// The focusable controls in Tab order, as indexes into kLayout.
+inline constexpr auto kTabChain = [] {
+  std::array<std::size_t, 4> chain{};
+  std::size_t n = 0;
+  for (int position = 0; n < chain.size(); ++position) {
+    for (std::size_t i = 0; i < kLayout.size(); ++i) {
+      if (kLayout[i].tab_position == position) chain[n++] = i;
+    }
+  }
+  return chain;
+}();
+static_assert(kLayout[kTabChain[0]].tab_position == 0 && kLayout[kTabChain[3]].tab_position == 3);
+
+inline constexpr std::size_t kInitialFocus = layout_index(hostcfg::kInUseList);
 
 // Left or top coordinate that centres `size` on `screen`, rounded toward zero.
 [[nodiscard]] constexpr int centred(int screen, int size) { return (screen - size) / 2; }
 
 class MainWindow {
  public:
-  // `apply_theme` switches on the front end's themed look for check boxes.
-  MainWindow(hostcfg::Controls& controls, textops::Text program_directory, std::function<bool()> apply_theme);
+  MainWindow(WindowHost& host, textops::Text program_directory);
 
   // The handler of the window-created event: runs once before the window is
   // first shown, so it appears already filled or bearing the failure caption.
+  // Messages about what it found come once the event loop runs.
   void fill_main_window();
 
-  // Double-click in a list; the front end passes on every one it is told of.
+  // Double-click on a row of a list; the front end passes on every one it is
+  // told of. Ignored while a move is being carried out.
   void on_list_double_clicked(hostcfg::ListBox list);
   // A user's click on a check box, after it has toggled.
   void on_check_box_clicked(hostcfg::CheckBox box);
+  // The user asked to close the window. True: close now. False: a purge is
+  // running; the window closes by itself once it has ended.
+  [[nodiscard]] bool on_close_requested();
+
+  // The handlers of a double-click in 列表框1 and 列表框2: the row moves to
+  // the other list at once, selected and in view, and is drawn there before
+  // the document is written. A move that cannot be written is undone and told;
+  // a trim with 清理本地数据 checked then purges DATA\<code> on the worker.
+  void trim_market();
+  void restore_market();
+
+  [[nodiscard]] WindowControls& controls() { return controls_; }
+  [[nodiscard]] MarketLists& lists() { return lists_; }
+  [[nodiscard]] const hostcfg::MarketConfig& markets() const { return markets_; }
+  // Whether a move is being carried out (a purge included).
+  [[nodiscard]] bool busy() const { return busy_; }
 
  private:
-  hostcfg::Controls& controls_;
-  hostcfg::HostFolder folder_;
+  void move_market(hostcfg::ListBox from);
+  void show_rows(const hostcfg::LoadOutcome& outcome);
+  void start_purge(textops::Text folder, textops::Text code);
+  void finish_purge(const textops::Text& code, const textops::RemoveOutcome& outcome);
+  void set_busy(bool busy);
+  void show_idle_caption();
+
+  WindowHost& host_;
+  MarketLists lists_;
+  WindowControls controls_;
   hostcfg::MarketConfig markets_;
-  std::function<bool()> apply_theme_;
+  PurgeWorker purge_;
+  bool usable_ = false;
+  bool busy_ = false;
+  bool close_pending_ = false;
+  textops::Text purging_code_;
+  std::uint64_t purged_ = 0;
 };
 
 }  // namespace app

@@ -1,8 +1,11 @@
 // Loads an arbitrary market document into a scratch host folder and applies a
-// sequence of trims and restores. After every move: the file on disk is the
-// original document with only the content of its markets entry changed, the
-// two lists together hold every listed item exactly once, and nothing outside
-// DATA's folder for the trimmed code has been touched.
+// sequence of trims and restores through the window logic. After every move:
+// the file on disk is the original document with nothing changed but the
+// content of its complete markets entry (zero bytes, tabs, line ends and
+// unterminated entries included), the document held is the one on disk, the
+// two lists together hold every listed row exactly once (and a move that could
+// not be written leaves both lists as they were), and nothing outside DATA's
+// folder for the trimmed code has been touched.
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,10 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/main_window.h"
 #include "fuzz/input.h"
 #include "fuzz/reference_text.h"
 #include "hostcfg/market_document.h"
-#include "tests/support/fake_controls.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
@@ -55,26 +59,43 @@ void check_sentinels() {
   if (!fs::is_directory(host() / "DATA")) fail("DATA itself was removed");
 }
 
-std::vector<std::string> all_rows(testing_support::FakeControls& controls) {
-  std::vector<std::string> rows = controls.at(ListBox::列表框1).rows;
-  const auto& more = controls.at(ListBox::列表框2).rows;
+std::vector<std::string> rows_of(const app::MarketLists& lists, ListBox list) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < lists.count(list); ++i) rows.emplace_back(lists.row(list, i));
+  return rows;
+}
+
+std::vector<std::string> all_rows(const app::MarketLists& lists) {
+  std::vector<std::string> rows = rows_of(lists, hostcfg::kInUseList);
+  const auto more = rows_of(lists, hostcfg::kTrimmedList);
   rows.insert(rows.end(), more.begin(), more.end());
   std::sort(rows.begin(), rows.end());
   return rows;
 }
 
-// The document with `list` as its markets entry, found by the plain model.
-std::string expected_document(const std::string& original, const std::string& list) {
-  const int open = reference::find(original, std::string(hostcfg::kMarketsEntry), std::nullopt, true);
-  if (open <= 0) return original;
+// Where the content of the complete markets entry lies in `bytes`, found by
+// the plain model in the text before the first zero byte: 1-based start and
+// the position of the "</entry>" that must be the first "<" after the tag.
+std::optional<std::pair<int, int>> complete_entry(const std::string& bytes) {
+  const std::string text = bytes.substr(0, bytes.find('\0'));
+  const int open = reference::find(text, std::string(hostcfg::kMarketsEntry), std::nullopt, true);
+  if (open <= 0) return std::nullopt;
   const int content = open + static_cast<int>(hostcfg::kMarketsEntry.size());
-  const int close = reference::find(original, "</entry>", content, true);
-  if (close <= 0) return original;
-  return original.substr(0, content - 1) + list + original.substr(close - 1);
+  const int close = reference::find(text, "<", content, false);
+  if (close <= 0 || reference::find(reference::mid(text, close, 8), "</entry>", std::nullopt, true) != 1)
+    return std::nullopt;
+  return std::pair{content, close};
 }
 
-std::string code_of(const std::string& item) {
-  const auto pieces = reference::split(item, std::string(100, ' '), std::nullopt);
+// The document with `list` as the content of its complete markets entry.
+std::string expected_document(const std::string& original, const std::string& list) {
+  const auto entry = complete_entry(original);
+  if (!entry) return original;
+  return original.substr(0, entry->first - 1) + list + original.substr(entry->second - 1);
+}
+
+std::string code_of(const std::string& row) {
+  const auto pieces = reference::split(row, std::string(100, ' '), std::nullopt);
   return pieces.size() == 2 ? pieces[1] : std::string();
 }
 
@@ -97,41 +118,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string host_dir = host().string();
   std::replace(host_dir.begin(), host_dir.end(), '/', '\\');
-  hostcfg::MarketConfig config{hostcfg::HostFolder(host_dir)};
-  testing_support::FakeControls controls;
-  const auto lists = config.load_markets();
-  if (!lists) {
+  testing_support::FakeHost front;
+  app::MainWindow window(front, host_dir);
+  window.fill_main_window();
+  app::MarketLists& lists = window.lists();
+  if (front.caption != "Tarnwick") {
     if (read_bytes(market()) != bytes) fail("an unusable document was changed");
     return 0;
   }
-  for (const auto& row : lists->in_use) controls.list_add_item(ListBox::列表框1, row);
-  for (const auto& row : lists->trimmed) controls.list_add_item(ListBox::列表框2, row);
-  for (const auto& row : all_rows(controls)) {
+  for (const auto& row : all_rows(lists)) {
     const std::string code = code_of(row);
     if (plain_code(code)) write_bytes(host() / "DATA" / code / "day/1.dat", "d");
   }
-  const std::vector<std::string> rows_before = all_rows(controls);
-  const std::string original = textops::bytes_to_text(bytes);
+  const std::vector<std::string> rows_before = all_rows(lists);
   std::string on_disk_expected = bytes;
 
   for (const std::uint8_t step : plan) {
-    const ListBox list = step & 1 ? ListBox::列表框2 : ListBox::列表框1;
-    if (step & 2) controls.set_checked(hostcfg::CheckBox::选择框1, !controls.is_checked(hostcfg::CheckBox::选择框1));
-    const int count = static_cast<int>(controls.at(list).rows.size());
+    const ListBox list = step & 1 ? hostcfg::kTrimmedList : hostcfg::kInUseList;
+    if (step & 2) front.set_checked(hostcfg::kPurgeBox, !front.is_checked(hostcfg::kPurgeBox));
+    // Now and then the file is rewritten with the very same bytes, as another
+    // program saving it unchanged would: that is no change.
+    if ((step & 0xC0) == 0xC0) write_bytes(market(), read_bytes(market()));
+    const int count = lists.count(list);
     const int row = count == 0 ? -1 : (step >> 2) % count;
-    controls.select(list, row);
-    const std::string moved = controls.list_item_text(list, row);
-    if (list == ListBox::列表框1)
-      config.trim_market(controls);
-    else
-      config.restore_market(controls);
+    const std::vector<std::string> in_use = rows_of(lists, hostcfg::kInUseList);
+    const std::vector<std::string> trimmed = rows_of(lists, hostcfg::kTrimmedList);
+    const std::string moved(lists.row(list, row));
+    const std::size_t failures = front.failures.size();
+    lists.user_selected(list, row);
+    window.on_list_double_clicked(list);
+    if (!front.run_until([&] { return !window.busy(); })) fail("a move never ended");
 
-    if (row >= 0 && !code_of(moved).empty()) on_disk_expected = expected_document(original, config.markets_list());
-    if (read_bytes(market()) != on_disk_expected)
-      fail("the document on disk is not the original with a new markets entry");
-    if (config.market_document() != on_disk_expected.substr(0, on_disk_expected.find('\0')))
-      fail("the document in memory differs from the one on disk");
-    if (all_rows(controls) != rows_before) fail("a row was lost or duplicated");
+    const bool named_a_code = row >= 0 && !code_of(moved).empty();
+    const bool recorded = named_a_code && complete_entry(bytes).has_value();
+    if (recorded) on_disk_expected = expected_document(bytes, window.markets().markets_list());
+    if (read_bytes(market()) != on_disk_expected) fail("the document on disk is not the original with a new markets entry");
+    if (window.markets().document_bytes() != on_disk_expected) fail("the document held differs from the one on disk");
+    if (all_rows(lists) != rows_before) fail("a row was lost or duplicated");
+    if (named_a_code && !recorded) {
+      if (rows_of(lists, hostcfg::kInUseList) != in_use || rows_of(lists, hostcfg::kTrimmedList) != trimmed)
+        fail("a move that could not be written was not undone");
+      if (front.failures.size() != failures + 1) fail("a move that could not be written was not told");
+    }
     check_sentinels();
   }
   return 0;

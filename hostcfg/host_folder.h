@@ -22,6 +22,7 @@ class HostFolder {
     if (directory_.empty()) return {};
     return textops::text_join({directory_, relative});
   }
+  [[nodiscard]] const textops::Text& directory() const { return directory_; }
 
  private:
   textops::Text directory_;

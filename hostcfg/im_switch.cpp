@@ -4,14 +4,17 @@
 
 namespace hostcfg {
 
-void detect_im_switch(Controls& controls, const HostFolder& folder) {
-  const textops::Text script = textops::bytes_to_text(textops::file_read_all(folder.path(kStartScriptPath)));
-  controls.set_checked(CheckBox::选择框2, textops::text_find(script, kImLaunchLine) <= 0);
+std::error_code detect_im_switch(Controls& controls, const HostFolder& folder) {
+  const textops::Text path = folder.path(kStartScriptPath);
+  auto recovered = textops::file_recover(path);
+  const textops::Text script = textops::bytes_to_text(textops::file_read_all(path).value_or({}));
+  controls.set_checked(kImOffBox, textops::text_find(script, kImLaunchLine) <= 0);
+  return recovered ? std::error_code{} : recovered.error();
 }
 
-void apply_im_switch(Controls& controls, const HostFolder& folder) {
-  const std::string_view script = controls.is_checked(CheckBox::选择框2) ? kOneLineScript : kTwoLineScript;
-  (void)textops::file_write_all(folder.path(kStartScriptPath), textops::text_to_bytes(script));
+std::error_code apply_im_switch(Controls& controls, const HostFolder& folder) {
+  const std::string_view script = controls.is_checked(kImOffBox) ? kOneLineScript : kTwoLineScript;
+  return textops::file_write_all(folder.path(kStartScriptPath), textops::text_to_bytes(script));
 }
 
 }  // namespace hostcfg

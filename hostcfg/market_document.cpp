@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "textops/codepage.h"
-#include "textops/files.h"
+#include "textops/text_scan.h"
 
 namespace hostcfg {
 namespace {
@@ -23,28 +22,33 @@ void for_each_whole_code(std::string_view list, std::string_view code, Visit vis
     const std::size_t at = textops::find_at_char_start(list, code, from, false);
     if (at == npos) return;
     const std::size_t end = at + code.size();
-    const bool starts = at == 0 || list[at - 1] == ' ';
-    const bool ends = end == list.size() || list[end] == ' ';
+    const bool starts = at == 0 || is_code_separator(list[at - 1]);
+    const bool ends = end == list.size() || is_code_separator(list[end]);
     if (starts && ends) {
       if (!visit(at)) return;
       from = end;
     } else {
-      from = at + ((static_cast<unsigned char>(list[at]) >= 0x80 && at + 1 < list.size()) ? 2 : 1);
+      from = at + textops::char_width(list, at);
     }
   }
 }
 
-bool is_device_name(std::string_view name) {
-  // Windows resolves these to devices in any folder, with or without an
-  // extension and with trailing spaces before it.
-  std::string stem(name.substr(0, name.find('.')));
-  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  for (char& c : stem) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+bool has_separator(std::string_view code) { return std::any_of(code.begin(), code.end(), is_code_separator); }
+
+MarketRows rows_of(const Text& markets_list, const std::vector<std::string_view>& pieces) {
+  const WholeCodes in_use(markets_list);
+  MarketRows rows;
+  // Piece 1 is the head of the document and piece 2 its first section, which
+  // is never a market of its own.
+  for (std::size_t i = 2; i < pieces.size(); ++i) {
+    const std::string_view code = textops::text_between_view(pieces[i], "\"", "\"");
+    const std::string_view name = textops::text_between_view(pieces[i], kNameContentStart, kEntryEnd);
+    if (in_use.contains(code))
+      rows.in_use.push_back(market_item(name, code));
+    else if (textops::text_find(name, "-") <= 0)
+      rows.trimmed.push_back(market_item(name, code));
   }
-  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
-  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '0' &&
-         stem[3] <= '9';
+  return rows;
 }
 
 }  // namespace
@@ -65,21 +69,22 @@ bool is_whole_code_in(std::string_view markets_list, std::string_view code) {
   return found;
 }
 
-// A whole occurrence of a code without a space is exactly one of the list's
-// space-separated pieces: a piece begins after a space byte, which ends a
+// A whole occurrence of a code without a separator is exactly one of the
+// list's separated pieces: a piece begins after a separator byte, which ends a
 // character whether it stands alone or is a second byte, so every piece begins
 // at a character start.
 WholeCodes::WholeCodes(std::string_view markets_list) : list_(markets_list) {
   std::size_t begin = 0;
   while (begin <= markets_list.size()) {
-    const std::size_t end = std::min(markets_list.find(' ', begin), markets_list.size());
+    std::size_t end = begin;
+    while (end < markets_list.size() && !is_code_separator(markets_list[end])) ++end;
     if (end > begin) codes_.insert(markets_list.substr(begin, end - begin));
     begin = end + 1;
   }
 }
 
 bool WholeCodes::contains(std::string_view code) const {
-  if (code.find(' ') != npos) return is_whole_code_in(list_, code);
+  if (has_separator(code)) return is_whole_code_in(list_, code);
   return codes_.count(code) != 0;
 }
 
@@ -95,62 +100,75 @@ Text remove_whole_code(std::string_view markets_list, std::string_view code) {
   return out;
 }
 
-void replace_markets_entry(Text& document, std::string_view new_list) {
-  const std::int32_t open = textops::text_find(document, kMarketsEntry, std::nullopt, true);
-  if (open <= 0) return;
-  const std::int32_t content = open + textops::text_length(kMarketsEntry);
-  const std::int32_t close = textops::text_find(document, kEntryEnd, content, true);
-  if (close <= 0) return;
-  const std::size_t begin = static_cast<std::size_t>(content - 1);
-  document.replace(begin, static_cast<std::size_t>(close - content), new_list);
+std::optional<std::pair<std::size_t, std::size_t>> markets_entry_content(std::string_view text) {
+  const std::size_t open = textops::find_at_char_start(text, kMarketsEntry, 0, true);
+  if (open == npos) return std::nullopt;
+  // The tag ends in ">", a character of its own: the content begins at a
+  // character start.
+  const std::size_t begin = open + kMarketsEntry.size();
+  const std::size_t close = textops::find_at_char_start(text, "<", begin, false);
+  if (close == npos || textops::find_at_char_start(text.substr(close, kEntryEnd.size()), kEntryEnd, 0, true) != 0)
+    return std::nullopt;
+  return std::pair{begin, close};
 }
 
 Text with_markets_entry(std::string_view document, std::string_view new_list) {
-  Text edited(document);
-  replace_markets_entry(edited, new_list);
-  return edited;
+  const auto content = markets_entry_content(document);
+  if (!content) return Text(document);
+  return textops::text_join(
+      {document.substr(0, content->first), new_list, document.substr(content->second)});
 }
 
-bool is_safe_data_folder_name(std::string_view code) {
-  // Judged on the decoded name, where every byte below 0x80 is a character of
-  // its own: the second byte of a double-byte character is no separator.
-  const auto name = textops::cp936_to_utf8(code);
-  if (!name || name->empty()) return false;
-  const char first = name->front();
-  const char last = name->back();
-  // A leading dot covers "." and ".."; Windows drops trailing dots and spaces,
-  // so "SH." and "SH " would name DATA\SH and "." or " " DATA itself.
-  if (first == '.' || first == ' ' || last == '.' || last == ' ') return false;
-  for (unsigned char c : *name) {
-    if (c < 0x20) return false;
-    if (std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != npos) return false;
-  }
-  return !is_device_name(*name);
-}
-
-std::optional<MarketLists> MarketConfig::load_markets() {
+LoadOutcome MarketConfig::load_markets() {
   const Text path = folder_.path(kMarketDocumentPath);
-  if (!textops::file_present(path)) return std::nullopt;
-  market_document_ = textops::bytes_to_text(textops::file_read_all(path));
-  if (textops::text_compare(market_document_, "") == 0) return std::nullopt;
-
-  const auto pieces = textops::text_split_views(market_document_, kSectionMarker);
-  if (pieces.size() < 3) return std::nullopt;
-  markets_list_ = textops::text_between(market_document_, kMarketsEntry, kEntryEnd);
-  const WholeCodes in_use(markets_list_);
-
-  MarketLists lists;
-  // Piece 1 is the head of the document and piece 2 its first section, which
-  // is never a market of its own.
-  for (std::size_t i = 2; i < pieces.size(); ++i) {
-    const std::string_view code = textops::text_between_view(pieces[i], "\"", "\"");
-    const std::string_view name = textops::text_between_view(pieces[i], kNameEntryEnd, kEntryEnd);
-    if (in_use.contains(code))
-      lists.in_use.push_back(market_item(name, code));
-    else if (textops::text_find(name, "-") <= 0)
-      lists.trimmed.push_back(market_item(name, code));
+  auto recovered = textops::file_recover(path);
+  if (!recovered) {
+    if (recovered.error() == std::errc::no_such_file_or_directory) return Unusable{Unusable::Cause::absent, {}};
+    return Unusable{Unusable::Cause::interrupted_write, recovered.error()};
   }
-  return lists;
+  textops::FileStamp stamp;
+  auto bytes = textops::file_read_all(path, &stamp);
+  if (!bytes) {
+    if (bytes.error() == std::errc::no_such_file_or_directory || bytes.error() == textops::file_errc::bad_path)
+      return Unusable{Unusable::Cause::absent, bytes.error()};
+    bytes_.clear();
+    text_size_ = 0;
+    return Unusable{Unusable::Cause::reads_empty, bytes.error()};
+  }
+  bytes_ = *std::move(bytes);
+  stamp_ = stamp;
+  text_size_ = std::min(bytes_.find('\0'), bytes_.size());
+  const std::string_view text = market_document();
+  if (text.empty()) return Unusable{Unusable::Cause::reads_empty, {}};
+
+  const auto pieces = textops::text_split_views(text, kSectionMarker);
+  if (pieces.size() < 3) return Unusable{Unusable::Cause::too_few_sections, {}};
+  markets_list_ = textops::text_between(text, kMarketsEntry, kEntryEnd);
+  return rows_of(markets_list_, pieces);
+}
+
+StoreOutcome MarketConfig::store_markets_list(std::string_view new_list) {
+  // The entry is found in the text before any zero byte, as the lists were;
+  // the edit is made in the bytes, so whatever follows a zero byte stays.
+  const auto content = markets_entry_content(market_document());
+  if (!content) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
+  const auto [begin, end] = *content;
+  const std::string_view bytes = bytes_;
+  const std::string_view pieces[] = {bytes.substr(0, begin), new_list, bytes.substr(end)};
+  const textops::ExpectedContent expected{bytes_, stamp_};
+  textops::FileStamp written;
+  const std::error_code error =
+      textops::file_write_all(folder_.path(kMarketDocumentPath), pieces, &expected, &written);
+  if (error == textops::file_errc::changed || error == std::errc::no_such_file_or_directory ||
+      error == textops::file_errc::not_a_regular_file)
+    return {StoreOutcome::Status::changed, error, load_markets()};
+  if (error) return {StoreOutcome::Status::write_failed, error, std::nullopt};
+  // The tail moves only now that the disk holds the new document.
+  bytes_.replace(begin, end - begin, new_list);
+  text_size_ = text_size_ - (end - begin) + new_list.size();
+  markets_list_ = Text(new_list);
+  stamp_ = written;
+  return {StoreOutcome::Status::written, {}, std::nullopt};
 }
 
 }  // namespace hostcfg

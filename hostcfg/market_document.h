@@ -1,16 +1,18 @@
-// The host terminal's market document (Market.xml): which markets it loads,
-// which it leaves out, and the moves between the two. The document is handled
-// as bytes found by fixed markers; every byte outside the content of the
-// markets entry is written back exactly as read.
+// The host terminal's market document (Market.xml): which markets it loads and
+// which it leaves out. The document is handled as bytes found by fixed
+// markers; every byte outside the content of the markets entry is written back
+// exactly as read, zero bytes and all that follows them included.
 #pragma once
 
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
-#include "hostcfg/controls.h"
 #include "hostcfg/host_folder.h"
+#include "textops/files.h"
 #include "textops/text.h"
 
 namespace hostcfg {
@@ -18,27 +20,60 @@ namespace hostcfg {
 inline constexpr std::string_view kSectionMarker = "<section name=";
 inline constexpr std::string_view kMarketsEntry = "<entry name=\"markets\" type=\"STRING\">";
 inline constexpr std::string_view kEntryEnd = "</entry>";
-inline constexpr std::string_view kNameEntryEnd = "\"STRING\">";
-inline constexpr std::string_view kFailureCaption =
-    "Orvalent-\xB1\xBE\xB9\xA4\xBE\xDF\xD6\xBB\xC4\xDC\xD3\xC3\xD3\xDA\xD0\xC2\xBD\xF0\xC8\xDA\xD6\xD5\xB6\xCB";  // Orvalent-本工具只能用于新金融终端
+// The end of the opening tag of a section's display-name entry: the name's
+// content starts right after it.
+inline constexpr std::string_view kNameContentStart = "\"STRING\">";
 inline constexpr std::int32_t kItemGap = 100;  // spaces between display name and code
 
 // The two lists' rows as the document gives them, each in document order.
-struct MarketLists {
+struct MarketRows {
   std::vector<textops::Text> in_use;
   std::vector<textops::Text> trimmed;
+};
+
+// Why the document cannot be used; the window then bears the failure caption.
+struct Unusable {
+  enum class Cause {
+    absent,             // no such file
+    reads_empty,        // zero length, unreadable (`error` says why), or a zero first byte
+    too_few_sections,   // at most one section marker
+    interrupted_write,  // a rewrite was killed and its old bytes could not be put back (`error`)
+  };
+  Cause cause;
+  std::error_code error;
+};
+
+using LoadOutcome = std::variant<MarketRows, Unusable>;
+
+// What became of a new markets list.
+struct StoreOutcome {
+  enum class Status {
+    written,           // the document on disk holds it
+    no_markets_entry,  // the document has no complete markets entry to hold it; nothing written
+    changed,           // another program changed the document since: nothing written, `reloaded` is the document now
+    write_failed,      // the write failed (`error`): the document is as it was
+  };
+  Status status;
+  std::error_code error;
+  std::optional<LoadOutcome> reloaded;
 };
 
 // display name + 100 spaces + code: the text of one list row.
 [[nodiscard]] textops::Text market_item(std::string_view display_name, std::string_view code);
 
-// Whether `code` stands in the space-separated `markets_list` as a whole code
-// (start or a space before it, end or a space after it). The empty code never
+// Whether `byte` separates the codes of a markets list: the space, and the
+// tab and line ends of a hand-edited file.
+[[nodiscard]] constexpr bool is_code_separator(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+// Whether `code` stands in `markets_list` as a whole code (start or a
+// separator before it, end or a separator after it). The empty code never
 // does: "BC" is not in "AB ABC".
 [[nodiscard]] bool is_whole_code_in(std::string_view markets_list, std::string_view code);
 
 // The whole codes of a markets list, for many membership questions: answers
-// as is_whole_code_in does, in constant time for codes without a space.
+// as is_whole_code_in does, in constant time for codes without a separator.
 class WholeCodes {
  public:
   explicit WholeCodes(std::string_view markets_list);
@@ -49,48 +84,50 @@ class WholeCodes {
   std::unordered_set<std::string_view> codes_;
 };
 
-// `markets_list` with every whole occurrence of `code` taken out; the spaces
-// around each stay. Occurrences inside a longer code are left alone.
+// `markets_list` with every whole occurrence of `code` taken out; the
+// separators around each stay. Occurrences inside a longer code are left alone.
 [[nodiscard]] textops::Text remove_whole_code(std::string_view markets_list, std::string_view code);
 
-// `document` with the content of its first markets entry replaced by
-// `new_list`; unchanged when the document has no complete markets entry.
-[[nodiscard]] textops::Text with_markets_entry(std::string_view document, std::string_view new_list);
-// The same edit made in place, so a large document is not copied.
-void replace_markets_entry(textops::Text& document, std::string_view new_list);
+// Offsets [first, second) of the content of the document's first markets
+// entry, when that entry is complete: the first "<" at a character start after
+// its opening tag begins "</entry>" (both found ignoring ASCII letter case).
+// nullopt for a document with no markets entry or an unterminated one.
+[[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> markets_entry_content(std::string_view text);
 
-// Whether `code` may name a folder to purge under DATA: a single plain name of
-// valid code page 936 text that no platform resolves to DATA itself, to a
-// parent, to another folder or to a device.
-[[nodiscard]] bool is_safe_data_folder_name(std::string_view code);
+// `document` with the content of its complete markets entry replaced by
+// `new_list`; unchanged when it has none.
+[[nodiscard]] textops::Text with_markets_entry(std::string_view document, std::string_view new_list);
 
 class MarketConfig {
  public:
   explicit MarketConfig(HostFolder folder) : folder_(std::move(folder)) {}
 
-  // Reads the document once. nullopt when it is unusable: absent, reading as
-  // the empty text, or holding fewer than two section markers.
-  std::optional<MarketLists> load_markets();
+  // Reads the document and sorts its markets into the two lists. A copy of old
+  // bytes that a killed rewrite left behind is put back first.
+  LoadOutcome load_markets();
 
-  // The handlers of a double-click in 列表框1 (trim) and 列表框2 (restore):
-  // move the selected row to the other list and write the document at once;
-  // a trim with 选择框1 checked also purges the market's DATA folder. A
-  // double-click with no row selected does nothing.
-  void trim_market(Controls& controls);
-  void restore_market(Controls& controls);
+  // Puts `new_list` into the markets entry and writes the document, unless
+  // another program changed the file since this one last read or wrote it
+  // (compared byte for byte): then nothing is written and the document is read
+  // again. On success market_document and markets_list hold the new state; on
+  // any other outcome they stay as they were (or, after `changed`, as read).
+  StoreOutcome store_markets_list(std::string_view new_list);
 
-  const textops::Text& market_document() const { return market_document_; }
-  const textops::Text& markets_list() const { return markets_list_; }
+  // The document as text: its bytes up to the first zero byte.
+  [[nodiscard]] std::string_view market_document() const {
+    return std::string_view(bytes_).substr(0, text_size_);
+  }
+  // Every byte of the document as last read or written.
+  [[nodiscard]] const textops::Bytes& document_bytes() const { return bytes_; }
+  [[nodiscard]] const textops::Text& markets_list() const { return markets_list_; }
+  [[nodiscard]] const HostFolder& folder() const { return folder_; }
 
  private:
-  // Moves the selected row of `from` to `to` and gives back the market code it
-  // names, or nullopt when there was no row or the row names no code.
-  std::optional<textops::Text> move_selected_row(Controls& controls, ListBox from, ListBox to);
-  void store_markets_list(std::string_view edited_list);
-
   HostFolder folder_;
-  textops::Text market_document_;
+  textops::Bytes bytes_;
+  std::size_t text_size_ = 0;
   textops::Text markets_list_;
+  textops::FileStamp stamp_;
 };
 
 }  // namespace hostcfg

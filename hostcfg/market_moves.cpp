@@ -1,54 +1,73 @@
-#include "hostcfg/market_document.h"
-#include "textops/files.h"
+#include "hostcfg/market_moves.h"
+
+#include <algorithm>
+
+#include "textops/codepage.h"
 
 namespace hostcfg {
+namespace {
 
 using textops::Text;
 
-std::optional<Text> MarketConfig::move_selected_row(Controls& controls, ListBox from, ListBox to) {
-  // The list reports every double-click, also on an empty list or outside any
-  // row; with nothing selected there is nothing to move.
-  if (controls.selected_index(from) < 0) return std::nullopt;
-  const Text item = controls.list_item_text(from, controls.selected_index(from));
-  controls.list_add_item(to, item);
-  controls.list_remove_item(from, controls.selected_index(from));
-  const textops::TextList pieces = textops::text_split(item, textops::text_spaces(kItemGap));
+bool is_device_name(std::string_view name) {
+  // Windows resolves these to devices in any folder, with or without an
+  // extension and with trailing spaces before it.
+  std::string stem(name.substr(0, name.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
+  return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '0' &&
+         stem[3] <= '9';
+}
+
+}  // namespace
+
+std::optional<std::string_view> code_of_row(std::string_view row) {
+  const auto pieces = textops::text_split_views(row, textops::text_spaces(kItemGap));
   if (pieces.size() != 2) return std::nullopt;
   return pieces[1];
 }
 
-// Tidies the spaces of the edited list, puts it into the markets entry and
-// writes the whole document back. The clean-up is one pass each: a run of n
-// spaces keeps n/2 rounded up, and only one space goes at either end, so the
-// entry comes out exactly as this tool has always written it.
-void MarketConfig::store_markets_list(std::string_view edited_list) {
-  const Text collapsed = textops::text_replace(edited_list, "  ", " ", std::nullopt, std::nullopt, true);
+// The clean-up is one pass each: a run of n spaces keeps n/2 rounded up, and
+// only one space goes at either end.
+Text tidy_markets_list(std::string_view edited_list) {
+  Text spaced(edited_list);
+  std::replace_if(spaced.begin(), spaced.end(), is_code_separator, ' ');
+  const Text collapsed = textops::text_replace(spaced, "  ", " ", std::nullopt, std::nullopt, true);
   Text wrapped = textops::text_join({">", collapsed, "<"});
   wrapped = textops::text_replace(wrapped, "> ", ">", std::nullopt, std::nullopt, true);
   wrapped = textops::text_replace(wrapped, " <", "<", std::nullopt, std::nullopt, true);
-  const Text new_list = textops::text_between(wrapped, ">", "<");
-
-  replace_markets_entry(market_document_, new_list);
-  markets_list_ = new_list;
-  // Nothing is reported on failure: the next successful move writes every
-  // change made so far, since it writes the whole document held here. The
-  // document's bytes are written as they are held (text_to_bytes would only
-  // copy them).
-  (void)textops::file_write_all(folder_.path(kMarketDocumentPath), market_document_);
+  return textops::text_between(wrapped, ">", "<");
 }
 
-void MarketConfig::trim_market(Controls& controls) {
-  const auto code = move_selected_row(controls, ListBox::列表框1, ListBox::列表框2);
-  if (!code) return;
-  store_markets_list(remove_whole_code(markets_list_, *code));
-  if (controls.is_checked(CheckBox::选择框1) && is_safe_data_folder_name(*code))
-    (void)textops::directory_remove(folder_.path(textops::text_join({kDataPath, *code})));
+bool is_safe_data_folder_name(std::string_view code) {
+  // Judged on the decoded name, where every byte below 0x80 is a character of
+  // its own: the second byte of a double-byte character is no separator.
+  const auto name = textops::cp936_to_utf8(code);
+  if (!name || name->empty()) return false;
+  const char first = name->front();
+  const char last = name->back();
+  // A leading dot covers "." and ".."; Windows drops trailing dots and spaces,
+  // so "SH." and "SH " would name DATA\SH and "." or " " DATA itself.
+  if (first == '.' || first == ' ' || last == '.' || last == ' ') return false;
+  for (unsigned char c : *name) {
+    if (c < 0x20) return false;
+    if (std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
+  }
+  return !is_device_name(*name);
 }
 
-void MarketConfig::restore_market(Controls& controls) {
-  const auto code = move_selected_row(controls, ListBox::列表框2, ListBox::列表框1);
-  if (!code) return;
-  store_markets_list(textops::text_join({markets_list_, " ", *code}));
+MoveOutcome trim(MarketConfig& config, std::string_view code) {
+  MoveOutcome outcome{config.store_markets_list(tidy_markets_list(remove_whole_code(config.markets_list(), code))),
+                      {}};
+  if (is_safe_data_folder_name(code)) outcome.data_folder = config.folder().path(textops::text_join({kDataPath, code}));
+  return outcome;
+}
+
+MoveOutcome restore(MarketConfig& config, std::string_view code) {
+  return {config.store_markets_list(tidy_markets_list(textops::text_join({config.markets_list(), " ", code}))), {}};
 }
 
 }  // namespace hostcfg

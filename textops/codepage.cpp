@@ -1,4 +1,5 @@
 #include "textops/codepage.h"
+#include "textops/codepage_display.h"
 
 namespace textops {
 

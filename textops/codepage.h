@@ -19,21 +19,4 @@ namespace textops {
 // rule) shows as U+FFFD instead of failing the whole text.
 [[nodiscard]] std::string cp936_to_utf8_for_display(std::string_view cp936);
 
-namespace detail {
-// `convert` of the whole text, or else of each character in turn (a byte
-// 0x80-0xFF with the byte after it, under the double-byte rule), with
-// `replacement` for each character that does not convert.
-template <typename Out, typename Convert>
-Out convert_for_display(std::string_view cp936, Convert convert, const Out& replacement) {
-  if (auto whole = convert(cp936)) return *std::move(whole);
-  Out out;
-  for (std::size_t i = 0; i < cp936.size();) {
-    const std::size_t width = static_cast<unsigned char>(cp936[i]) >= 0x80 && i + 1 < cp936.size() ? 2 : 1;
-    out += convert(cp936.substr(i, width)).value_or(replacement);
-    i += width;
-  }
-  return out;
-}
-}  // namespace detail
-
 }  // namespace textops

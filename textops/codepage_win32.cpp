@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "textops/codepage.h"
+#include "textops/codepage_display.h"
 #include "textops/wide.h"
 
 namespace textops {

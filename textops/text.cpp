@@ -1,4 +1,5 @@
 #include "textops/text.h"
+#include "textops/text_scan.h"
 
 #include <cstring>
 
@@ -74,8 +75,7 @@ std::size_t find_at_char_start(std::string_view text, std::string_view needle, s
       continue;
     }
     if (equal_bytes(text.data() + q, needle, ignore_case)) return q;
-    const bool two_bytes = is_lead(static_cast<unsigned char>(text[q])) && q + 1 < n;
-    boundary = pos = q + (two_bytes ? 2 : 1);
+    boundary = pos = q + char_width(text, q);
   }
   return npos;
 }

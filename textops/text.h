@@ -101,11 +101,10 @@ requires std::same_as<B, Bytes>
 // Exactly the bytes of `text`, with no terminator.
 [[nodiscard]] Bytes text_to_bytes(std::string_view text);
 
-// Lower-level scan shared by the operations above and by callers that need a
-// match position without building a result: the 0-based offset of the first
-// occurrence of `needle` (non-empty) at a character start at or after `from`,
-// where `from` is itself taken as a character start; npos when there is none.
-[[nodiscard]] std::size_t find_at_char_start(std::string_view text, std::string_view needle, std::size_t from,
-                                             bool ignore_case);
+// The width in bytes of the character that begins at offset `at` under the
+// double-byte rule: 2 for a byte 0x80-0xFF that is not the last byte, else 1.
+[[nodiscard]] constexpr std::size_t char_width(std::string_view text, std::size_t at) {
+  return static_cast<unsigned char>(text[at]) >= 0x80 && at + 1 < text.size() ? 2 : 1;
+}
 
 }  // namespace textops

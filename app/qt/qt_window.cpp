@@ -1,72 +1,98 @@
 #include "app/qt/qt_window.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QWindow>
-#include <algorithm>
-#include <vector>
 
+#include "app/messages.h"
 #include "textops/codepage.h"
 
 namespace app::qt {
-namespace {
 
 using hostcfg::CheckBox;
 using hostcfg::ListBox;
 
-// Each row keeps the exact bytes it was given here; the visible text is only
-// their code page 936 decoding.
-constexpr int kBytesRole = Qt::UserRole;
+namespace {
 
 QString display(std::string_view cp936) { return QString::fromStdString(textops::cp936_to_utf8_for_display(cp936)); }
 
-std::size_t slot(ListBox list) { return list == ListBox::列表框1 ? 0 : 1; }
-std::size_t slot(CheckBox box) { return box == CheckBox::选择框1 ? 0 : 1; }
-
-// The busy cursor for as long as a handler runs: a purge of a large data
-// folder can take seconds, and the window takes no input meanwhile.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-// The themed look of the check boxes is Qt's own style; nothing to switch.
-bool apply_theme() { return true; }
+std::size_t slot(ListBox list) { return list == hostcfg::kInUseList ? 0 : 1; }
+std::size_t slot(CheckBox box) { return box == hostcfg::kPurgeBox ? 0 : 1; }
 
 }  // namespace
+
+// One list's rows as the view asks for them: converted from code page 936
+// only for the rows it shows, the bytes themselves staying in MarketLists.
+class RowsModel : public QAbstractListModel {
+ public:
+  RowsModel(const MarketLists& lists, ListBox which) : lists_(lists), which_(which) {}
+
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : lists_.count(which_); }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return display(lists_.row(which_, index.row()));
+  }
+
+  void changing(MarketLists::Change change) {
+    switch (change.kind) {
+      case MarketLists::Change::Kind::reset:
+        return beginResetModel();
+      case MarketLists::Change::Kind::insert:
+        return beginInsertRows({}, change.row, change.row);
+      case MarketLists::Change::Kind::remove:
+        return beginRemoveRows({}, change.row, change.row);
+    }
+  }
+  void changed(MarketLists::Change change) {
+    switch (change.kind) {
+      case MarketLists::Change::Kind::reset:
+        return endResetModel();
+      case MarketLists::Change::Kind::insert:
+        return endInsertRows();
+      case MarketLists::Change::Kind::remove:
+        return endRemoveRows();
+    }
+  }
+
+ private:
+  const MarketLists& lists_;
+  ListBox which_;
+};
 
 QtMainWindow::QtMainWindow(textops::Text program_directory)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint),
-      logic_(*this, std::move(program_directory), apply_theme) {
+      logic_(*this, std::move(program_directory)) {
   setObjectName("窗口");
-  setWindowTitle(QString::fromUtf8(kCaption.data(), static_cast<int>(kCaption.size())));
+  setWindowTitle(display(messages::kCaption));
   setBackgroundRole(QPalette::Window);
   setAutoFillBackground(true);
   // Until the frame is known the window is its client area; fit_outer_size
   // takes the frame off once the platform reports it.
   setFixedSize(kOuterWidth, kOuterHeight);
   build_controls();
+  logic_.lists().set_observer(this);
 
   // Esc without Ctrl, Shift or Alt closes; a shortcut matches its modifiers
   // exactly, so Ctrl+Esc and the others do nothing.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (!discarding_input_) close();
+  });
 }
 
-QtMainWindow::~QtMainWindow() = default;
+QtMainWindow::~QtMainWindow() { logic_.lists().set_observer(nullptr); }
 
 void QtMainWindow::build_controls() {
-  std::vector<std::pair<int, QWidget*>> tab_chain;
   for (const ControlSpec& control : kLayout) {
     QWidget* widget = nullptr;
     const QString text = display(control.text);
@@ -90,50 +116,60 @@ void QtMainWindow::build_controls() {
         break;
       }
       case ControlClass::列表框: {
-        auto* list = new QListWidget(this);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setSortingEnabled(false);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        list->setTextElideMode(Qt::ElideNone);  // clipped at the edge, as the rows' codes stay out of sight
-        list->setWordWrap(false);
+        const ListBox which = *control.list;
+        auto* view = new QListView(this);
+        models_[slot(which)] = std::make_unique<RowsModel>(logic_.lists(), which);
+        view->setModel(models_[slot(which)].get());
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        view->setTextElideMode(Qt::ElideNone);  // clipped at the edge, as the rows' codes stay out of sight
+        view->setWordWrap(false);
         // Every row is one line of the same font: laying out the first row
         // sizes them all, instead of shaping the text of every row at start.
-        list->setUniformItemSizes(true);
-        list->setFrameShape(QFrame::StyledPanel);
-        list->setFrameShadow(QFrame::Sunken);
-        const ListBox which = *control.list;
-        connect(list, &QListWidget::itemDoubleClicked, this, [this, which] {
-          BusyCursor busy;
-          logic_.on_list_double_clicked(which);
+        view->setUniformItemSizes(true);
+        view->setFrameShape(QFrame::StyledPanel);
+        view->setFrameShadow(QFrame::Sunken);
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, view, which] {
+          if (syncing_) return;
+          const QModelIndexList rows = view->selectionModel()->selectedIndexes();
+          logic_.lists().user_selected(which, rows.isEmpty() ? -1 : rows.first().row());
         });
-        lists_[slot(which)] = list;
-        widget = list;
+        connect(view, &QListView::doubleClicked, this, [this, which] { logic_.on_list_double_clicked(which); });
+        lists_[slot(which)] = view;
+        widget = view;
         break;
       }
     }
     widget->setObjectName(QString::fromUtf8(control.name.data(), static_cast<int>(control.name.size())));
     widget->setGeometry(control.left, control.top, control.width, control.height);
     widget->setFocusPolicy(control.tab_position >= 0 ? Qt::StrongFocus : Qt::NoFocus);
-    if (control.tab_position >= 0) tab_chain.emplace_back(control.tab_position, widget);
   }
-  std::sort(tab_chain.begin(), tab_chain.end());
-  for (std::size_t i = 1; i < tab_chain.size(); ++i) setTabOrder(tab_chain[i - 1].second, tab_chain[i].second);
+  QWidget* previous = nullptr;
+  for (std::size_t index : kTabChain) {
+    auto* widget = findChild<QWidget*>(QString::fromUtf8(kLayout[index].name.data()));
+    if (previous) setTabOrder(previous, widget);
+    previous = widget;
+  }
 }
 
 void QtMainWindow::fill() { logic_.fill_main_window(); }
 
-void QtMainWindow::show_centred() {
+void QtMainWindow::move_centred() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
     move(area.x() + centred(area.width(), kOuterWidth), area.y() + centred(area.height(), kOuterHeight));
   }
+}
+
+void QtMainWindow::show_centred() {
+  move_centred();
   show();
   activateWindow();
   raise();
-  if (auto* first =
-          findChild<QWidget*>(QString::fromUtf8(kInitialFocus.data(), static_cast<int>(kInitialFocus.size()))))
-    first->setFocus(Qt::ActiveWindowFocusReason);
+  lists_[slot(ListBox::列表框1)]->setFocus(Qt::ActiveWindowFocusReason);
+  static_assert(kLayout[kInitialFocus].list == ListBox::列表框1);
 }
 
 // The window manager reports its frame only some time after the window is
@@ -161,49 +197,94 @@ void QtMainWindow::fit_outer_size() {
   if (frame.isNull()) return;
   fitted_ = true;
   setFixedSize(kOuterWidth - frame.left() - frame.right(), kOuterHeight - frame.top() - frame.bottom());
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    move(area.x() + centred(area.width(), kOuterWidth), area.y() + centred(area.height(), kOuterHeight));
+  move_centred();
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+  if (close_confirmed_ || logic_.on_close_requested()) {
+    event->accept();
+  } else {
+    event->ignore();
   }
 }
 
-QListWidget* QtMainWindow::list(ListBox which) const { return lists_[slot(which)]; }
+QListView* QtMainWindow::list(ListBox which) const { return lists_[slot(which)]; }
 QCheckBox* QtMainWindow::check_box(CheckBox which) const { return check_boxes_[slot(which)]; }
 
-textops::Text QtMainWindow::list_item_text(ListBox which, std::int32_t index) {
-  const QListWidgetItem* row = index >= 0 ? list(which)->item(index) : nullptr;
-  if (!row) return {};
-  return row->data(kBytesRole).toByteArray().toStdString();
-}
-
-std::int32_t QtMainWindow::list_add_item(ListBox which, std::string_view text) {
-  auto* row = new QListWidgetItem(display(text));
-  row->setData(kBytesRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-  list(which)->addItem(row);
-  return list(which)->count() - 1;
-}
-
-bool QtMainWindow::list_remove_item(ListBox which, std::int32_t index) {
-  if (index < 0 || index >= list(which)->count()) return false;
-  const bool was_selected = selected_index(which) == index;
-  delete list(which)->takeItem(index);
-  // Qt may carry the selection on to the row that moved up; the removed
-  // row was the selection, so none is selected now.
-  if (was_selected) list(which)->clearSelection();
-  return true;
-}
-
-void QtMainWindow::list_clear(ListBox which) { list(which)->clear(); }
-
-std::int32_t QtMainWindow::selected_index(ListBox which) {
-  const QModelIndexList selected = list(which)->selectionModel()->selectedIndexes();
-  return selected.isEmpty() ? -1 : selected.first().row();
-}
-
 bool QtMainWindow::is_checked(CheckBox which) { return check_box(which)->isChecked(); }
-
 void QtMainWindow::set_checked(CheckBox which, bool checked) { check_box(which)->setChecked(checked); }
-
 void QtMainWindow::set_caption(std::string_view caption) { setWindowTitle(display(caption)); }
+
+void QtMainWindow::set_busy(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    focus_before_busy_ = focusWidget();
+  } else {
+    // Input that arrived meanwhile reaches the controls while they are still
+    // disabled, and so goes nowhere.
+    discarding_input_ = true;
+    QCoreApplication::processEvents();
+    discarding_input_ = false;
+  }
+  for (QListView* view : lists_) view->setEnabled(!busy);
+  for (QCheckBox* box : check_boxes_) box->setEnabled(!busy);
+  if (!busy) {
+    if (focus_before_busy_) focus_before_busy_->setFocus(Qt::OtherFocusReason);
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void QtMainWindow::repaint_lists() {
+  for (QListView* view : lists_) view->viewport()->repaint();
+}
+
+void QtMainWindow::post(std::function<void()> work) {
+  QMetaObject::invokeMethod(this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+}
+
+void QtMainWindow::show_failure(std::string_view message) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarnwick"), display(message), QMessageBox::Ok, this);
+  box.setObjectName("failure");
+  box.exec();
+}
+
+// The themed look of the check boxes is Qt's own style; nothing to switch.
+bool QtMainWindow::apply_theme() { return true; }
+
+void QtMainWindow::close_window() {
+  close_confirmed_ = true;
+  close();
+}
+
+void QtMainWindow::rows_changing(ListBox which, MarketLists::Change change) {
+  syncing_ = true;
+  models_[slot(which)]->changing(change);
+}
+
+void QtMainWindow::rows_changed(ListBox which, MarketLists::Change change) {
+  models_[slot(which)]->changed(change);
+  // Qt carries a selection on as it sees fit when rows go; the lists' own
+  // selection is the one to show.
+  show_selection(which);
+  syncing_ = false;
+}
+
+void QtMainWindow::selection_set(ListBox which, std::int32_t) {
+  const bool was_syncing = std::exchange(syncing_, true);
+  show_selection(which);
+  if (const std::int32_t row = logic_.lists().selected(which); row >= 0)
+    list(which)->scrollTo(models_[slot(which)]->index(row), QAbstractItemView::EnsureVisible);
+  syncing_ = was_syncing;
+}
+
+void QtMainWindow::show_selection(ListBox which) {
+  QItemSelectionModel* selection = list(which)->selectionModel();
+  const std::int32_t row = logic_.lists().selected(which);
+  if (row < 0) {
+    selection->clearSelection();
+  } else {
+    selection->setCurrentIndex(models_[slot(which)]->index(row), QItemSelectionModel::ClearAndSelect);
+  }
+}
 
 }  // namespace app::qt

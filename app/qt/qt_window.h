@@ -1,20 +1,22 @@
-// The main window as Qt 6 Widgets: the controls of the layout table, the
-// control operations over them, and the three user events forwarded to the
-// toolkit-free MainWindow.
+// The main window as Qt 6 Widgets: the controls of the layout table, the two
+// lists shown through models over the rows that MainWindow holds, the front-end
+// services the shared logic needs, and the three user events forwarded to it.
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "app/main_window.h"
-#include "hostcfg/controls.h"
 
 class QCheckBox;
-class QListWidget;
+class QListView;
 
 namespace app::qt {
 
-class QtMainWindow : public QWidget, public hostcfg::Controls {
+class RowsModel;
+
+class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Observer {
  public:
   // Builds the window hidden, with its controls in their initial states, for
   // the host folder `program_directory`.
@@ -26,28 +28,46 @@ class QtMainWindow : public QWidget, public hostcfg::Controls {
   // Shows the window centred on the primary screen, with its initial focus.
   void show_centred();
 
-  textops::Text list_item_text(hostcfg::ListBox list, std::int32_t index) override;
-  std::int32_t list_add_item(hostcfg::ListBox list, std::string_view text) override;
-  bool list_remove_item(hostcfg::ListBox list, std::int32_t index) override;
-  void list_clear(hostcfg::ListBox list) override;
-  std::int32_t selected_index(hostcfg::ListBox list) override;
+  [[nodiscard]] MainWindow& logic() { return logic_; }
+  [[nodiscard]] WindowControls& controls() { return logic_.controls(); }
+
   bool is_checked(hostcfg::CheckBox box) override;
   void set_checked(hostcfg::CheckBox box, bool checked) override;
   void set_caption(std::string_view caption) override;
+  void set_busy(bool busy) override;
+  void repaint_lists() override;
+  void post(std::function<void()> work) override;
+  void show_failure(std::string_view message) override;
+  bool apply_theme() override;
+  void close_window() override;
+
+  void rows_changing(hostcfg::ListBox list, MarketLists::Change change) override;
+  void rows_changed(hostcfg::ListBox list, MarketLists::Change change) override;
+  void selection_set(hostcfg::ListBox list, std::int32_t row) override;
 
  protected:
   bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
-  QListWidget* list(hostcfg::ListBox which) const;
+  QListView* list(hostcfg::ListBox which) const;
   QCheckBox* check_box(hostcfg::CheckBox which) const;
   void build_controls();
+  void move_centred();
   void fit_outer_size();
+  void show_selection(hostcfg::ListBox which);
 
-  MainWindow logic_;
-  QListWidget* lists_[2] = {};
-  QCheckBox* check_boxes_[2] = {};
+  std::array<std::unique_ptr<RowsModel>, 2> models_;
+  std::array<QListView*, 2> lists_{};
+  std::array<QCheckBox*, 2> check_boxes_{};
+  QWidget* focus_before_busy_ = nullptr;
   bool fitted_ = false;
+  bool syncing_ = false;            // the logic, not the user, changes a view
+  bool discarding_input_ = false;   // input that arrived while busy is being dropped
+  bool close_confirmed_ = false;
+  // Last: it goes first, and waits for a purge still running while everything
+  // the purge reports to is still there.
+  MainWindow logic_;
 };
 
 }  // namespace app::qt

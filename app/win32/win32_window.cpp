@@ -3,9 +3,9 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <algorithm>
 #include <utility>
 
+#include "app/messages.h"
 #include "textops/wide.h"
 
 namespace app::win32 {
@@ -18,20 +18,10 @@ constexpr wchar_t kWindowClass[] = L"Tarnwick\u7A97\u53E3";  // Tarnwick窗口
 // Control IDs start above IDOK and IDCANCEL (1 and 2), which IsDialogMessage
 // sends for Enter and Esc.
 constexpr int kFirstControlId = 100;
+// Tells the window that work was posted for it.
+constexpr UINT kRunPosted = WM_APP + 1;
 
 std::wstring display(std::string_view cp936) { return textops::win32::cp936_to_wide_for_display(cp936); }
-
-std::size_t slot(ListBox list) { return list == ListBox::列表框1 ? 0 : 1; }
-
-std::size_t layout_index(std::string_view name) {
-  for (std::size_t i = 0; i < kLayout.size(); ++i) {
-    if (kLayout[i].name == name) return i;
-  }
-  return kLayout.size();
-}
-
-std::size_t layout_index(ListBox list) { return layout_index(list == ListBox::列表框1 ? "列表框1" : "列表框2"); }
-std::size_t layout_index(CheckBox box) { return layout_index(box == CheckBox::选择框1 ? "选择框1" : "选择框2"); }
 
 struct ClassStyle {
   const wchar_t* win_class;
@@ -52,34 +42,16 @@ ClassStyle style_of(ControlClass control_class) {
   return {L"STATIC", 0, 0};
 }
 
-// The busy cursor for as long as a handler runs: a purge of a large data
-// folder can take seconds, and the window takes no input meanwhile.
-class BusyCursor {
- public:
-  BusyCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~BusyCursor() { SetCursor(previous_); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
-// The manifest asks for version 6 of the common controls, whose check boxes
-// are drawn by the visual styles; this loads them for this thread.
-bool apply_theme() {
-  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-  return InitCommonControlsEx(&controls) != FALSE;
-}
-
 bool key_down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 }  // namespace
 
-Win32MainWindow::Win32MainWindow(textops::Text program_directory)
-    : logic_(*this, std::move(program_directory), apply_theme) {}
+Win32MainWindow::Win32MainWindow(textops::Text program_directory) : logic_(*this, std::move(program_directory)) {
+  logic_.lists().set_observer(this);
+}
 
 Win32MainWindow::~Win32MainWindow() {
+  logic_.lists().set_observer(nullptr);
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
@@ -96,7 +68,7 @@ bool Win32MainWindow::create(HINSTANCE instance) {
 
   const int left = centred(GetSystemMetrics(SM_CXSCREEN), kOuterWidth);
   const int top = centred(GetSystemMetrics(SM_CYSCREEN), kOuterHeight);
-  const std::wstring caption = display(kCaption);
+  const std::wstring caption = display(messages::kCaption);
   // Caption, system menu and close button; no sizing frame, no minimise or
   // maximise box. The size given is the outer size, frame included.
   CreateWindowExW(0, kWindowClass, caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, left,
@@ -130,15 +102,10 @@ bool Win32MainWindow::create_controls(HINSTANCE instance) {
 // Tab follows the z-order of the children: put the focusable ones in the
 // layout's tab order.
 void Win32MainWindow::order_tab_stops() {
-  std::vector<std::pair<int, HWND>> chain;
-  for (std::size_t i = 0; i < kLayout.size(); ++i) {
-    if (kLayout[i].tab_position >= 0) chain.emplace_back(kLayout[i].tab_position, controls_[i]);
-  }
-  std::sort(chain.begin(), chain.end());
   HWND after = HWND_TOP;
-  for (const auto& [position, child] : chain) {
-    SetWindowPos(child, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    after = child;
+  for (std::size_t index : kTabChain) {
+    SetWindowPos(controls_[index], after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    after = controls_[index];
   }
 }
 
@@ -147,7 +114,7 @@ void Win32MainWindow::fill() { logic_.fill_main_window(); }
 void Win32MainWindow::show() {
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd_);
-  SetFocus(control(kInitialFocus));
+  SetFocus(controls_[kInitialFocus]);
 }
 
 bool Win32MainWindow::pre_translate(MSG& msg) {
@@ -175,6 +142,7 @@ LRESULT CALLBACK Win32MainWindow::window_proc(HWND hwnd, UINT message, WPARAM wp
   if (message == WM_NCCREATE) {
     auto* self = static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->hwnd_ = hwnd;
+    self->post_target_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -199,12 +167,23 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       on_command(LOWORD(wparam), HIWORD(wparam));
       return 0;
+    case WM_SETCURSOR:
+      if (busy_) {
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case kRunPosted:
+      run_posted();
+      return 0;
     case WM_CLOSE:
-      DestroyWindow(hwnd_);
+      // A purge still running keeps the window, which closes once it is done.
+      if (logic_.on_close_requested()) DestroyWindow(hwnd_);
       return 0;
     case WM_NCDESTROY: {
       const LRESULT result = DefWindowProcW(hwnd_, message, wparam, lparam);
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+      post_target_ = nullptr;
       hwnd_ = nullptr;
       controls_.fill(nullptr);
       PostQuitMessage(0);
@@ -218,9 +197,10 @@ void Win32MainWindow::on_command(int id, int code) {
   const int index = id - kFirstControlId;
   if (index < 0 || index >= static_cast<int>(kLayout.size())) return;
   const ControlSpec& control = kLayout[static_cast<std::size_t>(index)];
-  if (control.list && code == LBN_DBLCLK) {
+  if (control.list && code == LBN_SELCHANGE) {
+    logic_.lists().user_selected(*control.list, ListBox_GetCurSel(list(*control.list)));
+  } else if (control.list && code == LBN_DBLCLK) {
     if (!std::exchange(double_click_on_row_, false)) return;
-    BusyCursor busy;
     logic_.on_list_double_clicked(*control.list);
   } else if (control.check_box && code == BN_CLICKED) {
     // BS_AUTOCHECKBOX has toggled before it notifies; BM_SETCHECK never notifies.
@@ -235,40 +215,6 @@ HWND Win32MainWindow::control(std::string_view name) const {
 
 HWND Win32MainWindow::list(ListBox which) const { return controls_[layout_index(which)]; }
 HWND Win32MainWindow::check_box(CheckBox which) const { return controls_[layout_index(which)]; }
-std::vector<std::string>& Win32MainWindow::rows(ListBox which) { return rows_[slot(which)]; }
-
-textops::Text Win32MainWindow::list_item_text(ListBox which, std::int32_t index) {
-  const auto& r = rows(which);
-  if (index < 0 || static_cast<std::size_t>(index) >= r.size()) return {};
-  return r[static_cast<std::size_t>(index)];
-}
-
-std::int32_t Win32MainWindow::list_add_item(ListBox which, std::string_view text) {
-  const std::wstring shown = display(text);
-  const int index = ListBox_AddString(list(which), shown.c_str());
-  if (index < 0) return -1;  // LB_ERR or LB_ERRSPACE
-  auto& r = rows(which);
-  r.insert(r.begin() + std::min<std::size_t>(static_cast<std::size_t>(index), r.size()), std::string(text));
-  return index;
-}
-
-bool Win32MainWindow::list_remove_item(ListBox which, std::int32_t index) {
-  auto& r = rows(which);
-  if (index < 0 || static_cast<std::size_t>(index) >= r.size()) return false;
-  if (ListBox_DeleteString(list(which), index) < 0) return false;
-  r.erase(r.begin() + index);
-  return true;
-}
-
-void Win32MainWindow::list_clear(ListBox which) {
-  ListBox_ResetContent(list(which));
-  rows(which).clear();
-}
-
-std::int32_t Win32MainWindow::selected_index(ListBox which) {
-  const int selected = ListBox_GetCurSel(list(which));
-  return selected < 0 ? -1 : selected;
-}
 
 bool Win32MainWindow::is_checked(CheckBox which) { return Button_GetCheck(check_box(which)) == BST_CHECKED; }
 
@@ -277,5 +223,91 @@ void Win32MainWindow::set_checked(CheckBox which, bool checked) {
 }
 
 void Win32MainWindow::set_caption(std::string_view caption) { SetWindowTextW(hwnd_, display(caption).c_str()); }
+
+void Win32MainWindow::set_busy(bool busy) {
+  if (busy) {
+    focus_before_busy_ = GetFocus();
+  } else {
+    // Clicks and keys that arrived while the controls took no input are
+    // dropped, not delivered to the lists as they are now.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE | PM_NOYIELD)) {
+    }
+    while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD)) {
+    }
+  }
+  busy_ = busy;
+  for (const ControlSpec& control : kLayout) {
+    if (control.list || control.check_box) EnableWindow(controls_[layout_index(control.name)], busy ? FALSE : TRUE);
+  }
+  if (!busy && focus_before_busy_ && IsWindow(focus_before_busy_)) SetFocus(focus_before_busy_);
+  SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+void Win32MainWindow::repaint_lists() {
+  UpdateWindow(list(hostcfg::kInUseList));
+  UpdateWindow(list(hostcfg::kTrimmedList));
+}
+
+void Win32MainWindow::post(std::function<void()> work) {
+  {
+    std::lock_guard lock(posted_mutex_);
+    posted_.push_back(std::move(work));
+  }
+  if (HWND target = post_target_) PostMessageW(target, kRunPosted, 0, 0);
+}
+
+void Win32MainWindow::run_posted() {
+  std::deque<std::function<void()>> work;
+  {
+    std::lock_guard lock(posted_mutex_);
+    work.swap(posted_);
+  }
+  for (auto& run : work) run();
+}
+
+void Win32MainWindow::show_failure(std::string_view message) {
+  MessageBoxW(hwnd_, display(message).c_str(), L"Tarnwick", MB_OK | MB_ICONWARNING);
+}
+
+// The manifest asks for version 6 of the common controls, whose check boxes
+// are drawn by the visual styles; this loads them for this thread.
+bool Win32MainWindow::apply_theme() {
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  return InitCommonControlsEx(&controls) != FALSE;
+}
+
+void Win32MainWindow::close_window() {
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
+void Win32MainWindow::rows_changing(ListBox, MarketLists::Change) {}
+
+void Win32MainWindow::rows_changed(ListBox which, MarketLists::Change change) {
+  HWND box = list(which);
+  if (!box) return;
+  const MarketLists& lists = logic_.lists();
+  switch (change.kind) {
+    case MarketLists::Change::Kind::insert:
+      ListBox_InsertString(box, change.row, display(lists.row(which, change.row)).c_str());
+      break;
+    case MarketLists::Change::Kind::remove:
+      ListBox_DeleteString(box, change.row);
+      break;
+    case MarketLists::Change::Kind::reset:
+      SendMessageW(box, WM_SETREDRAW, FALSE, 0);
+      ListBox_ResetContent(box);
+      for (std::int32_t i = 0; i < lists.count(which); ++i) ListBox_AddString(box, display(lists.row(which, i)).c_str());
+      SendMessageW(box, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(box, nullptr, TRUE);
+      break;
+  }
+  ListBox_SetCurSel(box, lists.selected(which));
+}
+
+void Win32MainWindow::selection_set(ListBox which, std::int32_t row) {
+  // LB_SETCURSEL scrolls the row into view, and notifies nothing.
+  if (HWND box = list(which)) ListBox_SetCurSel(box, row);
+}
 
 }  // namespace app::win32

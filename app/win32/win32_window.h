@@ -1,20 +1,21 @@
 // The main window as native Win32 controls: the controls of the layout table,
-// the control operations over them (each row keeps its bytes beside the list
-// box's display text), and the three user events forwarded to MainWindow.
+// list boxes that show the rows MainWindow holds, the front-end services the
+// shared logic needs, and the three user events forwarded to it.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
-#include <string>
-#include <vector>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 #include "app/main_window.h"
-#include "hostcfg/controls.h"
 
 namespace app::win32 {
 
-class Win32MainWindow : public hostcfg::Controls {
+class Win32MainWindow : public WindowHost, public MarketLists::Observer {
  public:
   explicit Win32MainWindow(textops::Text program_directory);
   ~Win32MainWindow() override;
@@ -35,17 +36,24 @@ class Win32MainWindow : public hostcfg::Controls {
   // Runs the message loop until the window has been destroyed.
   int run_message_loop();
 
-  HWND hwnd() const { return hwnd_; }
-  HWND control(std::string_view name) const;
+  [[nodiscard]] HWND hwnd() const { return hwnd_; }
+  [[nodiscard]] HWND control(std::string_view name) const;
+  [[nodiscard]] MainWindow& logic() { return logic_; }
+  [[nodiscard]] WindowControls& controls() { return logic_.controls(); }
 
-  textops::Text list_item_text(hostcfg::ListBox list, std::int32_t index) override;
-  std::int32_t list_add_item(hostcfg::ListBox list, std::string_view text) override;
-  bool list_remove_item(hostcfg::ListBox list, std::int32_t index) override;
-  void list_clear(hostcfg::ListBox list) override;
-  std::int32_t selected_index(hostcfg::ListBox list) override;
   bool is_checked(hostcfg::CheckBox box) override;
   void set_checked(hostcfg::CheckBox box, bool checked) override;
   void set_caption(std::string_view caption) override;
+  void set_busy(bool busy) override;
+  void repaint_lists() override;
+  void post(std::function<void()> work) override;
+  void show_failure(std::string_view message) override;
+  bool apply_theme() override;
+  void close_window() override;
+
+  void rows_changing(hostcfg::ListBox list, MarketLists::Change change) override;
+  void rows_changed(hostcfg::ListBox list, MarketLists::Change change) override;
+  void selection_set(hostcfg::ListBox list, std::int32_t row) override;
 
  private:
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -54,16 +62,23 @@ class Win32MainWindow : public hostcfg::Controls {
   void on_command(int id, int code);
   bool create_controls(HINSTANCE instance);
   void order_tab_stops();
+  void run_posted();
   HWND list(hostcfg::ListBox which) const;
   HWND check_box(hostcfg::CheckBox which) const;
-  std::vector<std::string>& rows(hostcfg::ListBox which);
 
-  MainWindow logic_;
   HWND hwnd_ = nullptr;
   std::array<HWND, kLayout.size()> controls_{};
-  std::array<std::vector<std::string>, 2> rows_;
   // Whether the double-click a list box is about to report hit one of its rows.
   bool double_click_on_row_ = false;
+  bool busy_ = false;
+  HWND focus_before_busy_ = nullptr;
+  // Work posted from other threads, run on the UI thread.
+  std::mutex posted_mutex_;
+  std::deque<std::function<void()>> posted_;
+  std::atomic<HWND> post_target_ = nullptr;
+  // Last: it goes first, and waits for a purge still running while everything
+  // the purge reports to is still there.
+  MainWindow logic_;
 };
 
 }  // namespace app::win32

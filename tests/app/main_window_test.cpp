@@ -2,88 +2,180 @@
 
 #include <gtest/gtest.h>
 
+#include "app/messages.h"
 #include "hostcfg/im_switch.h"
+#include "support/controls_contract.h"
 #include "support/fake_controls.h"
-#include "support/host_fixture.h"
 #include "support/market_xml.h"
+#include "support/unwritable.h"
+#include "support/window_fixture.h"
 
 namespace app {
 namespace {
 
 using hostcfg::CheckBox;
+using hostcfg::kImOffBox;
+using hostcfg::kInUseList;
+using hostcfg::kTrimmedList;
 using hostcfg::ListBox;
 using testing_support::item;
 using testing_support::read_bytes;
+using Rows = std::vector<std::string>;
 namespace fs = std::filesystem;
 
-// Records the order in which fill_main_window reaches the controls.
-class RecordingControls : public testing_support::FakeControls {
+// Records the order in which fill_main_window reaches the window.
+class RecordingHost : public testing_support::FakeHost, public MarketLists::Observer {
  public:
-  void list_clear(ListBox list) override {
-    calls.push_back(list == ListBox::列表框1 ? "clear 1" : "clear 2");
-    FakeControls::list_clear(list);
+  bool apply_theme() override {
+    calls.push_back("theme");
+    return FakeHost::apply_theme();
   }
   void set_checked(CheckBox box, bool state) override {
-    calls.push_back(box == CheckBox::选择框2 ? "set 2" : "set 1");
-    FakeControls::set_checked(box, state);
+    calls.push_back(box == kImOffBox ? "set 2" : "set 1");
+    FakeHost::set_checked(box, state);
   }
+  void rows_changing(ListBox, MarketLists::Change) override {}
+  void rows_changed(ListBox list, MarketLists::Change change) override {
+    if (change.kind == MarketLists::Change::Kind::reset) calls.push_back(list == kInUseList ? "fill 1" : "fill 2");
+  }
+  void selection_set(ListBox, std::int32_t) override {}
   std::vector<std::string> calls;
 };
 
-class MainWindowTest : public testing_support::HostFolderTest {};
+std::string two_markets() {
+  return testing_support::market_document("SH", testing_support::section("SH", "上海") +
+                                                    testing_support::section("HK", "香港"));
+}
+
+using MainWindowTest = testing_support::HostFolderTest;
 
 TEST_F(MainWindowTest, FillThemesDetectsClearsThenLoads) {
-  put_market_document(testing_support::market_document(
-      "SH", testing_support::section("SH", "上海") + testing_support::section("HK", "香港")));
+  put_market_document(two_markets());
   put_script(hostcfg::kTwoLineScript);
-  RecordingControls controls;
-  controls.list_add_item(ListBox::列表框1, "stale");
-  MainWindow window(controls, host_root_, [&] {
-    controls.calls.push_back("theme");
-    return true;
-  });
+  RecordingHost host;
+  MainWindow window(host, host_root_);
+  window.lists().add(kInUseList, "stale");
+  window.lists().set_observer(&host);
   window.fill_main_window();
-  EXPECT_EQ(controls.calls, (std::vector<std::string>{"theme", "set 2", "clear 1", "clear 2"}));
-  EXPECT_EQ(controls.at(ListBox::列表框1).rows, std::vector<std::string>{item("上海", "SH")});
-  EXPECT_EQ(controls.at(ListBox::列表框2).rows, std::vector<std::string>{item("香港", "HK")});
-  EXPECT_FALSE(controls.is_checked(CheckBox::选择框2));
-  EXPECT_EQ(controls.caption, "Tarnwick");
+  // Each list is cleared, then filled at once from the document.
+  EXPECT_EQ(host.calls, (Rows{"theme", "set 2", "fill 1", "fill 2", "fill 1", "fill 2"}));
+  EXPECT_EQ(window.lists().row(kInUseList, 0), item("上海", "SH"));
+  EXPECT_EQ(window.lists().count(kInUseList), 1);
+  EXPECT_EQ(window.lists().row(kTrimmedList, 0), item("香港", "HK"));
+  EXPECT_FALSE(host.is_checked(kImOffBox));
+  EXPECT_EQ(host.caption, "Tarnwick");
+  EXPECT_EQ(host.run_posted(), 0) << "nothing to tell";
 }
 
 TEST_F(MainWindowTest, UnusableDocumentSetsTheFailureCaption) {
-  RecordingControls controls;
-  MainWindow window(controls, host_root_, nullptr);
+  testing_support::FakeHost host;
+  MainWindow window(host, host_root_);
   window.fill_main_window();
-  EXPECT_EQ(controls.caption, hostcfg::kFailureCaption);
-  EXPECT_TRUE(controls.at(ListBox::列表框1).rows.empty());
-  EXPECT_TRUE(controls.at(ListBox::列表框2).rows.empty());
-  EXPECT_TRUE(controls.is_checked(CheckBox::选择框2));
+  EXPECT_EQ(host.caption, messages::failure_caption());
+  EXPECT_EQ(window.lists().count(kInUseList), 0);
+  EXPECT_EQ(window.lists().count(kTrimmedList), 0);
+  EXPECT_TRUE(host.is_checked(kImOffBox));
 }
 
 TEST_F(MainWindowTest, RoutesEachEventToItsHandler) {
-  put_market_document(testing_support::market_document(
-      "SH", testing_support::section("SH", "上海") + testing_support::section("HK", "香港")));
+  put_market_document(two_markets());
   fs::create_directories(script_path().parent_path());
-  testing_support::FakeControls controls;
-  MainWindow window(controls, host_root_, nullptr);
+  testing_support::FakeHost host;
+  MainWindow window(host, host_root_);
   window.fill_main_window();
 
-  window.on_check_box_clicked(CheckBox::选择框1);
+  window.on_check_box_clicked(hostcfg::kPurgeBox);
   EXPECT_FALSE(fs::exists(script_path())) << "选择框1 has no handler";
-  controls.set_checked(CheckBox::选择框2, false);
-  window.on_check_box_clicked(CheckBox::选择框2);
+  host.set_checked(kImOffBox, false);
+  window.on_check_box_clicked(kImOffBox);
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
 
-  controls.select(ListBox::列表框2, 0);
-  window.on_list_double_clicked(ListBox::列表框2);
-  EXPECT_EQ(read_bytes(market_path()),
-            testing_support::market_document(
-                "SH HK", testing_support::section("SH", "上海") + testing_support::section("HK", "香港")));
-  controls.select(ListBox::列表框1, 0);
-  window.on_list_double_clicked(ListBox::列表框1);
-  EXPECT_EQ(read_bytes(market_path()),
-            testing_support::market_document(
-                "HK", testing_support::section("SH", "上海") + testing_support::section("HK", "香港")));
+  window.lists().user_selected(kTrimmedList, 0);
+  window.on_list_double_clicked(kTrimmedList);
+  const std::string sections = testing_support::section("SH", "上海") + testing_support::section("HK", "香港");
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH HK", sections));
+  window.lists().user_selected(kInUseList, 0);
+  host.set_checked(hostcfg::kPurgeBox, false);
+  window.on_list_double_clicked(kInUseList);
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("HK", sections));
+  EXPECT_TRUE(window.on_close_requested()) << "nothing running: the window closes at once";
+}
+
+TEST_F(MainWindowTest, AScriptThatCannotBeWrittenPutsTheBoxBack) {
+  put_market_document(two_markets());
+  put_script(hostcfg::kTwoLineScript);
+  testing_support::FakeHost host;
+  MainWindow window(host, host_root_);
+  window.fill_main_window();
+  ASSERT_FALSE(host.is_checked(kImOffBox));
+  testing_support::Unwritable lock(script_path());
+  host.set_checked(kImOffBox, true);  // the user's click
+  window.on_check_box_clicked(kImOffBox);
+  EXPECT_FALSE(host.is_checked(kImOffBox)) << "the box shows what the script still says";
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
+  EXPECT_EQ(host.failures,
+            Rows{messages::script_not_written(std::make_error_code(std::errc::permission_denied))});
+}
+
+TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
+  // A killed rewrite left the old bytes beside the document, which may not be
+  // written now: nothing is listed from the torn document, and the user is told.
+  const std::string old = two_markets();
+  put_market_document("torn");
+  const std::string target = textops::detail::backup_target(at("cfg\\system\\simpleconfig\\Market.xml")).value();
+  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup", textops::detail::backup_header(target, old.size()) + old);
+  testing_support::Unwritable lock(market_path());
+  testing_support::FakeHost host;
+  MainWindow window(host, host_root_);
+  window.fill_main_window();
+  EXPECT_EQ(host.caption, messages::failure_caption());
+  EXPECT_EQ(window.lists().count(kInUseList), 0);
+  EXPECT_EQ(host.failures, Rows{}) << "no message before the window is shown";
+  host.run_posted();
+  ASSERT_EQ(host.failures.size(), 1u);
+  EXPECT_EQ(host.failures[0],
+            messages::document_not_recovered(std::make_error_code(std::errc::permission_denied)));
+  EXPECT_EQ(read_bytes(market_path()), "torn");
+}
+
+TEST(WindowControls, KeepTheContractOfTheControlOperations) {
+  testing_support::FakeControls controls;
+  testing_support::ContractSubject subject{
+      controls, [&](ListBox list, int row) { controls.lists().user_selected(list, row); }, {}, {}};
+  EXPECT_EQ(testing_support::controls_contract_failures(subject), Rows{});
+}
+
+TEST(MarketLists, MoveAndUndoKeepRowsAndSelections) {
+  MarketLists lists;
+  for (const char* row : {"a", "b", "c"}) lists.add(kInUseList, row);
+  for (const char* row : {"x", "y"}) lists.add(kTrimmedList, row);
+  lists.user_selected(kInUseList, 1);
+  lists.user_selected(kTrimmedList, 0);
+  const auto move = lists.move(kInUseList, 1);
+  ASSERT_TRUE(move);
+  EXPECT_EQ(lists.count(kInUseList), 2);
+  EXPECT_EQ(lists.row(kTrimmedList, 2), "b");
+  EXPECT_EQ(lists.selected(kInUseList), -1);
+  EXPECT_EQ(lists.selected(kTrimmedList), 2);
+  lists.undo(*move);
+  EXPECT_EQ(lists.row(kInUseList, 1), "b");
+  EXPECT_EQ(lists.count(kTrimmedList), 2);
+  EXPECT_EQ(lists.selected(kInUseList), 1);
+  EXPECT_EQ(lists.selected(kTrimmedList), 0);
+  EXPECT_FALSE(lists.move(kInUseList, 3));
+  EXPECT_FALSE(lists.move(kInUseList, -1));
+}
+
+TEST(Layout, IndexMapsAndTabChainComeFromTheTable) {
+  static_assert(kLayout[layout_index(kInUseList)].name == "列表框1");
+  static_assert(kLayout[layout_index(kTrimmedList)].name == "列表框2");
+  static_assert(kLayout[layout_index(hostcfg::kPurgeBox)].name == "选择框1");
+  static_assert(kLayout[layout_index(kImOffBox)].name == "选择框2");
+  static_assert(layout_index("none") == kLayout.size());
+  Rows chain;
+  for (std::size_t i : kTabChain) chain.emplace_back(kLayout[i].name);
+  EXPECT_EQ(chain, (Rows{"选择框1", "选择框2", "列表框1", "列表框2"}));
+  EXPECT_EQ(kLayout[kInitialFocus].name, "列表框1");
 }
 
 TEST(Layout, CentresRoundingTowardZero) {

@@ -2,7 +2,9 @@
 // events and checked by its controls and by the bytes on disk.
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
 #include "qt_window_test.h"
+#include "tests/support/controls_contract.h"
 #include "tests/support/file_bytes.h"
 #include "textops/codepage.h"
 
@@ -39,10 +42,13 @@ std::string document(const std::string& markets) {
 
 std::string item(const char* name, const std::string& code) { return cp936(name) + std::string(100, ' ') + code; }
 
+int count(QListView* list) { return list->model()->rowCount(); }
+QString text(QListView* list, int row) { return list->model()->index(row, 0).data().toString(); }
+
 // Double-clicks a row: the press selects it, the double-click event follows,
 // as a real double-click delivers them.
-void double_click_row(QListWidget* list, int row) {
-  const QPoint at = list->visualItemRect(list->item(row)).center();
+void double_click_row(QListView* list, int row) {
+  const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
@@ -115,9 +121,9 @@ void QtWindowTest::layout_and_initial_state() {
       QCOMPARE(label->text(), QString::fromUtf8(c.text));
       QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     }
-    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+    if (auto* list = qobject_cast<QListView*>(widget)) {
       QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-      QCOMPARE(list->count(), 0);
+      QCOMPARE(count(list), 0);
     }
   }
 }
@@ -125,11 +131,11 @@ void QtWindowTest::layout_and_initial_state() {
 void QtWindowTest::fills_before_showing_and_centres() {
   auto window = open_window();
   QVERIFY(window);
-  auto* in_use = child<QListWidget>(window.get(), "列表框1");
-  auto* trimmed = child<QListWidget>(window.get(), "列表框2");
-  QCOMPARE(in_use->count(), 2);
-  QCOMPARE(in_use->item(0)->text(), QString::fromUtf8("上海") + QString(100, ' ') + "SH");
-  QCOMPARE(trimmed->count(), 1);
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  auto* trimmed = child<QListView>(window.get(), "列表框2");
+  QCOMPARE(count(in_use), 2);
+  QCOMPARE(text(in_use, 0), QString::fromUtf8("上海") + QString(100, ' ') + "SH");
+  QCOMPARE(count(trimmed), 1);
   QVERIFY(!child<QCheckBox>(window.get(), "选择框2")->isChecked());  // the script holds the IM line
   const QRect screen = window->screen()->geometry();
   QCOMPARE(window->frameGeometry().left(), (screen.width() - 448) / 2);
@@ -142,8 +148,8 @@ void QtWindowTest::failure_caption_with_empty_lists() {
   auto window = open_window();
   QVERIFY(window);
   QCOMPARE(window->windowTitle(), QString::fromUtf8("Orvalent-本工具只能用于新金融终端"));
-  QCOMPARE(child<QListWidget>(window.get(), "列表框1")->count(), 0);
-  QCOMPARE(child<QListWidget>(window.get(), "列表框2")->count(), 0);
+  QCOMPARE(count(child<QListView>(window.get(), "列表框1")), 0);
+  QCOMPARE(count(child<QListView>(window.get(), "列表框2")), 0);
 }
 
 void QtWindowTest::escape_data() {
@@ -181,13 +187,13 @@ void QtWindowTest::tab_order_and_inert_keys() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromUtf8("选择框2"));
   const std::string before = read_bytes(market_path());
-  auto* in_use = child<QListWidget>(window.get(), "列表框1");
+  auto* in_use = child<QListView>(window.get(), "列表框1");
   in_use->setFocus();
-  in_use->setCurrentRow(0);
+  in_use->setCurrentIndex(in_use->model()->index(0, 0));
   QTest::keyClick(in_use, Qt::Key_Return);
   QTest::keyClick(in_use, Qt::Key_F1);
   QVERIFY(window->isVisible());
-  QCOMPARE(in_use->count(), 2);
+  QCOMPARE(count(in_use), 2);
   QCOMPARE(read_bytes(market_path()), before);
 }
 
@@ -196,19 +202,22 @@ void QtWindowTest::double_click_moves_and_writes() {
   write_bytes(root() / "DATA/SZ/day/1.dat", "d");
   auto window = open_window();
   QVERIFY(window);
-  auto* in_use = child<QListWidget>(window.get(), "列表框1");
-  auto* trimmed = child<QListWidget>(window.get(), "列表框2");
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  auto* trimmed = child<QListView>(window.get(), "列表框2");
   double_click_row(in_use, 1);  // 深圳
-  QCOMPARE(in_use->count(), 1);
-  QCOMPARE(trimmed->count(), 2);
-  QCOMPARE(window->list_item_text(ListBox::列表框2, 1), item("深圳", "SZ"));
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }));
+  QCOMPARE(count(in_use), 1);
+  QCOMPARE(count(trimmed), 2);
+  QCOMPARE(window->controls().list_item_text(ListBox::列表框2, 1), item("深圳", "SZ"));
   QCOMPARE(read_bytes(market_path()), document("SH"));
   QVERIFY(!fs::exists(root() / "DATA/SZ"));
-  QCOMPARE(window->selected_index(ListBox::列表框1), -1);
+  QCOMPARE(window->controls().selected_index(ListBox::列表框1), -1);
+  QCOMPARE(window->controls().selected_index(ListBox::列表框2), 1);
+  QCOMPARE(trimmed->selectionModel()->selectedIndexes().value(0).row(), 1);
 
   double_click_row(trimmed, 0);  // 香港
   QCOMPARE(read_bytes(market_path()), document("SH HK"));
-  QCOMPARE(window->list_item_text(ListBox::列表框1, 1), item("香港", "HK"));
+  QCOMPARE(window->controls().list_item_text(ListBox::列表框1, 1), item("香港", "HK"));
 }
 
 void QtWindowTest::check_box_click_writes_new_state() {
@@ -218,7 +227,7 @@ void QtWindowTest::check_box_click_writes_new_state() {
   QVERIFY(!im->isChecked());
   bool state_in_handler = false;
   // Observes the state at the moment the click is reported, as the handler does.
-  connect(im, &QCheckBox::clicked, this, [&] { state_in_handler = window->is_checked(CheckBox::选择框2); });
+  connect(im, &QCheckBox::clicked, this, [&] { state_in_handler = window->controls().is_checked(CheckBox::选择框2); });
   click_check_box(im);
   QVERIFY(state_in_handler);
   QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kOneLineScript));
@@ -230,46 +239,45 @@ void QtWindowTest::check_box_click_writes_new_state() {
   const std::string before = read_bytes(script_path());
   QSignalSpy spy(im, &QCheckBox::clicked);
   click_check_box(child<QCheckBox>(window.get(), "选择框1"));
-  QVERIFY(!window->is_checked(CheckBox::选择框1));
-  window->set_checked(CheckBox::选择框2, true);
+  QVERIFY(!window->controls().is_checked(CheckBox::选择框1));
+  window->controls().set_checked(CheckBox::选择框2, true);
   QCOMPARE(spy.count(), 0);
   QCOMPARE(read_bytes(script_path()), before);
 }
 
-void QtWindowTest::rows_keep_their_bytes() {
+void QtWindowTest::rows_show_their_decoding() {
   QtMainWindow window(host_root());
-  const std::string rows[] = {
-      cp936("正在使用市场"),
-      "\xFF\xFF invalid \xB0",  // not code page 936: shown replaced, kept exactly
-      "\x80",                   // the euro sign in code page 936
-      "",
-  };
-  for (const auto& row : rows) window.list_add_item(ListBox::列表框1, row);
-  for (int i = 0; i < 4; ++i) QCOMPARE(window.list_item_text(ListBox::列表框1, i), rows[i]);
-  auto* list = child<QListWidget>(&window, "列表框1");
-  QCOMPARE(list->item(0)->text(), QString::fromUtf8("正在使用市场"));
-  QCOMPARE(list->item(2)->text(), QString::fromUtf8("€"));
-  QCOMPARE(window.list_item_text(ListBox::列表框1, 4), std::string());
-  QCOMPARE(window.list_item_text(ListBox::列表框1, -1), std::string());
+  const std::string rows[] = {cp936("正在使用市场"), "\xFF\xFF invalid \xB0", "\x80"};
+  for (const auto& row : rows) window.controls().list_add_item(ListBox::列表框1, row);
+  auto* list = child<QListView>(&window, "列表框1");
+  QCOMPARE(text(list, 0), QString::fromUtf8("正在使用市场"));
+  QCOMPARE(text(list, 1), QString::fromUtf8("\uFFFD invalid \uFFFD"));  // one character each, shown replaced
+  QCOMPARE(text(list, 2), QString::fromUtf8("€"));  // the euro sign in code page 936
+  QCOMPARE(window.controls().list_item_text(ListBox::列表框1, 1), rows[1]);
 }
 
-void QtWindowTest::list_operations_keep_selection_rules() {
-  QtMainWindow window(host_root());
-  for (const char* row : {"B", "A", "A"}) window.list_add_item(ListBox::列表框2, row);
-  QCOMPARE(window.selected_index(ListBox::列表框2), -1);
-  QVERIFY(!window.list_remove_item(ListBox::列表框2, -1));
-  QVERIFY(!window.list_remove_item(ListBox::列表框2, 3));
-  auto* list = child<QListWidget>(&window, "列表框2");
-  list->setCurrentRow(2);
-  QVERIFY(window.list_remove_item(ListBox::列表框2, 0));
-  QCOMPARE(window.selected_index(ListBox::列表框2), 1);  // stays on the row it was on
-  window.list_add_item(ListBox::列表框1, "x");
-  QCOMPARE(window.selected_index(ListBox::列表框2), 1);
-  list->setCurrentRow(0);
-  QVERIFY(window.list_remove_item(ListBox::列表框2, 0));
-  QCOMPARE(window.selected_index(ListBox::列表框2), -1);
-  window.list_clear(ListBox::列表框2);
-  QCOMPARE(list->count(), 0);
+void QtWindowTest::controls_keep_their_contract() {
+  auto window = open_window();
+  QVERIFY(window);
+  auto view = [&](ListBox which) { return child<QListView>(window.get(), which == ListBox::列表框1 ? "列表框1" : "列表框2"); };
+  testing_support::ContractSubject subject{
+      window->controls(),
+      [&](ListBox which, int row) {
+        QListView* list = view(which);
+        list->scrollTo(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+      },
+      [&](ListBox which) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < count(view(which)); ++i) shown.push_back(text(view(which), i).toStdString());
+        return shown;
+      },
+      [&](ListBox which) {
+        const QModelIndexList selected = view(which)->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? -1 : selected.first().row();
+      }};
+  const auto failures = testing_support::controls_contract_failures(subject);
+  QVERIFY2(failures.empty(), failures.empty() ? "" : failures.front().c_str());
 }
 
 QTEST_MAIN(QtWindowTest)

@@ -33,6 +33,6 @@ class QtWindowTest : public QObject {
   void tab_order_and_inert_keys();
   void double_click_moves_and_writes();
   void check_box_click_writes_new_state();
-  void rows_keep_their_bytes();
-  void list_operations_keep_selection_rules();
+  void rows_show_their_decoding();
+  void controls_keep_their_contract();
 };

@@ -8,6 +8,7 @@
 #include "app/win32/win32_window.h"
 #include "hostcfg/im_switch.h"
 #include "support/host_fixture.h"
+#include "support/controls_contract.h"
 #include "support/market_xml.h"
 
 namespace app::win32 {
@@ -34,6 +35,17 @@ void pump(Win32MainWindow& window) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+// Pumps messages until the window has carried out its move, a purge on the
+// worker included; false after a minute.
+bool wait_idle(Win32MainWindow& window) {
+  for (int i = 0; i < 60000 && window.logic().busy(); ++i) {
+    pump(window);
+    Sleep(1);
+  }
+  pump(window);
+  return !window.logic().busy();
 }
 
 // Sets or clears the modifier keys as GetKeyState sees them.
@@ -111,12 +123,12 @@ TEST_F(Win32WindowTest, OpensCentredFilledAndFixed) {
   }
   EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
   EXPECT_EQ(ListBox_GetCount(window->control("列表框2")), 1);
-  EXPECT_EQ(window->list_item_text(ListBox::列表框1, 1), item("深圳", "SZ"));
+  EXPECT_EQ(window->controls().list_item_text(ListBox::列表框1, 1), item("深圳", "SZ"));
   wchar_t row[256];
   ListBox_GetText(window->control("列表框1"), 0, row);
   EXPECT_EQ(std::wstring(row), L"\u4E0A\u6D77" + std::wstring(100, L' ') + L"SH");  // 上海
-  EXPECT_FALSE(window->is_checked(CheckBox::选择框2));                              // the script holds the IM line
-  EXPECT_TRUE(window->is_checked(CheckBox::选择框1));
+  EXPECT_FALSE(window->controls().is_checked(CheckBox::选择框2));                              // the script holds the IM line
+  EXPECT_TRUE(window->controls().is_checked(CheckBox::选择框1));
   EXPECT_EQ(GetFocus(), window->control("列表框1"));
 }
 
@@ -137,13 +149,14 @@ TEST_F(Win32WindowTest, DoubleClicksMoveRowsAndWriteTheDocument) {
   auto window = open();
   ASSERT_TRUE(window);
   double_click_row(window->control("列表框1"), 1);  // 深圳
+  ASSERT_TRUE(wait_idle(*window));
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH", sections()));
   EXPECT_FALSE(fs::exists(data_path("SZ")));
-  EXPECT_EQ(window->list_item_text(ListBox::列表框2, 1), item("深圳", "SZ"));
-  EXPECT_EQ(window->selected_index(ListBox::列表框1), -1);
+  EXPECT_EQ(window->controls().list_item_text(ListBox::列表框2, 1), item("深圳", "SZ"));
+  EXPECT_EQ(window->controls().selected_index(ListBox::列表框1), -1);
   double_click_row(window->control("列表框2"), 0);  // 香港
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH HK", sections()));
-  EXPECT_EQ(window->list_item_text(ListBox::列表框1, 1), item("香港", "HK"));
+  EXPECT_EQ(window->controls().list_item_text(ListBox::列表框1, 1), item("香港", "HK"));
 }
 
 TEST_F(Win32WindowTest, DoubleClickBelowTheRowsMovesNothing) {
@@ -163,13 +176,13 @@ TEST_F(Win32WindowTest, CheckBoxClicksWriteTheScriptForTheNewState) {
   auto window = open();
   ASSERT_TRUE(window);
   SendMessageW(window->control("选择框2"), BM_CLICK, 0, 0);
-  EXPECT_TRUE(window->is_checked(CheckBox::选择框2));
+  EXPECT_TRUE(window->controls().is_checked(CheckBox::选择框2));
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kOneLineScript);
   SendMessageW(window->control("选择框2"), BM_CLICK, 0, 0);
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
   SendMessageW(window->control("选择框1"), BM_CLICK, 0, 0);
-  EXPECT_FALSE(window->is_checked(CheckBox::选择框1));
-  window->set_checked(CheckBox::选择框2, true);  // no click: nothing written
+  EXPECT_FALSE(window->controls().is_checked(CheckBox::选择框1));
+  window->controls().set_checked(CheckBox::选择框2, true);  // no click: nothing written
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
 }
 
@@ -213,24 +226,49 @@ TEST_F(Win32WindowTest, TabMovesAmongTheFocusableControls) {
   EXPECT_EQ(GetFocus(), window->control("选择框2"));
 }
 
-TEST_F(Win32WindowTest, RowsKeepTheirBytes) {
+TEST_F(Win32WindowTest, RowsShowTheirDecoding) {
   auto window = open();
   ASSERT_TRUE(window);
-  const std::string rows[] = {cp936("正在使用市场"), "\xFF\xFF bad \xB0", "\x80", ""};
-  window->list_clear(ListBox::列表框2);
-  for (const auto& row : rows) window->list_add_item(ListBox::列表框2, row);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(window->list_item_text(ListBox::列表框2, i), rows[i]);
+  const std::string rows[] = {cp936("正在使用市场"), "\xFF\xFF bad \xB0", "\x80"};
+  window->controls().list_clear(ListBox::列表框2);
+  for (const auto& row : rows) window->controls().list_add_item(ListBox::列表框2, row);
   wchar_t shown[64];
+  ListBox_GetText(window->control("列表框2"), 0, shown);
+  EXPECT_STREQ(shown, L"\u6B63\u5728\u4F7F\u7528\u5E02\u573A");
+  ListBox_GetText(window->control("列表框2"), 1, shown);
+  EXPECT_STREQ(shown, L"\uFFFD bad \uFFFD");
   ListBox_GetText(window->control("列表框2"), 2, shown);
   EXPECT_STREQ(shown, L"\u20AC");
-  EXPECT_EQ(window->list_item_text(ListBox::列表框2, 4), "");
-  EXPECT_FALSE(window->list_remove_item(ListBox::列表框2, -1));
-  ListBox_SetCurSel(window->control("列表框2"), 2);
-  EXPECT_TRUE(window->list_remove_item(ListBox::列表框2, 0));
-  EXPECT_EQ(window->selected_index(ListBox::列表框2), 1);
-  EXPECT_EQ(window->list_item_text(ListBox::列表框2, 1), "\x80");
-  EXPECT_TRUE(window->list_remove_item(ListBox::列表框2, 1));
-  EXPECT_EQ(window->selected_index(ListBox::列表框2), -1);
+}
+
+TEST_F(Win32WindowTest, ControlsKeepTheirContract) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  auto box = [&](ListBox which) { return window->control(which == ListBox::列表框1 ? "列表框1" : "列表框2"); };
+  testing_support::ContractSubject subject{
+      window->controls(),
+      [&](ListBox which, int row) {
+        HWND list = box(which);
+        ListBox_SetTopIndex(list, row);
+        RECT r;
+        ListBox_GetItemRect(list, row, &r);
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(list, WM_LBUTTONUP, 0, at);
+      },
+      [&](ListBox which) {
+        std::vector<std::string> shown;
+        for (int i = 0; i < ListBox_GetCount(box(which)); ++i) {
+          wchar_t text[512];
+          ListBox_GetText(box(which), i, text);
+          std::string utf8(WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr) - 1, '\0');
+          WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), static_cast<int>(utf8.size()) + 1, nullptr, nullptr);
+          shown.push_back(utf8);
+        }
+        return shown;
+      },
+      [&](ListBox which) { return ListBox_GetCurSel(box(which)); }};
+  EXPECT_EQ(testing_support::controls_contract_failures(subject), std::vector<std::string>{});
 }
 
 }  // namespace

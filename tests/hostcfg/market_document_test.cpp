@@ -13,10 +13,11 @@ using testing_support::item;
 using testing_support::market_document;
 using testing_support::section;
 using Items = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 class LoadMarketsTest : public testing_support::HostFolderTest {
  protected:
-  std::optional<MarketLists> load(std::string_view document) {
+  LoadOutcome load(std::string_view document) {
     put_market_document(document);
     return config.load_markets();
   }
@@ -81,8 +82,9 @@ TEST_F(LoadMarketsTest, SortsSectionsIntoInUseAndTrimmed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto lists = load(c.document);
-    ASSERT_TRUE(lists.has_value());
+    const LoadOutcome outcome = load(c.document);
+    const auto* lists = std::get_if<MarketRows>(&outcome);
+    ASSERT_TRUE(lists);
     EXPECT_EQ(lists->in_use, c.in_use);
     EXPECT_EQ(lists->trimmed, c.trimmed);
     EXPECT_EQ(config.market_document(), c.document);
@@ -90,36 +92,79 @@ TEST_F(LoadMarketsTest, SortsSectionsIntoInUseAndTrimmed) {
 }
 
 TEST_F(LoadMarketsTest, KeepsTheMarketsEntryContent) {
-  ASSERT_TRUE(load(market_document(" SH  SZ ", section("SH", "上海"))).has_value());
+  ASSERT_TRUE(std::holds_alternative<MarketRows>(load(market_document(" SH  SZ ", section("SH", "上海")))));
   EXPECT_EQ(config.markets_list(), " SH  SZ ");
 }
 
-TEST_F(LoadMarketsTest, UnusableDocuments) {
+TEST_F(LoadMarketsTest, TabsAndLineEndsSeparateCodes) {
+  const LoadOutcome outcome =
+      load(market_document("SH\tSZ\r\nHK\n", section("SH", "上海") + section("SZ", "深圳") + section("HK", "香港") +
+                                                  section("NQ", "新三板")));
+  const auto& rows = std::get<MarketRows>(outcome);
+  EXPECT_EQ(rows.in_use, (Items{item("上海", "SH"), item("深圳", "SZ"), item("香港", "HK")}));
+  EXPECT_EQ(rows.trimmed, Items{item("新三板", "NQ")});
+}
+
+TEST_F(LoadMarketsTest, ListsComeFromTheTextBeforeAZeroByte) {
+  // Everything after the zero byte stays in the document's bytes, but only
+  // what stands before it is listed.
+  const std::string document = market_document("SH SZ", section("SH", "上海")) + "\0"s + section("SZ", "深圳");
+  const LoadOutcome outcome = load(document);
+  const auto& rows = std::get<MarketRows>(outcome);
+  EXPECT_EQ(rows.in_use, Items{item("上海", "SH")});
+  EXPECT_EQ(config.document_bytes(), document);
+  EXPECT_EQ(config.market_document(), document.substr(0, document.find('\0')));
+}
+
+TEST_F(LoadMarketsTest, UnusableDocumentsSayWhy) {
+  using Cause = Unusable::Cause;
   struct {
     const char* what;
     std::string document;
+    Cause cause;
     std::string document_after;
   } cases[] = {
-      {"empty file", "", ""},
-      {"first byte zero", "\0<section name=\"a\"><section name=\"b\">"s, ""},
-      {"one section marker", "<section name=\"a\">", "<section name=\"a\">"},
-      {"no section marker", "<config/>", "<config/>"},
+      {"empty file", "", Cause::reads_empty, ""},
+      {"first byte zero", "\0<section name=\"a\"><section name=\"b\">"s, Cause::reads_empty, ""},
+      {"one section marker", "<section name=\"a\">", Cause::too_few_sections, "<section name=\"a\">"},
+      {"no section marker", "<config/>", Cause::too_few_sections, "<config/>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     config = MarketConfig(HostFolder(host_root_));
-    EXPECT_EQ(load(c.document), std::nullopt);
+    const LoadOutcome outcome = load(c.document);
+    ASSERT_TRUE(std::holds_alternative<Unusable>(outcome));
+    EXPECT_EQ(std::get<Unusable>(outcome).cause, c.cause);
     EXPECT_EQ(config.market_document(), c.document_after);
     EXPECT_EQ(config.markets_list(), "");
   }
 }
 
-TEST_F(LoadMarketsTest, MissingDocumentOrFolderIsUnusable) {
-  EXPECT_EQ(config.load_markets(), std::nullopt);
+TEST_F(LoadMarketsTest, MissingOrUnreadableDocumentIsUnusable) {
+  const LoadOutcome missing = config.load_markets();
+  ASSERT_TRUE(std::holds_alternative<Unusable>(missing));
+  EXPECT_EQ(std::get<Unusable>(missing).cause, Unusable::Cause::absent);
   EXPECT_EQ(config.market_document(), "");
   // No program directory: nothing is opened at all, not even from the root.
   MarketConfig nowhere{HostFolder("")};
-  EXPECT_EQ(nowhere.load_markets(), std::nullopt);
+  EXPECT_EQ(std::get<Unusable>(nowhere.load_markets()).cause, Unusable::Cause::absent);
+  // A folder in the document's place reads as nothing, and says why.
+  fs::create_directories(market_path());
+  const LoadOutcome folder = config.load_markets();
+  EXPECT_EQ(std::get<Unusable>(folder).cause, Unusable::Cause::reads_empty);
+  EXPECT_EQ(std::get<Unusable>(folder).error, textops::file_errc::not_a_regular_file);
+}
+
+TEST_F(LoadMarketsTest, PutsBackWhatAKilledRewriteLeft) {
+  const std::string old = market_document("SH", section("SH", "上海"));
+  put_market_document("torn");
+  const std::string target = textops::detail::backup_target(at("cfg\\system\\simpleconfig\\Market.xml")).value();
+  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup", textops::detail::backup_header(target, old.size()) + old);
+  const LoadOutcome outcome = config.load_markets();
+  ASSERT_TRUE(std::holds_alternative<MarketRows>(outcome));
+  EXPECT_EQ(std::get<MarketRows>(outcome).in_use, Items{item("上海", "SH")});
+  EXPECT_EQ(testing_support::read_bytes(market_path()), old);
+  EXPECT_EQ(testing_support::entries_of(market_path().parent_path()), std::vector<std::string>{"Market.xml"});
 }
 
 TEST(WholeCodes, FindAndRemoveOnlyWholeCodes) {
@@ -142,6 +187,9 @@ TEST(WholeCodes, FindAndRemoveOnlyWholeCodes) {
       {"AA B C", "A B", false, "AA B C"},
       {"  SH  ", "SH", true, "    "},
       {"\xB0 A", "A", true, "\xB0 "},  // a space byte ends a piece even as a second byte
+      {"A\tB\r\nC", "B", true, "A\t\r\nC"},   // tabs and line ends separate like spaces
+      {"A\nB", "A\nB", true, ""},
+      {"AB\tC", "B", false, "AB\tC"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list + " / " + c.code);
@@ -163,6 +211,10 @@ TEST(WithMarketsEntry, ReplacesOnlyTheEntryContent) {
       {"<ENTRY NAME=\"MARKETS\" TYPE=\"STRING\">x</entry>", "y", "<ENTRY NAME=\"MARKETS\" TYPE=\"STRING\">y</entry>"},
       {"no entry at all", "A", "no entry at all"},
       {"h" + tag + "A B", "A", "h" + tag + "A B"},  // no closing tag: left as it is
+      // The first "<" after the tag must begin the closing tag: an entry that
+      // runs into the next one is not complete.
+      {"h" + tag + "A B\r\n<entry name=\"x\">1</entry>", "A", "h" + tag + "A B\r\n<entry name=\"x\">1</entry>"},
+      {"h" + tag + "A B</entryx>", "A", "h" + tag + "A B</entryx>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.document);

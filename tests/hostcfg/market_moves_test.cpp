@@ -1,226 +1,55 @@
+// Moves without a window: the code of a row, the tidy list, the guard on the
+// data folder, and trims and restores written to the document.
+#include "hostcfg/market_moves.h"
+
 #include <gtest/gtest.h>
 
-#include "hostcfg/market_document.h"
-#include "support/fake_controls.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
 
 namespace hostcfg {
 namespace {
 
-using testing_support::FakeControls;
 using testing_support::item;
 using testing_support::market_document;
 using testing_support::read_bytes;
 using testing_support::section;
-namespace fs = std::filesystem;
+using Status = StoreOutcome::Status;
 
-class MarketMovesTest : public testing_support::HostFolderTest {
- protected:
-  void SetUp() override {
-    HostFolderTest::SetUp();
-    config = std::make_unique<MarketConfig>(HostFolder(host_root_));
-  }
-  // Loads `document` and fills the lists as the window does.
-  void open(const std::string& document) {
-    put_market_document(document);
-    const auto lists = config->load_markets();
-    ASSERT_TRUE(lists.has_value());
-    for (const auto& row : lists->in_use) controls.list_add_item(ListBox::列表框1, row);
-    for (const auto& row : lists->trimmed) controls.list_add_item(ListBox::列表框2, row);
-  }
-  // Double-clicks row `row` of `list`: the click selects, the double-click moves.
-  void double_click(ListBox list, int row) {
-    controls.select(list, row);
-    if (list == ListBox::列表框1)
-      config->trim_market(controls);
-    else
-      config->restore_market(controls);
-  }
-  int row_of(ListBox list, std::string_view code) {
-    const auto& rows = controls.at(list).rows;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].size() >= code.size() && rows[i].ends_with(std::string(100, ' ') + std::string(code)))
-        return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no row for " << code;
-    return -1;
-  }
-  std::string on_disk() const { return read_bytes(market_path()); }
-
-  std::unique_ptr<MarketConfig> config;
-  FakeControls controls;
-};
-
-// Sections for codes A B C D X, all with plain names.
-std::string sections_abcdx() {
-  return section("A", "甲") + section("B", "乙") + section("C", "丙") + section("D", "丁") + section("X", "戊");
-}
-
-TEST_F(MarketMovesTest, EditsTheMarketsEntryAndWritesTheDocument) {
+TEST(CodeOfRow, IsTheSecondOfExactlyTwoPieces) {
+  const std::string gap(100, ' ');
   struct {
-    const char* what;
-    std::string list;
-    bool trim;
-    std::string code;
-    std::string want;
-  } cases[] = {
-      {"trim the middle code", "A B C", true, "B", "A C"},
-      {"trim the first code", "A B C", true, "A", "B C"},
-      {"trim the last code", "A B C", true, "C", "A B"},
-      {"restore appends", "A B C", false, "D", "A B C D"},
-      {"trim the only code", "A", true, "A", ""},
-      {"restore into an empty list", "", false, "D", "D"},
-      {"side by side codes leave two spaces", "A X X B", true, "X", "A  B"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    controls = FakeControls{};
-    config = std::make_unique<MarketConfig>(HostFolder(host_root_));
-    const std::string before = market_document(c.list, sections_abcdx());
-    open(before);
-    const ListBox list = c.trim ? ListBox::列表框1 : ListBox::列表框2;
-    double_click(list, row_of(list, c.code));
-    EXPECT_EQ(config->markets_list(), c.want);
-    EXPECT_EQ(on_disk(), market_document(c.want, sections_abcdx()));
-    EXPECT_EQ(config->market_document(), on_disk());
-  }
-}
-
-TEST_F(MarketMovesTest, MovedRowGoesToTheEndOfTheOtherList) {
-  open(market_document("A B", sections_abcdx()));
-  ASSERT_EQ(controls.at(ListBox::列表框2).rows,
-            (std::vector<std::string>{item("丙", "C"), item("丁", "D"), item("戊", "X")}));
-  double_click(ListBox::列表框1, 0);
-  EXPECT_EQ(controls.at(ListBox::列表框1).rows, (std::vector<std::string>{item("乙", "B")}));
-  EXPECT_EQ(controls.at(ListBox::列表框2).rows.back(), item("甲", "A"));
-  EXPECT_EQ(controls.selected_index(ListBox::列表框1), -1);
-  double_click(ListBox::列表框2, 0);
-  EXPECT_EQ(controls.at(ListBox::列表框1).rows.back(), item("丙", "C"));
-  EXPECT_EQ(config->markets_list(), "B C");
-}
-
-TEST_F(MarketMovesTest, OnlyTheEntryContentChangesAfterManyMoves) {
-  // The markets text also stands elsewhere in the document, in CP936 markup
-  // and with a CRLF tail: none of that may change.
-  const std::string sections =
-      "<!-- A B -->" + sections_abcdx() + "<entry name=\"markets\" type=\"STRING\">A B</entry>";
-  open(market_document("A B", sections));
-  double_click(ListBox::列表框1, row_of(ListBox::列表框1, "A"));
-  double_click(ListBox::列表框1, row_of(ListBox::列表框1, "B"));
-  EXPECT_EQ(on_disk(), market_document("", sections));
-  double_click(ListBox::列表框2, row_of(ListBox::列表框2, "B"));
-  double_click(ListBox::列表框2, row_of(ListBox::列表框2, "A"));
-  EXPECT_EQ(on_disk(), market_document("B A", sections));
-}
-
-TEST_F(MarketMovesTest, PurgeFollowsTheCheckBoxAndOnlyOnTrim) {
-  open(market_document("A B", sections_abcdx()));
-  put_data_folder("A");
-  put_data_folder("B");
-  put_data_folder("C");
-  double_click(ListBox::列表框1, row_of(ListBox::列表框1, "A"));  // 选择框1 checked from the start
-  EXPECT_FALSE(fs::exists(data_path("A")));
-  controls.set_checked(CheckBox::选择框1, false);
-  double_click(ListBox::列表框1, row_of(ListBox::列表框1, "B"));
-  EXPECT_TRUE(fs::exists(data_path("B/day/1.dat")));
-  controls.set_checked(CheckBox::选择框1, true);
-  double_click(ListBox::列表框2, row_of(ListBox::列表框2, "C"));
-  EXPECT_TRUE(fs::exists(data_path("C/day/1.dat")));
-  EXPECT_TRUE(fs::exists(data_path("B/quotes.dat")));
-}
-
-TEST_F(MarketMovesTest, PurgeHappensEvenWhenTheWriteFails) {
-  open(market_document("A", sections_abcdx()));
-  put_data_folder("A");
-  // The document's folder is gone: the write cannot succeed.
-  fs::remove_all(market_path().parent_path());
-  double_click(ListBox::列表框1, 0);
-  EXPECT_EQ(config->markets_list(), "");
-  EXPECT_FALSE(fs::exists(data_path("A")));
-  EXPECT_FALSE(fs::exists(market_path()));
-}
-
-TEST_F(MarketMovesTest, AMarketInsideALongerCodeMovesWithoutEditingTheList) {
-  // A document may name a market row whose code stands only inside a longer
-  // code; trimming it must not cut the longer code.
-  open(market_document("AB ABC", section("AB", "甲") + section("BC", "乙")));
-  put_data_folder("BC");
-  controls.list_add_item(ListBox::列表框1, item("乙", "BC"));
-  double_click(ListBox::列表框1, 1);
-  EXPECT_EQ(config->markets_list(), "AB ABC");
-  EXPECT_EQ(on_disk(), market_document("AB ABC", section("AB", "甲") + section("BC", "乙")));
-  EXPECT_FALSE(fs::exists(data_path("BC")));
-}
-
-TEST_F(MarketMovesTest, RowsThatNameNoCodeMoveAndTouchNothing) {
-  const std::string document = market_document("A", sections_abcdx());
-  open(document);
-  put_data_folder("A");
-  struct {
-    const char* what;
     std::string row;
+    std::optional<std::string> code;
   } cases[] = {
-      {"a name holding 100 spaces", "x" + std::string(100, ' ') + "y" + std::string(100, ' ') + "A"},
-      {"no code", "name"},
-      {"an empty row", ""},
+      {item("上海", "SH"), "SH"},
+      {gap + "SH", "SH"},                                 // an empty display name
+      {"name" + gap + " SH", " SH"},                      // 101 spaces: the code begins with one
+      {"name" + gap, std::nullopt},                       // an empty code gives one piece
+      {"x" + gap + "y" + gap + "SH", std::nullopt},       // a name holding 100 spaces
+      {"name", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    controls.list_add_item(ListBox::列表框1, c.row);
-    const int row = static_cast<int>(controls.at(ListBox::列表框1).rows.size()) - 1;
-    double_click(ListBox::列表框1, row);
-    EXPECT_EQ(controls.at(ListBox::列表框2).rows.back(), c.row);
-    EXPECT_EQ(config->markets_list(), "A");
-    EXPECT_EQ(on_disk(), document);
-    EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
+    SCOPED_TRACE(c.row);
+    const auto code = code_of_row(c.row);
+    EXPECT_EQ(code ? std::optional<std::string>(*code) : std::nullopt, c.code);
   }
 }
 
-TEST_F(MarketMovesTest, EmptyDisplayNameMovesNormally) {
-  open(market_document("A", "<section name=\"A\"></section>" + section("B", "乙")));
-  ASSERT_EQ(controls.at(ListBox::列表框1).rows, (std::vector<std::string>{item("", "A")}));
-  double_click(ListBox::列表框1, 0);
-  EXPECT_EQ(config->markets_list(), "");
-}
-
-TEST_F(MarketMovesTest, DoubleClickWithoutSelectionDoesNothing) {
-  const std::string document = market_document("A", sections_abcdx());
-  open(document);
-  const auto before = controls.lists;
-  config->trim_market(controls);
-  config->restore_market(controls);
-  EXPECT_EQ(controls.at(ListBox::列表框1).rows, before[0].rows);
-  EXPECT_EQ(controls.at(ListBox::列表框2).rows, before[1].rows);
-  EXPECT_EQ(on_disk(), document);
-}
-
-TEST_F(MarketMovesTest, HyphenatedMarketCanBeTrimmedAndRestoredWithinARun) {
-  open(market_document("F", section("F", "外汇-即期") + section("A", "甲")));
-  double_click(ListBox::列表框1, 0);
-  EXPECT_EQ(controls.at(ListBox::列表框2).rows.back(), item("外汇-即期", "F"));
-  double_click(ListBox::列表框2, static_cast<int>(controls.at(ListBox::列表框2).rows.size()) - 1);
-  EXPECT_EQ(config->markets_list(), "F");
-  // While trimmed, the next start lists it nowhere.
-  double_click(ListBox::列表框1, row_of(ListBox::列表框1, "F"));
-  MarketConfig next{HostFolder(host_root_)};
-  const auto lists = next.load_markets();
-  ASSERT_TRUE(lists.has_value());
-  EXPECT_EQ(lists->in_use, std::vector<std::string>{});
-  EXPECT_EQ(lists->trimmed, std::vector<std::string>{item("甲", "A")});
-}
-
-TEST_F(MarketMovesTest, DocumentWithoutMarketsEntryKeepsItsBytes) {
-  const std::string document = "<section name=\"g\"></section>" + section("A", "甲");
-  open(document);
-  put_data_folder("A");
-  double_click(ListBox::列表框2, 0);
-  EXPECT_EQ(config->markets_list(), "A");
-  EXPECT_EQ(on_disk(), document);
-  double_click(ListBox::列表框1, 0);
-  EXPECT_EQ(config->markets_list(), "");
-  EXPECT_EQ(on_disk(), document);
-  EXPECT_FALSE(fs::exists(data_path("A")));
+TEST(TidyMarketsList, HalvesRunsAndTrimsOneSpaceAtEitherEnd) {
+  struct {
+    std::string edited, want;
+  } cases[] = {
+      {"A  C", "A C"},      {" B C", "B C"},        {"A B ", "A B"},   {"A B C D", "A B C D"},
+      {"A   B", "A  B"},    {"A    B", "A  B"},     {"  A  ", "A"},  {"", ""},
+      {" ", ""},            {"A\tB", "A B"},         {"A\r\nB", "A B"},  {"A\r\n\r\nB", "A  B"},
+      {"\tA\n", "A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edited);
+    EXPECT_EQ(tidy_markets_list(c.edited), c.want);
+  }
 }
 
 TEST(SafeDataFolderName, RefusesEverythingButOnePlainName) {
@@ -248,21 +77,36 @@ TEST(SafeDataFolderName, RefusesEverythingButOnePlainName) {
   }
 }
 
-TEST_F(MarketMovesTest, HostileCodesRemoveNothing) {
-  open(market_document("A", sections_abcdx()));
-  put_data_folder("A");
-  put("keep.txt", "k");
-  put("DATA/keep.txt", "k");
-  for (const char* code :
-       {"..", ".", "..\\..", "A\\..\\..", "A/../..", "SH ", "A.", " ", "NUL", "C:\\", "\x81\x5C..", "A\\"}) {
-    SCOPED_TRACE(code);
-    controls.list_add_item(ListBox::列表框1, item("x", code));
-    double_click(ListBox::列表框1, static_cast<int>(controls.at(ListBox::列表框1).rows.size()) - 1);
-    EXPECT_TRUE(fs::exists(root_ / "keep.txt"));
-    EXPECT_TRUE(fs::exists(root_ / "DATA/keep.txt"));
-    EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
-    EXPECT_TRUE(fs::exists(market_path()));
-  }
+using MovesTest = testing_support::HostFolderTest;
+
+TEST_F(MovesTest, TrimAndRestoreWriteAndNameTheFolderToPurge) {
+  const std::string sections = section("SH", "上海") + section("SZ", "深圳");
+  put_market_document(market_document("SH SZ", sections));
+  MarketConfig config{HostFolder(host_root_)};
+  ASSERT_TRUE(std::holds_alternative<MarketRows>(config.load_markets()));
+  const MoveOutcome trimmed = trim(config, "SH");
+  EXPECT_EQ(trimmed.store.status, Status::written);
+  EXPECT_EQ(trimmed.data_folder, host_root_ + "\\DATA\\SH");
+  EXPECT_EQ(read_bytes(market_path()), market_document("SZ", sections));
+  EXPECT_EQ(trim(config, "..").data_folder, "") << "a code that names no folder of its own purges nothing";
+  const MoveOutcome restored = restore(config, "SH");
+  EXPECT_EQ(restored.store.status, Status::written);
+  EXPECT_EQ(restored.data_folder, "");
+  EXPECT_EQ(read_bytes(market_path()), market_document("SZ SH", sections));
+  EXPECT_EQ(config.markets_list(), "SZ SH");
+}
+
+TEST_F(MovesTest, NothingIsWrittenWithoutACompleteMarketsEntry) {
+  const std::string document = "<section name=\"g\"><entry name=\"markets\" type=\"STRING\">SH SZ\r\n" +
+                               section("SH", "上海") + section("SZ", "深圳");
+  put_market_document(document);
+  MarketConfig config{HostFolder(host_root_)};
+  ASSERT_TRUE(std::holds_alternative<MarketRows>(config.load_markets()));
+  const std::string list = config.markets_list();
+  EXPECT_EQ(trim(config, "SH").store.status, Status::no_markets_entry);
+  EXPECT_EQ(restore(config, "NQ").store.status, Status::no_markets_entry);
+  EXPECT_EQ(read_bytes(market_path()), document) << "the following entry stays whole";
+  EXPECT_EQ(config.markets_list(), list);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "support/file_bytes.h"
 #include "textops/text.h"
@@ -14,6 +15,9 @@
 namespace testing_support {
 
 namespace fs = std::filesystem;
+
+// What a file operation that succeeded returns.
+inline const std::error_code kNoError{};
 
 // The host form (code page 936, backslashes) of a native path.
 textops::Text host_path(const fs::path& native);

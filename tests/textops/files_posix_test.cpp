@@ -1,15 +1,22 @@
-// Failure and link behaviour of the POSIX file backend.
+// Failure, link, mount and crash behaviour of the POSIX file backend.
 #include <fcntl.h>
+#include <grp.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -20,11 +27,41 @@
 namespace textops {
 namespace {
 
+using namespace std::string_literals;
 using testing_support::entries_of;
+using testing_support::kNoError;
 using testing_support::read_bytes;
 namespace fs = std::filesystem;
 
 using PosixFilesTest = testing_support::TempDirTest;
+
+// Runs `body` in a child process and gives its exit status (-1 when it did
+// not exit normally).
+int in_child(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Becomes `uid` with primary group `gid` and the supplementary `groups`; only
+// root can, so the caller skips otherwise.
+bool become(uid_t uid, gid_t gid, std::vector<gid_t> groups) {
+  return setgroups(groups.size(), groups.data()) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
+struct stat stat_of(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st;
+}
+
+std::string xattr_of(const fs::path& p, const char* name) {
+  char value[256];
+  const ssize_t n = getxattr(p.c_str(), name, value, sizeof(value));
+  return n < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(n));
+}
 
 TEST(HostDirectoryOf, RefusesNamesWithoutAHostForm) {
   struct {
@@ -47,18 +84,13 @@ TEST(HostDirectoryOf, RefusesNamesWithoutAHostForm) {
 TEST_F(PosixFilesTest, WritePastTheFileSizeLimitKeepsTheOldBytes) {
   const std::string old(100, 'o');
   put("Market.xml", old);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int status = in_child([&] {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(file_write_all(at("Market.xml"), std::string(5000, 'n')) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+    return file_write_all(at("Market.xml"), std::string(5000, 'n')) ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0) << "the write reported success";
   EXPECT_EQ(read_bytes(root_ / "Market.xml"), old);
   EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"Market.xml"}));
 }
@@ -67,7 +99,7 @@ TEST_F(PosixFilesTest, WriteThroughALinkKeepsTheLink) {
   put("real/Market.xml", "old");
   fs::create_directories(root_ / "cfg");
   fs::create_symlink("../real/Market.xml", root_ / "cfg/Market.xml");
-  EXPECT_TRUE(file_write_all(at("cfg\\Market.xml"), "new"));
+  EXPECT_EQ(file_write_all(at("cfg\\Market.xml"), "new"), kNoError);
   EXPECT_TRUE(fs::is_symlink(root_ / "cfg/Market.xml"));
   EXPECT_EQ(read_bytes(root_ / "real/Market.xml"), "new");
   EXPECT_EQ(entries_of(root_ / "real"), (std::vector<std::string>{"Market.xml"}));
@@ -76,10 +108,8 @@ TEST_F(PosixFilesTest, WriteThroughALinkKeepsTheLink) {
 TEST_F(PosixFilesTest, WriteKeepsPermissionBits) {
   put("f", "old");
   ASSERT_EQ(chmod((root_ / "f").c_str(), 0640), 0);
-  EXPECT_TRUE(file_write_all(at("f"), "new"));
-  struct stat st;
-  ASSERT_EQ(stat((root_ / "f").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(file_write_all(at("f"), "new"), kNoError);
+  EXPECT_EQ(stat_of(root_ / "f").st_mode & 07777, 0640u);
 }
 
 TEST_F(PosixFilesTest, WriteRefusesAFileThatMayNotBeWritten) {
@@ -89,18 +119,254 @@ TEST_F(PosixFilesTest, WriteRefusesAFileThatMayNotBeWritten) {
   put("f", "old");
   ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
   ASSERT_EQ(chmod((root_ / "f").c_str(), 0444), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
-    _exit(file_write_all(at("f"), "new") ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const int status = in_child([&] {
+    if (geteuid() == 0 && !become(65534, 65534, {})) return 2;
+    return failure_kind(file_write_all(at("f"), "new")) == FailureKind::denied ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(read_bytes(root_ / "f"), "old");
   EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"f"}));
+}
+
+TEST_F(PosixFilesTest, ReadAndWriteRefuseAFifoWithoutBlocking) {
+  ASSERT_EQ(mkfifo((root_ / "Market.xml").c_str(), 0666), 0);
+  // In a child with an alarm: a read that blocks on the FIFO fails the test
+  // instead of hanging it.
+  const int status = in_child([&] {
+    alarm(5);
+    if (file_read_all(at("Market.xml")).error() != file_errc::not_a_regular_file) return 1;
+    if (file_write_all(at("Market.xml"), "x") != file_errc::not_a_regular_file) return 2;
+    const ExpectedContent expected{"x", std::nullopt};
+    const std::string_view pieces[] = {"y"};
+    if (file_write_all(at("Market.xml"), pieces, &expected) != file_errc::not_a_regular_file) return 3;
+    return file_recover(at("Market.xml")).value_or(true) ? 4 : 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::is_fifo(root_ / "Market.xml"));
+}
+
+TEST_F(PosixFilesTest, GuardedWriteWritesOnlyOverWhatWasSeen) {
+  put("Market.xml", "seen");
+  FileStamp stamp;
+  ASSERT_EQ(file_read_all(at("Market.xml"), &stamp).value(), "seen");
+  const std::string_view pieces[] = {"mine"};
+  struct {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::error_code want;
+    std::string after;
+  } cases[] = {
+      {"nothing changed", [] {}, kNoError, "mine"},
+      {"rewritten with the same bytes and a new date", [&] { testing_support::write_bytes(root_ / "Market.xml", "seen"); },
+       kNoError, "mine"},
+      {"another program wrote other bytes", [&] { testing_support::write_bytes(root_ / "Market.xml", "theirs"); },
+       file_errc::changed, "theirs"},
+      {"the same length, other bytes", [&] { testing_support::write_bytes(root_ / "Market.xml", "SEEN"); },
+       file_errc::changed, "SEEN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::write_bytes(root_ / "Market.xml", "seen");
+    FileStamp seen;
+    ASSERT_TRUE(file_read_all(at("Market.xml"), &seen).has_value());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a later date for the rewrites
+    c.meanwhile();
+    const ExpectedContent expected{"seen", seen};
+    FileStamp written;
+    EXPECT_EQ(file_write_all(at("Market.xml"), pieces, &expected, &written), c.want);
+    EXPECT_EQ(read_bytes(root_ / "Market.xml"), c.after);
+    if (!c.want) {
+      FileStamp now;
+      ASSERT_TRUE(file_read_all(at("Market.xml"), &now).has_value());
+      EXPECT_EQ(written, now) << "the stamp of the new version is what a read finds";
+    }
+  }
+  fs::remove(root_ / "Market.xml");
+  const ExpectedContent expected{"seen", std::nullopt};
+  EXPECT_EQ(failure_kind(file_write_all(at("Market.xml"), pieces, &expected)), FailureKind::missing);
+  EXPECT_FALSE(fs::exists(root_ / "Market.xml")) << "a vanished file is not created again";
+  EXPECT_EQ(entries_of(root_), std::vector<std::string>{});
+}
+
+TEST_F(PosixFilesTest, AWriterWaitsForAnotherCopyOfThisProgram) {
+  // Another copy holds the writers' lock while it checks and replaces the
+  // file; this write waits for it and then finds the file it left.
+  put("Market.xml", "seen");
+  FileStamp seen;
+  ASSERT_TRUE(file_read_all(at("Market.xml"), &seen).has_value());
+  const int held = open((root_ / "Market.xml").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::thread other([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    testing_support::write_bytes(root_ / "next", "theirs");
+    rename((root_ / "next").c_str(), (root_ / "Market.xml").c_str());
+    close(held);
+  });
+  const ExpectedContent expected{"seen", seen};
+  const std::string_view pieces[] = {"mine"};
+  EXPECT_EQ(file_write_all(at("Market.xml"), pieces, &expected), file_errc::changed);
+  other.join();
+  EXPECT_EQ(read_bytes(root_ / "Market.xml"), "theirs");
+}
+
+// What a rewrite must keep of the file, for each reason a plain rename would
+// lose it: then the file is rewritten in place.
+TEST_F(PosixFilesTest, WriteKeepsOwnerGroupAttributesAndLinks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
+  struct {
+    const char* what;
+    std::function<void(const fs::path&)> prepare;  // as root
+    uid_t writer_uid;                               // 0: root writes
+    std::vector<gid_t> writer_groups;
+    std::function<void(const fs::path&)> check;
+  } cases[] = {
+      {"another user's file in a shared group keeps owner and group",
+       [](const fs::path& f) {
+         ASSERT_EQ(chown(f.c_str(), 2000, 3000), 0);
+         ASSERT_EQ(chmod(f.c_str(), 0664), 0);
+       },
+       1000, {3000},
+       [](const fs::path& f) {
+         EXPECT_EQ(stat_of(f).st_uid, 2000u);
+         EXPECT_EQ(stat_of(f).st_gid, 3000u);
+         EXPECT_EQ(stat_of(f).st_mode & 07777, 0664u);
+       }},
+      {"root keeps a foreign owner and group by rename",
+       [](const fs::path& f) { ASSERT_EQ(chown(f.c_str(), 2000, 3000), 0); }, 0, {},
+       [](const fs::path& f) {
+         EXPECT_EQ(stat_of(f).st_uid, 2000u);
+         EXPECT_EQ(stat_of(f).st_gid, 3000u);
+       }},
+      {"extended attributes and the ACL stay",
+       [](const fs::path& f) {
+         ASSERT_EQ(setxattr(f.c_str(), "user.origin", "terminal", 8, 0), 0);
+         // u::rw- g::r-- u:2000:rw- m::rw- o::r--, as setfacl -m u:2000:rw writes it.
+         const unsigned char acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff, 2, 0, 6, 0, 0xd0, 7, 0, 0,
+                                      4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff, 0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+                                      0x20, 0, 4, 0, 0xff, 0xff, 0xff, 0xff};
+         ASSERT_EQ(setxattr(f.c_str(), "system.posix_acl_access", acl, sizeof(acl), 0), 0);
+       },
+       0, {},
+       [](const fs::path& f) {
+         EXPECT_EQ(xattr_of(f, "user.origin"), "terminal");
+         EXPECT_EQ(xattr_of(f, "system.posix_acl_access").size(), 44u);
+       }},
+      {"a hard link keeps sharing the file",
+       [](const fs::path& f) { fs::create_hard_link(f, f.parent_path() / "Market.bak"); }, 0, {},
+       [](const fs::path& f) {
+         EXPECT_EQ(read_bytes(f.parent_path() / "Market.bak"), "new bytes");
+         EXPECT_EQ(stat_of(f).st_ino, stat_of(f.parent_path() / "Market.bak").st_ino);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "cfg");
+    put("cfg/Market.xml", "old bytes!");
+    ASSERT_EQ(chmod((root_ / "cfg").c_str(), 0777), 0);
+    const fs::path file = root_ / "cfg/Market.xml";
+    c.prepare(file);
+    const int status = in_child([&] {
+      if (c.writer_uid != 0 && !become(c.writer_uid, c.writer_groups.empty() ? 0 : c.writer_groups[0], c.writer_groups))
+        return 2;
+      return file_write_all(at("cfg\\Market.xml"), "new bytes") ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_bytes(file), "new bytes");
+    c.check(file);
+    std::vector<std::string> names = entries_of(root_ / "cfg");
+    std::erase(names, "Market.bak");
+    EXPECT_EQ(names, std::vector<std::string>{"Market.xml"}) << "no temporary file or copy stays";
+  }
+}
+
+// A folder that takes no new file, or a disk without room: the file is
+// rewritten in place, with the durable copy of its old bytes in the user's
+// state folder; when no copy can be made anywhere, nothing is written.
+TEST_F(PosixFilesTest, WriteInPlaceWhenNoFileCanBeMadeBesideIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to write as another user and to mount a small file system";
+  const fs::path state = root_ / "state";
+  fs::create_directories(state);
+  ASSERT_EQ(chown(state.c_str(), 1000, 1000), 0);
+  put("cfg/Market.xml", "old bytes");
+  ASSERT_EQ(chown((root_ / "cfg/Market.xml").c_str(), 1000, 1000), 0);
+  ASSERT_EQ(chmod((root_ / "cfg").c_str(), 0555), 0);  // nobody but root may make files there
+  struct {
+    const char* what;
+    std::string state_home;
+    std::string data;
+    FailureKind fails;  // FailureKind::other: it succeeds
+  } cases[] = {
+      {"the copy goes to the state folder", state.string(), "new", FailureKind::other},
+      {"no state folder either: nothing written", "/proc/no-such", "newer", FailureKind::denied},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = read_bytes(root_ / "cfg/Market.xml");
+    const int status = in_child([&] {
+      setenv("XDG_STATE_HOME", c.state_home.c_str(), 1);
+      if (!become(1000, 1000, {})) return 2;
+      const std::error_code error = file_write_all(at("cfg\\Market.xml"), c.data);
+      if (c.fails == FailureKind::other) return error ? 1 : 0;
+      return failure_kind(error) == c.fails ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_bytes(root_ / "cfg/Market.xml"), c.fails == FailureKind::other ? c.data : before);
+    EXPECT_EQ(entries_of(root_ / "cfg"), std::vector<std::string>{"Market.xml"});
+  }
+  EXPECT_EQ(entries_of(state / "tarnwick/backups"), std::vector<std::string>{}) << "the copy went once it was done";
+}
+
+TEST_F(PosixFilesTest, WriteOnAFullDiskShrinksInPlaceAndNeverGrows) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  const fs::path disk = root_ / "disk";
+  fs::create_directories(disk);
+  if (mount("tarnwick", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mounting is not allowed here";
+  const fs::path state = root_ / "state";  // on another file system, with room
+  const std::string old(16 * 1024, 'o');
+  testing_support::write_bytes(disk / "Market.xml", old);
+  testing_support::write_bytes(disk / "filler", std::string(48 * 1024, 'f'));  // the rest of the disk
+  while (true) {  // every last block
+    const int fd = open((disk / "more").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const bool wrote = write(fd, "x", 1) == 1;
+    close(fd);
+    if (!wrote) break;
+  }
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const std::string larger(24 * 1024, 'L');
+  EXPECT_EQ(failure_kind(file_write_all(at("disk\\Market.xml"), larger)), FailureKind::disk_full);
+  EXPECT_EQ(read_bytes(disk / "Market.xml"), old);
+  const std::string smaller(8 * 1024, 's');
+  EXPECT_EQ(file_write_all(at("disk\\Market.xml"), smaller), kNoError);
+  EXPECT_EQ(read_bytes(disk / "Market.xml"), smaller);
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(entries_of(disk), (std::vector<std::string>{"Market.xml", "filler", "more"}));
+  umount2(disk.c_str(), MNT_DETACH);
+}
+
+TEST_F(PosixFilesTest, RecoverPutsBackWhatAKilledRewriteLeft) {
+  put("Market.xml", "");
+  const std::string native = detail::backup_target(at("Market.xml")).value();
+  struct {
+    const char* what;
+    std::string copy;  // beside the file
+    bool restored;
+    std::string after;
+  } cases[] = {
+      {"a whole copy: the old bytes come back", detail::backup_header(native, 3) + "old", true, "old"},
+      {"a copy cut short: the file was never touched", detail::backup_header(native, 9) + "old", false, "torn new"},
+      {"a copy of another file is not used", detail::backup_header("/elsewhere", 3) + "old", false, "torn new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put("Market.xml", "torn new");
+    put(".Market.xml.tarnwick-backup", c.copy);
+    EXPECT_EQ(file_recover(at("Market.xml")).value(), c.restored);
+    EXPECT_EQ(read_bytes(root_ / "Market.xml"), c.after);
+    EXPECT_EQ(entries_of(root_), std::vector<std::string>{"Market.xml"});
+  }
+  EXPECT_FALSE(file_recover(at("Market.xml")).value()) << "nothing to put back";
+  EXPECT_FALSE(file_recover(at("missing\\Market.xml")).value());
 }
 
 TEST_F(PosixFilesTest, RemoveNeverFollowsLinks) {
@@ -110,7 +376,7 @@ TEST_F(PosixFilesTest, RemoveNeverFollowsLinks) {
   fs::create_directories(root_ / "DATA/SH/day");
   fs::create_directory_symlink(root_ / "outside", root_ / "DATA/SH/day/escape");
   fs::create_symlink(root_ / "outside/precious.dat", root_ / "DATA/SH/file-link");
-  EXPECT_TRUE(directory_remove(at("DATA\\SH")));
+  EXPECT_TRUE(directory_remove(at("DATA\\SH")).gone);
   EXPECT_FALSE(fs::exists(root_ / "DATA/SH"));
   EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
   EXPECT_EQ(read_bytes(root_ / "outside/sub/also.dat"), "a");
@@ -118,55 +384,206 @@ TEST_F(PosixFilesTest, RemoveNeverFollowsLinks) {
 
 TEST_F(PosixFilesTest, RemoveOfALinkedFolderRemovesOnlyTheLink) {
   put("outside/precious.dat", "p");
+  put("outside.txt", "t");
   fs::create_directories(root_ / "DATA");
   fs::create_directory_symlink(root_ / "outside", root_ / "DATA/SH");
-  EXPECT_TRUE(directory_remove(at("DATA\\SH")));
+  fs::create_symlink(root_ / "outside.txt", root_ / "DATA/SZ");
+  EXPECT_TRUE(directory_remove(at("DATA\\SH")).gone);
   EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "DATA/SH")));
   EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
+  const RemoveOutcome file_link = directory_remove(at("DATA\\SZ"));
+  EXPECT_FALSE(file_link.gone);
+  EXPECT_EQ(file_link.first_reason, std::errc::not_a_directory);
+  EXPECT_TRUE(fs::is_symlink(root_ / "DATA/SZ"));
 }
 
 TEST_F(PosixFilesTest, RemoveRefusesDotAndDotDotNames) {
   put("DATA/SH/a.dat", "a");
-  EXPECT_FALSE(directory_remove(at("DATA\\SH\\..")));
-  EXPECT_FALSE(directory_remove(at("DATA\\.")));
+  EXPECT_EQ(directory_remove(at("DATA\\SH\\..")).first_reason, file_errc::refused_path);
+  EXPECT_EQ(directory_remove(at("DATA\\.")).first_reason, file_errc::refused_path);
   EXPECT_EQ(read_bytes(root_ / "DATA/SH/a.dat"), "a");
 }
 
-int temporaries_in(const fs::path& dir) {
+TEST_F(PosixFilesTest, RemoveReportsEntriesThatStay) {
+  // Run as another user, for whom permissions hold (root ignores them).
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the folders to another user";
+  put("DATA/SH/gone.dat", "g");
+  put("DATA/SH/locked/kept.dat", "k");
+  put("DATA/SH/blind/kept.dat", "k");
+  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
+  for (const char* dir : {"DATA", "DATA/SH", "DATA/SH/locked", "DATA/SH/blind"}) {
+    ASSERT_EQ(chown((root_ / dir).c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(chown((root_ / "DATA/SH/gone.dat").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod((root_ / "DATA/SH/locked").c_str(), 0555), 0);  // its file may not be deleted
+  ASSERT_EQ(chmod((root_ / "DATA/SH/blind").c_str(), 0), 0);      // not even listed
+  const int status = in_child([&] {
+    if (geteuid() == 0 && !become(65534, 65534, {})) return 2;
+    const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+    if (out.gone || out.left != 2 || out.removed != 1) return 3;
+    return failure_kind(out.first_reason) == FailureKind::denied ? 0 : 4;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(root_ / "DATA/SH/gone.dat"));
+  EXPECT_TRUE(fs::exists(root_ / "DATA/SH/locked/kept.dat"));
+  chmod((root_ / "DATA/SH/blind").c_str(), 0755);
+  EXPECT_TRUE(fs::exists(root_ / "DATA/SH/blind/kept.dat"));
+}
+
+// Another file system mounted anywhere inside a data folder keeps all of its
+// content: a bind mount of a folder outside, and a tmpfs.
+TEST_F(PosixFilesTest, RemoveNeverEntersAnotherMount) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+  put("outside/precious.dat", "p");
+  put("DATA/SH/day/1.dat", "d");
+  put("DATA/SZ/quotes.dat", "q");
+  fs::create_directories(root_ / "DATA/SH/bound");
+  fs::create_directories(root_ / "DATA/SH/day/memory");
+  if (mount((root_ / "outside").c_str(), (root_ / "DATA/SH/bound").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "mounting is not allowed here";
+  ASSERT_EQ(mount("tarnwick", (root_ / "DATA/SH/day/memory").c_str(), "tmpfs", 0, "size=1m"), 0);
+  testing_support::write_bytes(root_ / "DATA/SH/day/memory/kept.dat", "m");
+  // DATA/SZ is itself a mount point: nothing in it is touched.
+  ASSERT_EQ(mount((root_ / "DATA/SZ").c_str(), (root_ / "DATA/SZ").c_str(), nullptr, MS_BIND, nullptr), 0);
+
+  const RemoveOutcome sh = directory_remove(at("DATA\\SH"));
+  const RemoveOutcome sz = directory_remove(at("DATA\\SZ"));
+  EXPECT_EQ(read_bytes(root_ / "DATA/SH/bound/precious.dat"), "p");
+  EXPECT_EQ(read_bytes(root_ / "DATA/SH/day/memory/kept.dat"), "m");
+  EXPECT_FALSE(fs::exists(root_ / "DATA/SH/day/1.dat"));
+  EXPECT_FALSE(sh.gone);
+  EXPECT_EQ(sh.left, 2u);
+  EXPECT_EQ(sh.first_reason, file_errc::mount_point);
+  EXPECT_EQ(read_bytes(root_ / "DATA/SZ/quotes.dat"), "q");
+  EXPECT_EQ(sz.first_reason, file_errc::mount_point);
+  for (const char* point : {"DATA/SH/bound", "DATA/SH/day/memory", "DATA/SZ"}) umount2((root_ / point).c_str(), MNT_DETACH);
+  EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
+}
+
+// 100,000 levels, removed completely with a 256 KiB stack and at most 64
+// descriptors open: the walk needs neither per level.
+TEST_F(PosixFilesTest, RemoveTakesADeepTreeWithBoundedStackAndDescriptors) {
+  const int levels = 100000;
+  {
+    int fd = open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(mkdirat(fd, "DATA", 0755), 0);
+    for (int i = 0; i <= levels; ++i) {
+      const char* name = i == 0 ? "DATA" : "d";
+      if (i > 0) {
+        ASSERT_EQ(mkdirat(fd, name, 0755), 0);
+      }
+      const int next = openat(fd, name, O_RDONLY | O_DIRECTORY);
+      ASSERT_GE(next, 0);
+      if (i % 100 == 0) close(openat(next, "f.dat", O_WRONLY | O_CREAT, 0644));
+      close(fd);
+      fd = next;
+    }
+    close(fd);
+  }
+  const int status = in_child([&] {
+    const rlimit files{64, 64};
+    setrlimit(RLIMIT_NOFILE, &files);
+    RemoveOutcome out;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    auto run = [](void* p) -> void* {
+      auto* args = static_cast<std::pair<RemoveOutcome*, Text>*>(p);
+      *args->first = directory_remove(args->second);
+      return nullptr;
+    };
+    std::pair<RemoveOutcome*, Text> args{&out, text_join({host_root_, "\\DATA\\d"})};
+    if (pthread_create(&thread, &attr, run, &args) != 0) return 2;
+    pthread_join(thread, nullptr);
+    return out.gone && out.left == 0 && out.removed == static_cast<std::uint64_t>(levels + levels / 100) ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(entries_of(root_ / "DATA"), std::vector<std::string>{"f.dat"});
+}
+
+// Watches `dir` for a file named `name` being created; `wait` gives true once
+// it appeared (or after the timeout, false).
+class CreationWatch {
+ public:
+  CreationWatch(const fs::path& dir, std::string prefix) : prefix_(std::move(prefix)) {
+    fd_ = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(fd_, dir.c_str(), IN_CREATE);
+  }
+  ~CreationWatch() { close(fd_); }
+  bool wait() {
+    alignas(inotify_event) char buffer[4096];
+    while (true) {
+      const ssize_t n = read(fd_, buffer, sizeof(buffer));
+      if (n <= 0) return false;
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        if (e->len && std::string_view(e->name).starts_with(prefix_)) return true;
+        at += sizeof(inotify_event) + e->len;
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  std::string prefix_;
+};
+
+int files_starting(const fs::path& dir, std::string_view prefix) {
   int n = 0;
-  for (const auto& name : entries_of(dir)) n += name.rfind(".Market.xml.tarnwick-", 0) == 0;
+  for (const auto& name : entries_of(dir)) n += name.starts_with(prefix);
   return n;
 }
 
+// A writer of large documents killed in the middle of writes, again and again:
+// the file is always exactly the old or the new document. Each kill is aimed
+// at a write in flight: the writer is stopped as soon as its temporary file
+// (or, on the in-place way, its copy of the old bytes) appears, and that round
+// counts only when the file still stands when the writer is stopped.
 TEST_F(PosixFilesTest, KilledWritesLeaveTheOldOrTheNewDocument) {
-  // Two large documents that differ everywhere, so any torn or partial file
-  // equals neither.
   const std::string a(6 << 20, 'a');
   const std::string b = std::string((6 << 20) + 4096, 'b');
-  put("Market.xml", a);
-  const Text path = at("Market.xml");
+  struct {
+    const char* what;
+    bool in_place;  // a hard link makes every write go in place
+    std::string artifact;
+  } ways[] = {
+      {"rename", false, ".Market.xml.tarnwick-"},
+      {"in place", true, ".Market.xml.tarnwick-backup"},
+  };
   std::mt19937 random(20261222);
-  int interrupted = 0;
-  for (int round = 0; round < 60; ++round) {
-    SCOPED_TRACE(round);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      for (unsigned i = 0;; ++i) (void)!file_write_all(path, i % 2 ? a : b);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.what);
+    fs::remove_all(root_ / "host");
+    put("host/Market.xml", a);
+    if (way.in_place) fs::create_hard_link(root_ / "host/Market.xml", root_ / "Market.link");
+    const Text path = at("host\\Market.xml");
+    int interrupted = 0;
+    for (int round = 0; round < 30; ++round) {
+      SCOPED_TRACE(round);
+      CreationWatch watch(root_ / "host", way.artifact);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        for (unsigned i = 0;; ++i) (void)!file_write_all(path, i % 2 ? a : b);
+      }
+      ASSERT_TRUE(watch.wait());
+      // Somewhere in the write: right away, or a little later.
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+      kill(child, SIGSTOP);
+      interrupted += files_starting(root_ / "host", way.artifact) > 0;
+      kill(child, SIGKILL);
+      ASSERT_EQ(waitpid(child, nullptr, 0), child);
+      ASSERT_TRUE(file_recover(path).has_value());
+      const std::string on_disk = read_bytes(root_ / "host/Market.xml");
+      EXPECT_TRUE(on_disk == a || on_disk == b) << "torn document of " << on_disk.size() << " bytes";
+      EXPECT_LE(files_starting(root_ / "host", ".Market.xml.tarnwick-"), way.in_place ? 0 : 1);
     }
-    usleep(1000 + random() % 40000);
-    kill(child, SIGKILL);
-    ASSERT_EQ(waitpid(child, nullptr, 0), child);
-    const std::string on_disk = read_bytes(root_ / "Market.xml");
-    EXPECT_TRUE(on_disk == a || on_disk == b) << "torn document of " << on_disk.size() << " bytes";
-    const int left = temporaries_in(root_);
-    EXPECT_LE(left, 1);
-    interrupted += left;
+    EXPECT_GT(interrupted, 0);
+    EXPECT_EQ(file_write_all(path, a), kNoError);
+    EXPECT_EQ(entries_of(root_ / "host"), std::vector<std::string>{"Market.xml"});
+    fs::remove(root_ / "Market.link");
   }
-  // The kills must have caught writes in flight, or nothing was shown.
-  EXPECT_GT(interrupted, 0);
-  EXPECT_TRUE(file_write_all(path, a));
-  EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"Market.xml"}));
 }
 
 TEST_F(PosixFilesTest, PurgeNeverFollowsALinkSwappedInDuringTheWalk) {

@@ -9,6 +9,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing_support::entries_of;
+using testing_support::kNoError;
 using testing_support::read_bytes;
 namespace fs = std::filesystem;
 
@@ -20,8 +21,8 @@ TEST(ProgramDirectory, IsTheExecutablesFolderWithoutTrailingBackslash) {
   EXPECT_NE(dir.back(), '\\');
   EXPECT_EQ(program_directory(), dir);
   // The test program itself lies in that folder.
-  EXPECT_TRUE(file_present(text_join({dir, "\\", "core_tests"})) ||
-              file_present(text_join({dir, "\\", "core_tests.exe"})));
+  EXPECT_TRUE(file_present(text_join({dir, "\\", "core_tests"})).value_or(false) ||
+              file_present(text_join({dir, "\\", "core_tests.exe"})).value_or(false));
 }
 
 TEST(DirectoryOf, CutsAtTheLastRealBackslash) {
@@ -38,35 +39,45 @@ TEST(DirectoryOf, CutsAtTheLastRealBackslash) {
   }
 }
 
-TEST_F(FilesTest, ReadGivesEveryByteOrNothing) {
+TEST_F(FilesTest, ReadGivesEveryByteOrTheReason) {
   put("bytes.bin", "a\0b\r\n\xB0\xA1"s);
   put("empty", "");
   fs::create_directories(root_ / "dir");
-  EXPECT_EQ(file_read_all(at("bytes.bin")), "a\0b\r\n\xB0\xA1"s);
-  EXPECT_EQ(file_read_all(at("empty")), "");
-  EXPECT_EQ(file_read_all(at("dir")), "");
-  EXPECT_EQ(file_read_all(at("missing")), "");
-  EXPECT_EQ(file_read_all(""), "");
+  EXPECT_EQ(file_read_all(at("bytes.bin")).value(), "a\0b\r\n\xB0\xA1"s);
+  auto empty = file_read_all(at("empty"));
+  ASSERT_TRUE(empty.has_value()) << "an empty file is no failure";
+  EXPECT_EQ(*empty, "");
+  EXPECT_EQ(file_read_all(at("dir")).error(), file_errc::not_a_regular_file);
+  EXPECT_EQ(failure_kind(file_read_all(at("missing")).error()), FailureKind::missing);
+  EXPECT_EQ(failure_kind(file_read_all(at("missing\\f")).error()), FailureKind::missing);
+  EXPECT_EQ(file_read_all("").error(), file_errc::bad_path);
 }
 
 TEST_F(FilesTest, WriteReplacesTheWholeFile) {
   put("f", std::string(100, 'x'));
-  EXPECT_TRUE(file_write_all(at("f"), "0123456789"));
+  EXPECT_EQ(file_write_all(at("f"), "0123456789"), kNoError);
   EXPECT_EQ(read_bytes(root_ / "f"), "0123456789");
-  EXPECT_TRUE(file_write_all(at("f"), ""));
+  EXPECT_EQ(file_write_all(at("f"), ""), kNoError);
   EXPECT_TRUE(fs::exists(root_ / "f"));
   EXPECT_EQ(fs::file_size(root_ / "f"), 0u);
-  EXPECT_TRUE(file_write_all(at("new"), "a\0b"s));
+  EXPECT_EQ(file_write_all(at("new"), "a\0b"s), kNoError);
   EXPECT_EQ(read_bytes(root_ / "new"), "a\0b"s);
   EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"f", "new"}));  // no temporary left
 }
 
+TEST_F(FilesTest, WritePiecesInOneGo) {
+  put("f", "old");
+  const std::string_view pieces[] = {"he", "", "ad|", std::string_view("\0", 1), "tail"};
+  EXPECT_EQ(file_write_all(at("f"), pieces), kNoError);
+  EXPECT_EQ(read_bytes(root_ / "f"), "head|\0tail"s);
+}
+
 TEST_F(FilesTest, WriteRefusesWithoutTouchingAnything) {
-  EXPECT_FALSE(file_write_all("", "x"));
-  EXPECT_FALSE(file_write_all(at("missing\\f"), "x"));
+  EXPECT_EQ(file_write_all("", "x"), file_errc::bad_path);
+  EXPECT_EQ(failure_kind(file_write_all(at("missing\\f"), "x")), FailureKind::missing);
   EXPECT_FALSE(fs::exists(root_ / "missing"));
   fs::create_directories(root_ / "dir");
-  EXPECT_FALSE(file_write_all(at("dir"), "x"));
+  EXPECT_EQ(file_write_all(at("dir"), "x"), file_errc::not_a_regular_file);
   EXPECT_TRUE(fs::is_directory(root_ / "dir"));
   EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"dir"}));
 }
@@ -74,10 +85,11 @@ TEST_F(FilesTest, WriteRefusesWithoutTouchingAnything) {
 TEST_F(FilesTest, PresentForFilesAndDirectories) {
   put("f", "x");
   fs::create_directories(root_ / "d");
-  EXPECT_TRUE(file_present(at("f")));
-  EXPECT_TRUE(file_present(at("d")));
-  EXPECT_FALSE(file_present(at("missing")));
-  EXPECT_FALSE(file_present(""));
+  EXPECT_TRUE(file_present(at("f")).value());
+  EXPECT_TRUE(file_present(at("d")).value());
+  EXPECT_FALSE(file_present(at("missing")).value());
+  EXPECT_FALSE(file_present(at("missing\\below")).value());
+  EXPECT_EQ(file_present("").error(), file_errc::bad_path);
 }
 
 TEST_F(FilesTest, RemoveTakesTheWholeTree) {
@@ -85,34 +97,70 @@ TEST_F(FilesTest, RemoveTakesTheWholeTree) {
   put("DATA/SH/day/b.dat", "b");
   put("DATA/SH/day/deeper/c.dat", "c");
   put("DATA/SZ/keep.dat", "k");
-  EXPECT_TRUE(directory_remove(at("DATA\\SH")));
+  const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+  EXPECT_TRUE(out.gone);
+  EXPECT_TRUE(out.existed);
+  EXPECT_EQ(out.removed, 6u);  // three files, two folders and DATA/SH itself
+  EXPECT_EQ(out.left, 0u);
   EXPECT_FALSE(fs::exists(root_ / "DATA/SH"));
   EXPECT_EQ(read_bytes(root_ / "DATA/SZ/keep.dat"), "k");
+}
+
+TEST_F(FilesTest, RemoveReportsProgressAndCanBeStopped) {
+  for (int i = 0; i < 5000; ++i) put("DATA/SH/d" + std::to_string(i % 10) + "/" + std::to_string(i), "x");
+  std::vector<std::uint64_t> reported;
+  const RemoveOutcome out = directory_remove(at("DATA\\SH"), [&](std::uint64_t n) { reported.push_back(n); });
+  EXPECT_TRUE(out.gone);
+  EXPECT_EQ(out.removed, 5011u);
+  EXPECT_EQ(reported, (std::vector<std::uint64_t>{2048, 4096}));
+
+  put("DATA/SZ/a/1", "x");
+  put("DATA/SZ/b/2", "x");
+  std::stop_source stop;
+  stop.request_stop();
+  const RemoveOutcome stopped = directory_remove(at("DATA\\SZ"), {}, stop.get_token());
+  EXPECT_FALSE(stopped.gone);
+  EXPECT_GE(stopped.left, 1u);
+  EXPECT_EQ(stopped.first_reason, std::errc::operation_canceled);
+  EXPECT_TRUE(fs::exists(root_ / "DATA/SZ"));
 }
 
 TEST_F(FilesTest, RemoveLeavesDotEntriesAndTheirFolder) {
   put("DATA/SH/.keep", "k");
   put("DATA/SH/a.dat", "a");
   put("DATA/SH/sub/.hidden/x", "x");
-  EXPECT_FALSE(directory_remove(at("DATA\\SH")));
+  const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+  EXPECT_FALSE(out.gone);
+  EXPECT_EQ(out.left, 2u);
+  EXPECT_EQ(out.first_reason, file_errc::dot_name);
+  EXPECT_TRUE(out.first_left == at("DATA\\SH\\.keep") || out.first_left == at("DATA\\SH\\sub\\.hidden"))
+      << out.first_left;
   EXPECT_EQ(entries_of(root_ / "DATA/SH"), (std::vector<std::string>{".keep", "sub"}));
   EXPECT_TRUE(fs::exists(root_ / "DATA/SH/sub/.hidden/x"));
 }
 
 TEST_F(FilesTest, RemoveRefusesWhatNamesNoDirectory) {
   put("file", "f");
-  EXPECT_FALSE(directory_remove(at("file")));
+  const RemoveOutcome file = directory_remove(at("file"));
+  EXPECT_FALSE(file.gone);
+  EXPECT_EQ(file.left, 1u);
+  EXPECT_EQ(file.first_reason, std::errc::not_a_directory);
   EXPECT_EQ(read_bytes(root_ / "file"), "f");
-  EXPECT_FALSE(directory_remove(at("missing")));
+  const RemoveOutcome missing = directory_remove(at("missing"));
+  EXPECT_FALSE(missing.existed || missing.gone);
+  EXPECT_EQ(missing.left, 0u);
+  EXPECT_EQ(failure_kind(missing.first_reason), FailureKind::missing);
   for (std::string_view bare : {"", "   ", "C:", "C:\\", "  C:\\"}) {
     SCOPED_TRACE(std::string(bare));
-    EXPECT_FALSE(directory_remove(bare));
+    const RemoveOutcome out = directory_remove(bare);
+    EXPECT_FALSE(out.gone);
+    EXPECT_EQ(out.first_reason, file_errc::refused_path);
   }
 }
 
 TEST_F(FilesTest, RemoveSkipsLeadingSpaces) {
   put("DATA/SH/a.dat", "a");
-  EXPECT_TRUE(directory_remove(text_join({"   ", at("DATA\\SH")})));
+  EXPECT_TRUE(directory_remove(text_join({"   ", at("DATA\\SH")})).gone);
   EXPECT_FALSE(fs::exists(root_ / "DATA/SH"));
 }
 

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hostcfg/market_document.h"
-#include "support/fake_controls.h"
+#include "hostcfg/market_moves.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
 #include "textops/files.h"
@@ -57,13 +56,13 @@ TEST_F(Win32FilesTest, WriteFailsWhileAnotherProcessHoldsTheFile) {
   ASSERT_EQ(WaitForSingleObject(ready_event, 30000), WAIT_OBJECT_0);
 
   const Text path = at("cfg\\system\\simpleconfig\\Market.xml");
-  EXPECT_FALSE(file_write_all(path, "new bytes"));
-  EXPECT_EQ(file_read_all(path), "") << "reading shares with writers only";
+  EXPECT_EQ(failure_kind(file_write_all(path, "new bytes")), FailureKind::in_use);
+  EXPECT_EQ(failure_kind(file_read_all(path).error()), FailureKind::in_use) << "reading shares with writers only";
   SetEvent(done_event);
   EXPECT_EQ(wait_exit(holder), 0u);
   EXPECT_EQ(read_bytes(market_path()), "old bytes");
   EXPECT_EQ(entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));
-  EXPECT_TRUE(file_write_all(path, "new bytes"));
+  EXPECT_EQ(file_write_all(path, "new bytes"), testing_support::kNoError);
   EXPECT_EQ(read_bytes(market_path()), "new bytes");
   CloseHandle(ready_event);
   CloseHandle(done_event);
@@ -72,7 +71,7 @@ TEST_F(Win32FilesTest, WriteFailsWhileAnotherProcessHoldsTheFile) {
 TEST_F(Win32FilesTest, WriteRefusesAReadOnlyFile) {
   put("f", "old");
   ASSERT_TRUE(SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(file_write_all(at("f"), "new"));
+  EXPECT_EQ(failure_kind(file_write_all(at("f"), "new")), FailureKind::denied);
   EXPECT_EQ(read_bytes(root_ / "f"), "old");
   SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"f"}));
@@ -97,15 +96,12 @@ TEST_F(Win32FilesTest, ProgramFolderWithTrailByte5CKeepsItsName) {
 TEST_F(Win32FilesTest, TrailingDotOrSpaceCodesNeverReachTheRealFolder) {
   put_market_document(testing_support::market_document("SH", testing_support::section("SH", "上海")));
   put_data_folder("SH");
-  testing_support::FakeControls controls;
   hostcfg::MarketConfig config{hostcfg::HostFolder(host_root_)};
-  ASSERT_TRUE(config.load_markets().has_value());
+  ASSERT_TRUE(std::holds_alternative<hostcfg::MarketRows>(config.load_markets()));
   for (const char* code : {"SH.", "SH ", "SH. .", "sh.."}) {
     SCOPED_TRACE(code);
-    controls.list_add_item(hostcfg::ListBox::列表框1, testing_support::item("x", code));
-    controls.select(hostcfg::ListBox::列表框1,
-                    static_cast<int>(controls.at(hostcfg::ListBox::列表框1).rows.size()) - 1);
-    config.trim_market(controls);
+    const hostcfg::MoveOutcome outcome = hostcfg::trim(config, code);
+    EXPECT_EQ(outcome.data_folder, "") << "no folder of its own to purge";
     EXPECT_TRUE(fs::exists(data_path("SH") / "day" / "1.dat"));
   }
 }
@@ -146,7 +142,7 @@ TEST_F(Win32FilesTest, JunctionInsideADataFolderIsRemovedAsALink) {
     RemoveDirectoryW((data_path("SH") / "escape").c_str());
     GTEST_SKIP() << "this platform cannot create a junction";
   }
-  EXPECT_TRUE(directory_remove(at("DATA\\SH")));
+  EXPECT_TRUE(directory_remove(at("DATA\\SH")).gone);
   EXPECT_FALSE(fs::exists(data_path("SH")));
   EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
 }

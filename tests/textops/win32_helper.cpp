@@ -33,7 +33,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc == 3 && std::wstring(argv[1]) == L"remove") {
     const auto path = textops::win32::wide_to_cp936(argv[2]);
-    return path && textops::directory_remove(*path) ? 0 : 4;
+    return path && textops::directory_remove(*path).gone ? 0 : 4;
   }
   return 1;
 }

@@ -2,13 +2,10 @@
 // market, restore another, then compare the bytes on disk.
 #include <gtest/gtest.h>
 
-#include "hostcfg/im_switch.h"
-#include "hostcfg/market_document.h"
-#include "support/fake_controls.h"
-#include "support/host_fixture.h"
 #include "support/market_xml.h"
+#include "support/window_fixture.h"
 
-namespace hostcfg {
+namespace app {
 namespace {
 
 using testing_support::cp936;
@@ -35,36 +32,28 @@ std::string document_with(std::string_view markets) {
              "</config>\r\n");
 }
 
-using ScenarioTest = testing_support::HostFolderTest;
+using ScenarioTest = testing_support::WindowTest;
 
 TEST_F(ScenarioTest, TrimThenRestoreRewritesOnlyTheMarketsEntry) {
-  put_market_document(document_with("SH SZ"));
   put_data_folder("SZ");
   put_data_folder("HK");
-  testing_support::FakeControls controls;
-  MarketConfig config{HostFolder(host_root_)};
-  const auto lists = config.load_markets();
-  ASSERT_TRUE(lists.has_value());
-  for (const auto& row : lists->in_use) controls.list_add_item(ListBox::列表框1, row);
-  for (const auto& row : lists->trimmed) controls.list_add_item(ListBox::列表框2, row);
-  ASSERT_EQ(controls.at(ListBox::列表框1).rows.size(), 2u);
-  ASSERT_EQ(controls.at(ListBox::列表框2).rows.size(), 1u);  // HK; FE is hidden by its hyphen
+  open(document_with("SH SZ"));
+  ASSERT_EQ(rows(hostcfg::kInUseList).size(), 2u);
+  ASSERT_EQ(rows(hostcfg::kTrimmedList).size(), 1u);  // HK; FE is hidden by its hyphen
 
-  controls.select(ListBox::列表框1, 1);  // 深圳
-  config.trim_market(controls);
+  double_click(hostcfg::kInUseList, 1);  // 深圳
   EXPECT_EQ(read_bytes(market_path()), document_with("SH"));
   EXPECT_FALSE(fs::exists(data_path("SZ")));
 
-  controls.select(ListBox::列表框2, 0);  // 香港
-  config.restore_market(controls);
+  double_click(hostcfg::kTrimmedList, 0);  // 香港
   EXPECT_EQ(read_bytes(market_path()), document_with("SH HK"));
   EXPECT_TRUE(fs::exists(data_path("HK/day/1.dat")));
-  EXPECT_EQ(controls.at(ListBox::列表框1).rows, (std::vector<std::string>{testing_support::item("上海证券交易所", "SH"),
-                                                                          testing_support::item("香港联交所", "HK")}));
-  EXPECT_EQ(controls.at(ListBox::列表框2).rows,
-            (std::vector<std::string>{testing_support::item("深圳证券交易所", "SZ")}));
+  EXPECT_EQ(rows(hostcfg::kInUseList), (std::vector<std::string>{testing_support::item("上海证券交易所", "SH"),
+                                                                  testing_support::item("香港联交所", "HK")}));
+  EXPECT_EQ(rows(hostcfg::kTrimmedList), (std::vector<std::string>{testing_support::item("深圳证券交易所", "SZ")}));
   EXPECT_EQ(testing_support::entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));
+  EXPECT_EQ(host.failures, std::vector<std::string>{});
 }
 
 }  // namespace
-}  // namespace hostcfg
+}  // namespace app

@@ -1,0 +1,87 @@
+// The rows of the two lists and their selections, held once for both front
+// ends, which only show them. A row gives back exactly the bytes it was given.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "hostcfg/controls.h"
+#include "textops/text.h"
+
+namespace app {
+
+using hostcfg::ListBox;
+
+class MarketLists {
+ public:
+  struct Change {
+    enum class Kind { reset, insert, remove };
+    Kind kind;
+    std::int32_t row;  // for insert and remove
+  };
+
+  // The front end's view of the lists.
+  class Observer {
+   public:
+    virtual ~Observer() = default;
+    // Around every change of the rows of `list`: while `rows_changing` runs the
+    // old rows still stand, while `rows_changed` runs the new ones do.
+    virtual void rows_changing(ListBox list, Change change) = 0;
+    virtual void rows_changed(ListBox list, Change change) = 0;
+    // The selection changed by anything but the user's own click: show it
+    // (-1: none), the selected row scrolled into view.
+    virtual void selection_set(ListBox list, std::int32_t row) = 0;
+  };
+
+  void set_observer(Observer* observer) { observer_ = observer; }
+
+  [[nodiscard]] std::int32_t count(ListBox list) const;
+  // The row's bytes; the empty text for an index out of range.
+  [[nodiscard]] std::string_view row(ListBox list, std::int32_t index) const;
+  // Appends a row (the selection stays); its index, or -1 when the list holds
+  // as many rows as an index can count.
+  std::int32_t add(ListBox list, std::string_view text);
+  // Removes a row. Removing the selected row leaves none selected; a selection
+  // below it moves up with its row. False for an index out of range.
+  bool remove(ListBox list, std::int32_t index);
+  void clear(ListBox list);
+  // Replaces all rows at once, with none selected.
+  void assign(ListBox list, std::vector<textops::Text> rows);
+
+  [[nodiscard]] std::int32_t selected(ListBox list) const;
+  // The user selected `row` (-1: none); the view shows it already.
+  void user_selected(ListBox list, std::int32_t row);
+
+  // A row's way to the other list, kept so that it can be taken back.
+  struct Move {
+    ListBox from;
+    std::int32_t from_index;
+    std::int32_t to_index;
+    std::int32_t to_selected_before;
+  };
+  // Moves row `index` of `from` (the selected one) to the end of the other
+  // list and selects it there. nullopt, changing nothing, for an index out of
+  // range or a full list.
+  std::optional<Move> move(ListBox from, std::int32_t index);
+  // Puts a moved row back at its own place, both selections as before.
+  void undo(const Move& move);
+
+ private:
+  struct List {
+    std::vector<textops::Text> rows;
+    std::int32_t selected = -1;
+  };
+  List& at(ListBox list) { return lists_[list == hostcfg::kInUseList ? 0 : 1]; }
+  const List& at(ListBox list) const { return lists_[list == hostcfg::kInUseList ? 0 : 1]; }
+  void insert(ListBox list, std::int32_t index, textops::Text text);
+  void erase(ListBox list, std::int32_t index);
+  void set_selected(ListBox list, std::int32_t row);
+
+  std::array<List, 2> lists_;
+  Observer* observer_ = nullptr;
+};
+
+}  // namespace app

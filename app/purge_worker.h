@@ -1,0 +1,40 @@
+// The purge of a trimmed market's data folder, on a thread of its own so that
+// the window keeps painting; its progress and its outcome come back on the UI
+// thread. One purge at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "app/window_host.h"
+#include "textops/files.h"
+
+namespace app {
+
+class PurgeWorker {
+ public:
+  using Progress = std::function<void(std::uint64_t removed)>;
+  using Done = std::function<void(const textops::RemoveOutcome& outcome)>;
+
+  explicit PurgeWorker(WindowHost& host) : host_(host) {}
+  // Waits for a purge still running: the process never ends with half a purge
+  // done because the window went away.
+  ~PurgeWorker();
+  PurgeWorker(const PurgeWorker&) = delete;
+  PurgeWorker& operator=(const PurgeWorker&) = delete;
+
+  // Starts removing `folder` (a host path). `progress` runs a few times a
+  // second at most, `done` once at the end, both on the UI thread. Call on the
+  // UI thread, when no purge is running.
+  void start(textops::Text folder, Progress progress, Done done);
+  // Whether a purge is running; on the UI thread.
+  [[nodiscard]] bool running() const { return running_; }
+
+ private:
+  WindowHost& host_;
+  std::thread thread_;
+  bool running_ = false;
+};
+
+}  // namespace app

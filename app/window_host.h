@@ -1,0 +1,40 @@
+// What a front end does for the shared window logic: its check boxes and
+// caption, and the services that need the toolkit. Implemented once per
+// toolkit (Qt, Win32); everything above it is written once.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "hostcfg/controls.h"
+
+namespace app {
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+
+  // The check boxes and the caption as the control operations reach them.
+  virtual bool is_checked(hostcfg::CheckBox box) = 0;
+  virtual void set_checked(hostcfg::CheckBox box, bool checked) = 0;
+  virtual void set_caption(std::string_view caption) = 0;
+
+  // While busy the busy cursor shows and the lists and check boxes take no
+  // input. Leaving it, the input that arrived meanwhile is discarded first,
+  // so that a click made while a move was carried out never reaches the lists
+  // as they are afterwards.
+  virtual void set_busy(bool busy) = 0;
+  // Draws both lists now: a move is seen before the work that follows.
+  virtual void repaint_lists() = 0;
+  // Runs `work` on the UI thread, soon, after the input already queued; may be
+  // called from any thread. Dropped when the window is gone by then.
+  virtual void post(std::function<void()> work) = 0;
+  // A modal message box owned by the window, with `message` (code page 936).
+  virtual void show_failure(std::string_view message) = 0;
+  // Switches on the themed look of the check boxes; true when it is on.
+  virtual bool apply_theme() = 0;
+  // Closes the window now, without asking the logic again.
+  virtual void close_window() = 0;
+};
+
+}  // namespace app

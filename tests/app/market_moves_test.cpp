@@ -1,0 +1,376 @@
+// The two move handlers, driven as a user drives them, checked by the lists,
+// the messages and the bytes on disk.
+#include <fcntl.h>
+
+#include <gtest/gtest.h>
+
+#include "app/messages.h"
+#include "hostcfg/market_moves.h"
+#include "support/market_xml.h"
+#include "support/unwritable.h"
+#include "support/window_fixture.h"
+
+namespace app {
+namespace {
+
+using namespace std::string_literals;
+using hostcfg::kInUseList;
+using hostcfg::kPurgeBox;
+using hostcfg::kTrimmedList;
+using testing_support::item;
+using testing_support::market_document;
+using testing_support::section;
+using Rows = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// Sections for codes A B C D X, all with plain names.
+std::string sections_abcdx() {
+  return section("A", "甲") + section("B", "乙") + section("C", "丙") + section("D", "丁") + section("X", "戊");
+}
+
+using MarketMovesTest = testing_support::WindowTest;
+
+TEST_F(MarketMovesTest, EditsTheMarketsEntryAndWritesTheDocument) {
+  struct {
+    const char* what;
+    std::string list;
+    bool trim;
+    std::string code;
+    std::string want;
+  } cases[] = {
+      {"trim the middle code", "A B C", true, "B", "A C"},
+      {"trim the first code", "A B C", true, "A", "B C"},
+      {"trim the last code", "A B C", true, "C", "A B"},
+      {"restore appends", "A B C", false, "D", "A B C D"},
+      {"trim the only code", "A", true, "A", ""},
+      {"restore into an empty list", "", false, "D", "D"},
+      {"side by side codes leave two spaces", "A X X B", true, "X", "A  B"},
+      // Each of the three bytes becomes a space, then the run of three halves.
+      {"tab and line ends separate codes, and become spaces", "A\tB\r\nC", true, "B", "A  C"},
+      {"a restore after line ends does not double a code", "A\r\nB", false, "D", "A B D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window = std::make_unique<MainWindow>(host, host_root_);
+    open(market_document(c.list, sections_abcdx()));
+    const hostcfg::ListBox list = c.trim ? kInUseList : kTrimmedList;
+    double_click(list, row_of(list, c.code));
+    EXPECT_EQ(window->markets().markets_list(), c.want);
+    EXPECT_EQ(on_disk(), market_document(c.want, sections_abcdx()));
+    EXPECT_EQ(window->markets().market_document(), on_disk());
+  }
+  EXPECT_EQ(host.failures, Rows{});
+}
+
+TEST_F(MarketMovesTest, MovedRowGoesToTheEndOfTheOtherListSelected) {
+  open(market_document("A B", sections_abcdx()));
+  ASSERT_EQ(rows(kTrimmedList), (Rows{item("丙", "C"), item("丁", "D"), item("戊", "X")}));
+  double_click(kInUseList, 0);
+  EXPECT_EQ(rows(kInUseList), Rows{item("乙", "B")});
+  EXPECT_EQ(rows(kTrimmedList).back(), item("甲", "A"));
+  EXPECT_EQ(window->lists().selected(kInUseList), -1);
+  EXPECT_EQ(window->lists().selected(kTrimmedList), 3) << "the moved row is selected where it went";
+  double_click(kTrimmedList, 0);
+  EXPECT_EQ(rows(kInUseList).back(), item("丙", "C"));
+  EXPECT_EQ(window->lists().selected(kInUseList), 1);
+  EXPECT_EQ(window->markets().markets_list(), "B C");
+}
+
+TEST_F(MarketMovesTest, TheMoveIsShownBeforeTheDocumentIsWritten) {
+  const std::string before = market_document("A B", sections_abcdx());
+  open(before);
+  std::vector<std::string> seen;
+  host.on_repaint = [&] {
+    seen.push_back(rows(kTrimmedList).back());
+    seen.push_back(std::to_string(window->lists().selected(kTrimmedList)));
+    seen.push_back(on_disk() == before ? "not written yet" : "written");
+  };
+  double_click(kInUseList, 0);
+  EXPECT_EQ(seen, (Rows{item("甲", "A"), "3", "not written yet"}));
+  EXPECT_EQ(on_disk(), market_document("B", sections_abcdx()));
+}
+
+TEST_F(MarketMovesTest, OnlyTheEntryContentChangesAfterManyMoves) {
+  // The markets text also stands elsewhere in the document, in CP936 markup
+  // and with a CRLF tail: none of that may change.
+  const std::string sections = "<!-- A B -->" + sections_abcdx() + "<entry name=\"markets\" type=\"STRING\">A B</entry>";
+  open(market_document("A B", sections));
+  double_click(kInUseList, row_of(kInUseList, "A"));
+  double_click(kInUseList, row_of(kInUseList, "B"));
+  EXPECT_EQ(on_disk(), market_document("", sections));
+  double_click(kTrimmedList, row_of(kTrimmedList, "B"));
+  double_click(kTrimmedList, row_of(kTrimmedList, "A"));
+  EXPECT_EQ(on_disk(), market_document("B A", sections));
+}
+
+TEST_F(MarketMovesTest, EveryByteAfterAZeroByteStays) {
+  const std::string tail = "\0<section name=\"Z\"><entry name=\"name\" type=\"STRING\">z</entry></section>\r\n"s +
+                           "</simpleconfig>\r\n";
+  const std::string head = market_document("A B", sections_abcdx());
+  open(head + tail);
+  double_click(kInUseList, row_of(kInUseList, "A"));
+  EXPECT_EQ(on_disk(), market_document("B", sections_abcdx()) + tail);
+  double_click(kTrimmedList, row_of(kTrimmedList, "A"));
+  EXPECT_EQ(on_disk(), market_document("B A", sections_abcdx()) + tail);
+}
+
+TEST_F(MarketMovesTest, PurgeFollowsTheCheckBoxAndOnlyOnTrim) {
+  open(market_document("A B", sections_abcdx()));
+  put_data_folder("A");
+  put_data_folder("B");
+  put_data_folder("C");
+  double_click(kInUseList, row_of(kInUseList, "A"));  // 选择框1 checked from the start
+  EXPECT_FALSE(fs::exists(data_path("A")));
+  host.set_checked(kPurgeBox, false);
+  double_click(kInUseList, row_of(kInUseList, "B"));
+  EXPECT_TRUE(fs::exists(data_path("B/day/1.dat")));
+  host.set_checked(kPurgeBox, true);
+  double_click(kTrimmedList, row_of(kTrimmedList, "C"));
+  EXPECT_TRUE(fs::exists(data_path("C/day/1.dat")));
+  EXPECT_TRUE(fs::exists(data_path("B/quotes.dat")));
+  EXPECT_EQ(host.failures, Rows{});
+}
+
+// A move that cannot be recorded in the document is taken back: both lists as
+// before the double-click, the row at its own place, nothing written, nothing
+// purged, and one message that says why.
+TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
+  const std::string tag = "<entry name=\"markets\" type=\"STRING\">";
+  struct {
+    const char* what;
+    std::string document;
+    bool unwritable;
+    std::string message;
+  } cases[] = {
+      {"the file may not be written", market_document("A B C", sections_abcdx()), true,
+       messages::document_not_written(std::make_error_code(std::errc::permission_denied))},
+      {"no markets entry", "<section name=\"g\"></section>" + sections_abcdx(), false, messages::no_markets_entry()},
+      {"an unterminated markets entry", "<section name=\"g\">" + tag + "A B C\r\n" + sections_abcdx(), false,
+       messages::no_markets_entry()},
+      {"the entry only after a zero byte", "<section name=\"g\"></section>" + sections_abcdx() + "\0"s + tag + "A</entry>",
+       false, messages::no_markets_entry()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "DATA");
+    host.failures.clear();
+    window = std::make_unique<MainWindow>(host, host_root_);
+    open(c.document);
+    put_data_folder("A");
+    put_data_folder("B");
+    window->lists().user_selected(kTrimmedList, 1);
+    const Rows in_use = rows(kInUseList);
+    const Rows trimmed = rows(kTrimmedList);
+    const std::string list = window->markets().markets_list();
+    testing_support::Unwritable lock(c.unwritable ? market_path() : fs::path());
+    const hostcfg::ListBox from = in_use.size() > 1 ? kInUseList : kTrimmedList;
+    double_click(from, 1);
+    EXPECT_EQ(rows(kInUseList), in_use);
+    EXPECT_EQ(rows(kTrimmedList), trimmed);
+    EXPECT_EQ(window->lists().selected(from), 1) << "the row is selected at its own place again";
+    EXPECT_EQ(window->lists().selected(hostcfg::other_list(from)), from == kInUseList ? 1 : -1);
+    EXPECT_EQ(window->markets().markets_list(), list);
+    EXPECT_EQ(on_disk(), c.document);
+    EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")) && fs::exists(data_path("B/day/1.dat")));
+    EXPECT_EQ(host.failures, Rows{c.message});
+    EXPECT_FALSE(host.busy);
+  }
+}
+
+TEST_F(MarketMovesTest, ADocumentChangedByAnotherProgramIsReloadedNotOverwritten) {
+  open(market_document("A B", sections_abcdx()));
+  put_data_folder("A");
+  // The terminal wrote its own version meanwhile, with C in use.
+  const std::string theirs = market_document("A B C", sections_abcdx());
+  testing_support::write_bytes(market_path(), theirs);
+  double_click(kInUseList, row_of(kInUseList, "A"));
+  EXPECT_EQ(on_disk(), theirs);
+  EXPECT_TRUE(fs::exists(data_path("A/day/1.dat"))) << "nothing is purged for a move that was not written";
+  EXPECT_EQ(rows(kInUseList), (Rows{item("甲", "A"), item("乙", "B"), item("丙", "C")}));
+  EXPECT_EQ(rows(kTrimmedList), (Rows{item("丁", "D"), item("戊", "X")}));
+  EXPECT_EQ(host.failures, Rows{messages::document_changed()});
+  // The next move works on what was reloaded.
+  double_click(kInUseList, row_of(kInUseList, "C"));
+  EXPECT_EQ(on_disk(), market_document("A B", sections_abcdx()));
+}
+
+TEST_F(MarketMovesTest, ADocumentGoneMeanwhileLeavesTheWindowAsAStartWould) {
+  struct {
+    const char* what;
+    std::function<void()> meanwhile;
+  } cases[] = {
+      {"the file is deleted", [&] { fs::remove(market_path()); }},
+      {"its folder is deleted", [&] { fs::remove_all(market_path().parent_path()); }},
+      {"it is cut to one section", [&] { testing_support::write_bytes(market_path(), "<section name=\"g\">"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.failures.clear();
+    window = std::make_unique<MainWindow>(host, host_root_);
+    open(market_document("A B", sections_abcdx()));
+    put_data_folder("A");
+    c.meanwhile();
+    double_click(kInUseList, row_of(kInUseList, "A"));
+    EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
+    EXPECT_EQ(rows(kInUseList), Rows{});
+    EXPECT_EQ(rows(kTrimmedList), Rows{});
+    EXPECT_EQ(host.caption, messages::failure_caption());
+    EXPECT_EQ(host.failures, Rows{messages::document_gone()});
+  }
+}
+
+TEST_F(MarketMovesTest, APurgeThatLeavesEntriesSaysHowManyAndWhy) {
+  open(market_document("A B", sections_abcdx()));
+  put_data_folder("A");
+  put("DATA/A/.keep", "k");
+  put("DATA/A/day/.also", "k");
+  double_click(kInUseList, row_of(kInUseList, "A"));
+  EXPECT_EQ(on_disk(), market_document("B", sections_abcdx())) << "the trim itself stands";
+  EXPECT_FALSE(fs::exists(data_path("A/quotes.dat")));
+  // DATA\A's own entries come before those of its folders.
+  textops::RemoveOutcome left;
+  left.left = 2;
+  left.first_left = host_root_ + "\\DATA\\A\\.keep";
+  left.first_reason = textops::file_errc::dot_name;
+  EXPECT_EQ(host.failures, Rows{messages::purge_left("A", left, host_root_)});
+  EXPECT_NE(host.failures[0].find("DATA\\A\\.keep"), std::string::npos) << "the path is shown from the host folder";
+  EXPECT_EQ(host.caption, "Tarnwick");
+}
+
+TEST_F(MarketMovesTest, InputDuringAPurgeIsIgnoredAndCloseWaitsForIt) {
+  open(market_document("A B C", sections_abcdx()));
+  for (int i = 0; i < 3000; ++i) put("DATA/A/d" + std::to_string(i % 30) + "/" + std::to_string(i) + ".dat", "x");
+  window->lists().user_selected(kInUseList, 0);
+  window->on_list_double_clicked(kInUseList);
+  // The purge runs on the worker; its end comes through the host, which has
+  // not run it yet.
+  ASSERT_TRUE(window->busy());
+  EXPECT_TRUE(host.busy);
+  const Rows in_use = rows(kInUseList);
+  const std::string document = on_disk();
+  window->lists().user_selected(kInUseList, 0);
+  window->on_list_double_clicked(kInUseList);
+  window->on_check_box_clicked(hostcfg::kImOffBox);
+  EXPECT_EQ(rows(kInUseList), in_use);
+  EXPECT_EQ(on_disk(), document);
+  EXPECT_FALSE(fs::exists(script_path()));
+  EXPECT_FALSE(window->on_close_requested()) << "the window stays until the purge is done";
+  finish();
+  EXPECT_FALSE(fs::exists(data_path("A")));
+  EXPECT_TRUE(host.closed);
+  EXPECT_EQ(on_disk(), market_document("B C", sections_abcdx()));
+  EXPECT_TRUE(window->on_close_requested());
+}
+
+TEST_F(MarketMovesTest, APurgeShowsItsProgressInTheCaption) {
+  open(market_document("A", sections_abcdx()));
+  for (int i = 0; i < 6000; ++i) put("DATA/A/d" + std::to_string(i % 50) + "/" + std::to_string(i), "");
+  host.captions.clear();
+  window->lists().user_selected(kInUseList, 0);
+  window->on_list_double_clicked(kInUseList);
+  finish();
+  // The count only grows, and the caption is "Tarnwick" again at the end.
+  ASSERT_GE(host.captions.size(), 2u);
+  EXPECT_EQ(host.captions.front(), messages::purge_caption("A", 0, false));
+  EXPECT_EQ(host.captions.back(), "Tarnwick");
+  std::uint64_t last = 0;
+  for (std::size_t i = 1; i + 1 < host.captions.size(); ++i) {
+    bool found = false;
+    for (std::uint64_t n = last + 1; n <= 6100 && !found; ++n) {
+      if (host.captions[i] == messages::purge_caption("A", n, false)) {
+        found = true;
+        last = n;
+      }
+    }
+    EXPECT_TRUE(found) << host.captions[i];
+  }
+}
+
+TEST_F(MarketMovesTest, AMarketInsideALongerCodeMovesWithoutEditingTheList) {
+  // A document may name a market row whose code stands only inside a longer
+  // code; trimming it must not cut the longer code.
+  open(market_document("AB ABC", section("AB", "甲") + section("BC", "乙")));
+  put_data_folder("BC");
+  window->lists().add(kInUseList, item("乙", "BC"));
+  double_click(kInUseList, 1);
+  EXPECT_EQ(window->markets().markets_list(), "AB ABC");
+  EXPECT_EQ(on_disk(), market_document("AB ABC", section("AB", "甲") + section("BC", "乙")));
+  EXPECT_FALSE(fs::exists(data_path("BC")));
+}
+
+TEST_F(MarketMovesTest, RowsThatNameNoCodeMoveAndTouchNothing) {
+  const std::string document = market_document("A", sections_abcdx());
+  open(document);
+  put_data_folder("A");
+  struct {
+    const char* what;
+    std::string row;
+  } cases[] = {
+      {"a name holding 100 spaces", "x" + std::string(100, ' ') + "y" + std::string(100, ' ') + "A"},
+      {"no code", "name"},
+      {"an empty row", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->lists().add(kInUseList, c.row);
+    double_click(kInUseList, window->lists().count(kInUseList) - 1);
+    EXPECT_EQ(rows(kTrimmedList).back(), c.row);
+    EXPECT_EQ(window->markets().markets_list(), "A");
+    EXPECT_EQ(on_disk(), document);
+    EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
+  }
+  EXPECT_EQ(host.failures, Rows{});
+}
+
+TEST_F(MarketMovesTest, EmptyDisplayNameMovesNormally) {
+  open(market_document("A", "<section name=\"A\"></section>" + section("B", "乙")));
+  ASSERT_EQ(rows(kInUseList), Rows{item("", "A")});
+  double_click(kInUseList, 0);
+  EXPECT_EQ(window->markets().markets_list(), "");
+}
+
+TEST_F(MarketMovesTest, DoubleClickWithoutSelectionDoesNothing) {
+  const std::string document = market_document("A", sections_abcdx());
+  open(document);
+  const Rows in_use = rows(kInUseList);
+  const Rows trimmed = rows(kTrimmedList);
+  window->trim_market();
+  window->restore_market();
+  EXPECT_EQ(rows(kInUseList), in_use);
+  EXPECT_EQ(rows(kTrimmedList), trimmed);
+  EXPECT_EQ(on_disk(), document);
+}
+
+TEST_F(MarketMovesTest, HyphenatedMarketCanBeTrimmedAndRestoredWithinARun) {
+  open(market_document("F", section("F", "外汇-即期") + section("A", "甲")));
+  double_click(kInUseList, 0);
+  EXPECT_EQ(rows(kTrimmedList).back(), item("外汇-即期", "F"));
+  double_click(kTrimmedList, window->lists().count(kTrimmedList) - 1);
+  EXPECT_EQ(window->markets().markets_list(), "F");
+  // While trimmed, the next start lists it nowhere.
+  double_click(kInUseList, row_of(kInUseList, "F"));
+  hostcfg::MarketConfig next{hostcfg::HostFolder(host_root_)};
+  const auto rows_now = std::get<hostcfg::MarketRows>(next.load_markets());
+  EXPECT_EQ(rows_now.in_use, Rows{});
+  EXPECT_EQ(rows_now.trimmed, Rows{item("甲", "A")});
+}
+
+TEST_F(MarketMovesTest, HostileCodesRemoveNothing) {
+  open(market_document("A", sections_abcdx()));
+  put_data_folder("A");
+  put("keep.txt", "k");
+  put("DATA/keep.txt", "k");
+  for (const char* code : {"..", ".", "..\\..", "A\\..\\..", "A/../..", "SH ", "A.", " ", "NUL", "C:\\", "\x81\x5C..",
+                           "A\\"}) {
+    SCOPED_TRACE(code);
+    window->lists().add(kInUseList, item("x", code));
+    double_click(kInUseList, window->lists().count(kInUseList) - 1);
+    EXPECT_TRUE(fs::exists(root_ / "keep.txt"));
+    EXPECT_TRUE(fs::exists(root_ / "DATA/keep.txt"));
+    EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
+    EXPECT_TRUE(fs::exists(market_path()));
+  }
+}
+
+}  // namespace
+}  // namespace app

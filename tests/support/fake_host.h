@@ -1,0 +1,91 @@
+// An in-memory front end: the check boxes, the caption and the services of a
+// window, so the window logic runs without a toolkit. Work posted from the
+// purge worker waits in a queue until the test runs it, as an event loop would.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/window_host.h"
+
+namespace testing_support {
+
+class FakeHost : public app::WindowHost {
+ public:
+  bool is_checked(hostcfg::CheckBox box) override { return checked[index(box)]; }
+  void set_checked(hostcfg::CheckBox box, bool state) override { checked[index(box)] = state; }
+  void set_caption(std::string_view text) override {
+    caption = text;
+    captions.push_back(caption);
+  }
+  void set_busy(bool state) override {
+    busy = state;
+    busy_changes.push_back(state);
+  }
+  void repaint_lists() override {
+    ++repaints;
+    if (on_repaint) on_repaint();
+  }
+  void post(std::function<void()> work) override {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(work));
+    }
+    posted_.notify_all();
+  }
+  void show_failure(std::string_view message) override { failures.emplace_back(message); }
+  bool apply_theme() override {
+    ++themes;
+    return true;
+  }
+  void close_window() override { closed = true; }
+
+  // Runs the work posted so far; how many ran.
+  int run_posted() {
+    std::deque<std::function<void()>> work;
+    {
+      std::lock_guard lock(mutex_);
+      work.swap(queue_);
+    }
+    for (auto& run : work) run();
+    return static_cast<int>(work.size());
+  }
+  // Runs posted work as it comes until `done` holds; false after a minute.
+  bool run_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+      {
+        std::unique_lock lock(mutex_);
+        if (!posted_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) return false;
+      }
+      run_posted();
+    }
+    return true;
+  }
+
+  static std::size_t index(hostcfg::CheckBox box) { return box == hostcfg::kPurgeBox ? 0 : 1; }
+
+  std::array<bool, 2> checked{true, true};
+  std::string caption = "Tarnwick";
+  std::vector<std::string> captions;
+  bool busy = false;
+  std::vector<bool> busy_changes;
+  int repaints = 0;
+  std::function<void()> on_repaint;
+  std::vector<std::string> failures;
+  int themes = 0;
+  bool closed = false;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> queue_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,16 @@
+// Unwritable on Windows: the read-only attribute.
+#include <windows.h>
+
+#include "support/unwritable.h"
+
+namespace testing_support {
+
+Unwritable::Unwritable(std::filesystem::path file) : file_(std::move(file)) {
+  if (!file_.empty()) SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
+Unwritable::~Unwritable() {
+  if (!file_.empty()) SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace testing_support
