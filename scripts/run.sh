@@ -4,6 +4,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$repo_root"
 
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "There is no graphical display here (DISPLAY and WAYLAND_DISPLAY are unset): run this command from a desktop session." >&2
+  exit 1
+fi
 ensure_packages "${core_packages[@]}" "${qt_packages[@]}"
 
 cmake --preset release -DTARNWICK_TESTS=OFF >/dev/null
@@ -19,8 +23,4 @@ else
 fi
 
 cp "$repo_root/build/release/app/qt/tarnwick" "$folder/tarnwick"
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-  echo "There is no graphical display here; run this command from a desktop session, or under a virtual display (Debian package xvfb) with: xvfb-run -a $0 $*" >&2
-  exit 1
-fi
 exec "$folder/tarnwick"
