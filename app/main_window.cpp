@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/messages.h"
+#include "app/terminal_watch.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_moves.h"
 
@@ -24,6 +25,8 @@ void MainWindow::fill_main_window() {
   lists_.clear(kInUseList);
   lists_.clear(kTrimmedList);
   const hostcfg::LoadOutcome outcome = markets_.load_markets();
+  if (check_terminal())
+    host_.post([this, name = *terminal_] { host_.show_failure(messages::terminal_running(name)); });
   show_rows(outcome);
   if (const auto* unusable = std::get_if<hostcfg::Unusable>(&outcome);
       unusable && unusable->cause == hostcfg::Unusable::Cause::interrupted_write)
@@ -40,7 +43,19 @@ void MainWindow::show_rows(const hostcfg::LoadOutcome& outcome) {
 }
 
 void MainWindow::show_idle_caption() {
-  host_.set_caption(usable_ ? messages::kCaption : messages::failure_caption());
+  if (!usable_) return host_.set_caption(messages::failure_caption());
+  host_.set_caption(terminal_ ? messages::terminal_running_caption() : messages::kCaption);
+}
+
+bool MainWindow::check_terminal() {
+  terminal_ = running_terminal(markets_.folder().directory());
+  return terminal_.has_value();
+}
+
+void MainWindow::on_activated() {
+  if (busy_) return;
+  check_terminal();
+  show_idle_caption();
 }
 
 void MainWindow::on_list_double_clicked(ListBox list) {
@@ -52,8 +67,11 @@ void MainWindow::on_list_double_clicked(ListBox list) {
 }
 
 void MainWindow::on_check_box_clicked(CheckBox box) {
+  // A click that reaches a box while a move is carried out is discarded, as
+  // all input then: the box goes back to the state that holds.
+  if (busy_) return host_.set_checked(box, !host_.is_checked(box));
   // 选择框1 only holds the state that a trim reads.
-  if (box != hostcfg::kImOffBox || busy_) return;
+  if (box != hostcfg::kImOffBox) return;
   if (auto error = hostcfg::apply_im_switch(controls_, markets_.folder())) {
     host_.set_checked(box, !host_.is_checked(box));
     host_.show_failure(messages::script_not_written(error));
@@ -83,7 +101,11 @@ void MainWindow::move_market(ListBox from) {
   const auto code = hostcfg::code_of_row(row);
   if (!code) return;
 
-  set_busy(true);
+  set_busy(WindowHost::Busy::moving);
+  // A running terminal may write its own settings back when it exits; the
+  // move goes ahead, and the caption says so.
+  check_terminal();
+  show_idle_caption();
   // Read at the moment of the trim: toggling the box between moves counts.
   const bool purge_asked = from == kInUseList && host_.is_checked(hostcfg::kPurgeBox);
   const hostcfg::MoveOutcome outcome =
@@ -92,24 +114,24 @@ void MainWindow::move_market(ListBox from) {
   switch (store.status) {
     case StoreOutcome::Status::written:
       if (purge_asked && !outcome.data_folder.empty()) return start_purge(outcome.data_folder, textops::Text(*code));
-      set_busy(false);
+      set_busy(WindowHost::Busy::idle);
       return;
     case StoreOutcome::Status::changed: {
       // What is on disk now is what the user must see, whatever it holds.
       show_rows(*store.reloaded);
-      set_busy(false);
+      set_busy(WindowHost::Busy::idle);
       const bool usable = std::holds_alternative<hostcfg::MarketRows>(*store.reloaded);
       host_.show_failure(usable ? messages::document_changed() : messages::document_gone());
       return;
     }
     case StoreOutcome::Status::no_markets_entry:
       lists_.undo(*move);
-      set_busy(false);
+      set_busy(WindowHost::Busy::idle);
       host_.show_failure(messages::no_markets_entry());
       return;
     case StoreOutcome::Status::write_failed:
       lists_.undo(*move);
-      set_busy(false);
+      set_busy(WindowHost::Busy::idle);
       host_.show_failure(messages::document_not_written(store.error));
       return;
   }
@@ -118,6 +140,7 @@ void MainWindow::move_market(ListBox from) {
 void MainWindow::start_purge(textops::Text folder, textops::Text code) {
   purging_code_ = std::move(code);
   purged_ = 0;
+  set_busy(WindowHost::Busy::purging);
   host_.set_caption(messages::purge_caption(purging_code_, 0, false));
   purge_.start(
       std::move(folder),
@@ -130,14 +153,14 @@ void MainWindow::start_purge(textops::Text folder, textops::Text code) {
 
 void MainWindow::finish_purge(const textops::Text& code, const textops::RemoveOutcome& outcome) {
   show_idle_caption();
-  set_busy(false);
+  set_busy(WindowHost::Busy::idle);
   // The trim itself stands: the document was written before the purge began.
   if (outcome.left > 0) host_.show_failure(messages::purge_left(code, outcome, markets_.folder().directory()));
   if (close_pending_) host_.close_window();
 }
 
-void MainWindow::set_busy(bool busy) {
-  busy_ = busy;
+void MainWindow::set_busy(WindowHost::Busy busy) {
+  busy_ = busy != WindowHost::Busy::idle;
   host_.set_busy(busy);
 }
 

@@ -105,6 +105,9 @@ class MainWindow {
   // The user asked to close the window. True: close now. False: a purge is
   // running; the window closes by itself once it has ended.
   [[nodiscard]] bool on_close_requested();
+  // The window became the active one again: the user may have closed the
+  // terminal meanwhile, so the caption is brought up to date.
+  void on_activated();
 
   // The handlers of a double-click in 列表框1 and 列表框2: the row moves to
   // the other list at once, selected and in view, and is drawn there before
@@ -124,8 +127,11 @@ class MainWindow {
   void show_rows(const hostcfg::LoadOutcome& outcome);
   void start_purge(textops::Text folder, textops::Text code);
   void finish_purge(const textops::Text& code, const textops::RemoveOutcome& outcome);
-  void set_busy(bool busy);
+  void set_busy(WindowHost::Busy busy);
   void show_idle_caption();
+  // Looks for a running program started from the terminal's folder; true when
+  // one was found. Its name is kept for the caption.
+  bool check_terminal();
 
   WindowHost& host_;
   MarketLists lists_;
@@ -133,6 +139,7 @@ class MainWindow {
   hostcfg::MarketConfig markets_;
   PurgeWorker purge_;
   bool usable_ = false;
+  std::optional<textops::Text> terminal_;
   bool busy_ = false;
   bool close_pending_ = false;
   textops::Text purging_code_;

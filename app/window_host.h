@@ -19,11 +19,15 @@ class WindowHost {
   virtual void set_checked(hostcfg::CheckBox box, bool checked) = 0;
   virtual void set_caption(std::string_view caption) = 0;
 
-  // While busy the busy cursor shows and the lists and check boxes take no
-  // input. Leaving it, the input that arrived meanwhile is discarded first,
-  // so that a click made while a move was carried out never reaches the lists
-  // as they are afterwards.
-  virtual void set_busy(bool busy) = 0;
+  enum class Busy {
+    idle,     // input is accepted
+    moving,   // a move is being written (milliseconds): the lists and check boxes take no input
+    purging,  // as moving, with the busy cursor: a purge can take seconds
+  };
+  // Going idle, the input that arrived meanwhile is discarded first, so that a
+  // click made while a move was carried out never reaches the lists as they
+  // are afterwards.
+  virtual void set_busy(Busy busy) = 0;
   // Draws both lists now: a move is seen before the work that follows.
   virtual void repaint_lists() = 0;
   // Runs `work` on the UI thread, soon, after the input already queued; may be

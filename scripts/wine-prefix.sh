@@ -13,4 +13,5 @@ if [ ! -f "$prefix/.tarnwick-ready" ]; then
   wineserver -w
   touch "$prefix/.tarnwick-ready"
 fi
-( wineserver -p; wine cmd /c exit ) </dev/null >/dev/null 2>&1
+# A wineserver may run already (a test run before this one): that one serves.
+( wineserver -p || true; wine cmd /c exit ) </dev/null >/dev/null 2>&1

@@ -84,17 +84,27 @@ std::pair<std::wstring, std::wstring> split_last(const std::wstring& path) {
   return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// The path the system resolves a handle to, in its "\\?\" form.
-std::wstring final_path(HANDLE handle) {
+// The path the system resolves a handle opened as `opened` to, in its "\\?\"
+// form. Wine's GetFinalPathNameByHandleW gives up on paths past MAX_PATH;
+// then the handle's name on its volume, which Wine resolves the same way,
+// goes with the drive of `opened`. Empty when neither is known.
+std::wstring final_path(HANDLE handle, const std::wstring& opened) {
   std::wstring path(MAX_PATH, L'\0');
   DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
   if (n >= path.size()) {
     path.resize(n + 1);
     n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
   }
-  if (n == 0 || n >= path.size()) return {};
-  path.resize(n);
-  return path;
+  if (n != 0 && n < path.size()) {
+    path.resize(n);
+    return path;
+  }
+  const bool on_drive = opened.size() >= 6 && opened.starts_with(L"\\\\?\\") && opened[5] == L':';
+  if (!on_drive) return {};
+  std::vector<unsigned char> buffer(sizeof(FILE_NAME_INFO) + 65536 * sizeof(wchar_t));
+  if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) return {};
+  const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer.data());
+  return opened.substr(0, 6) + std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
 }
 
 bool same_path(const std::wstring& a, const std::wstring& b) {
@@ -160,7 +170,7 @@ std::wstring final_name(const std::wstring& path) {
   Handle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid()) return path;
-  const std::wstring final = final_path(file.get());
+  const std::wstring final = final_path(file.get(), path);
   return final.empty() ? path : final;
 }
 
@@ -377,7 +387,7 @@ Result<OwnEntry> open_own(const std::wstring& path, const std::wstring& expected
                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION info;
   if (!handle.valid() || !GetFileInformationByHandle(handle.get(), &info)) return last_error();
-  if (!same_path(final_path(handle.get()), expected_final)) return file_errc::resolves_elsewhere;
+  if (!same_path(final_path(handle.get(), path), expected_final)) return file_errc::resolves_elsewhere;
   return OwnEntry{std::move(handle), info.dwFileAttributes, id_of(info)};
 }
 
@@ -810,7 +820,7 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   Handle parent_dir(CreateFileW(parent.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!parent_dir.valid()) return fail(last_error());
-  const std::wstring own_final = final_path(parent_dir.get()) + L"\\" + name;
+  const std::wstring own_final = final_path(parent_dir.get(), parent) + L"\\" + name;
   auto entry = open_own(*native, own_final, true);
   if (!entry) {
     const DWORD code = static_cast<DWORD>(entry.error().value());

@@ -180,8 +180,11 @@ bool QtMainWindow::event(QEvent* event) {
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
+      fit_outer_size();
+      break;
     case QEvent::WindowActivate:
       fit_outer_size();
+      logic_.on_activated();
       break;
     default:
       break;
@@ -215,23 +218,26 @@ bool QtMainWindow::is_checked(CheckBox which) { return check_box(which)->isCheck
 void QtMainWindow::set_checked(CheckBox which, bool checked) { check_box(which)->setChecked(checked); }
 void QtMainWindow::set_caption(std::string_view caption) { setWindowTitle(display(caption)); }
 
-void QtMainWindow::set_busy(bool busy) {
-  if (busy) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+void QtMainWindow::set_busy(Busy busy) {
+  const Busy before = std::exchange(busy_, busy);
+  // The wait cursor only for work that can take visible time: loading its
+  // theme costs more than writing a small document.
+  if (busy == Busy::purging && before != Busy::purging) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (before == Busy::idle && busy != Busy::idle) {
     focus_before_busy_ = focusWidget();
-  } else {
-    // Input that arrived meanwhile reaches the controls while they are still
-    // disabled, and so goes nowhere.
-    discarding_input_ = true;
-    QCoreApplication::processEvents();
-    discarding_input_ = false;
+    for (QListView* view : lists_) view->setEnabled(false);
+    for (QCheckBox* box : check_boxes_) box->setEnabled(false);
   }
-  for (QListView* view : lists_) view->setEnabled(!busy);
-  for (QCheckBox* box : check_boxes_) box->setEnabled(!busy);
-  if (!busy) {
-    if (focus_before_busy_) focus_before_busy_->setFocus(Qt::OtherFocusReason);
-    QApplication::restoreOverrideCursor();
-  }
+  if (busy != Busy::idle || before == Busy::idle) return;
+  // Input that arrived meanwhile reaches the controls while they are still
+  // disabled, and so goes nowhere.
+  discarding_input_ = true;
+  QCoreApplication::processEvents();
+  discarding_input_ = false;
+  for (QListView* view : lists_) view->setEnabled(true);
+  for (QCheckBox* box : check_boxes_) box->setEnabled(true);
+  if (focus_before_busy_) focus_before_busy_->setFocus(Qt::OtherFocusReason);
+  if (before == Busy::purging) QApplication::restoreOverrideCursor();
 }
 
 void QtMainWindow::repaint_lists() {

@@ -34,7 +34,7 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   bool is_checked(hostcfg::CheckBox box) override;
   void set_checked(hostcfg::CheckBox box, bool checked) override;
   void set_caption(std::string_view caption) override;
-  void set_busy(bool busy) override;
+  void set_busy(Busy busy) override;
   void repaint_lists() override;
   void post(std::function<void()> work) override;
   void show_failure(std::string_view message) override;
@@ -61,6 +61,7 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   std::array<QListView*, 2> lists_{};
   std::array<QCheckBox*, 2> check_boxes_{};
   QWidget* focus_before_busy_ = nullptr;
+  Busy busy_ = Busy::idle;
   bool fitted_ = false;
   bool syncing_ = false;            // the logic, not the user, changes a view
   bool discarding_input_ = false;   // input that arrived while busy is being dropped

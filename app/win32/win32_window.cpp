@@ -168,7 +168,7 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       on_command(LOWORD(wparam), HIWORD(wparam));
       return 0;
     case WM_SETCURSOR:
-      if (busy_) {
+      if (busy_ == Busy::purging) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
       }
@@ -176,6 +176,9 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kRunPosted:
       run_posted();
       return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE) logic_.on_activated();
+      break;
     case WM_CLOSE:
       // A purge still running keeps the window, which closes once it is done.
       if (logic_.on_close_requested()) DestroyWindow(hwnd_);
@@ -224,8 +227,11 @@ void Win32MainWindow::set_checked(CheckBox which, bool checked) {
 
 void Win32MainWindow::set_caption(std::string_view caption) { SetWindowTextW(hwnd_, display(caption).c_str()); }
 
-void Win32MainWindow::set_busy(bool busy) {
-  if (busy) {
+void Win32MainWindow::set_busy(Busy busy) {
+  const Busy before = std::exchange(busy_, busy);
+  if (busy == Busy::purging) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  if ((before == Busy::idle) == (busy == Busy::idle)) return;
+  if (busy != Busy::idle) {
     focus_before_busy_ = GetFocus();
   } else {
     // Clicks and keys that arrived while the controls took no input are
@@ -236,12 +242,14 @@ void Win32MainWindow::set_busy(bool busy) {
     while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD)) {
     }
   }
-  busy_ = busy;
   for (const ControlSpec& control : kLayout) {
-    if (control.list || control.check_box) EnableWindow(controls_[layout_index(control.name)], busy ? FALSE : TRUE);
+    if (control.list || control.check_box)
+      EnableWindow(controls_[layout_index(control.name)], busy == Busy::idle ? TRUE : FALSE);
   }
-  if (!busy && focus_before_busy_ && IsWindow(focus_before_busy_)) SetFocus(focus_before_busy_);
-  SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+  if (busy == Busy::idle) {
+    if (focus_before_busy_ && IsWindow(focus_before_busy_)) SetFocus(focus_before_busy_);
+    if (before == Busy::purging) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  }
 }
 
 void Win32MainWindow::repaint_lists() {

@@ -44,7 +44,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   bool is_checked(hostcfg::CheckBox box) override;
   void set_checked(hostcfg::CheckBox box, bool checked) override;
   void set_caption(std::string_view caption) override;
-  void set_busy(bool busy) override;
+  void set_busy(Busy busy) override;
   void repaint_lists() override;
   void post(std::function<void()> work) override;
   void show_failure(std::string_view message) override;
@@ -70,7 +70,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   std::array<HWND, kLayout.size()> controls_{};
   // Whether the double-click a list box is about to report hit one of its rows.
   bool double_click_on_row_ = false;
-  bool busy_ = false;
+  Busy busy_ = Busy::idle;
   HWND focus_before_busy_ = nullptr;
   // Work posted from other threads, run on the UI thread.
   std::mutex posted_mutex_;

@@ -2,7 +2,10 @@
 # Starts the real program from another working directory inside a copy of the
 # demo terminal folder, on a virtual display with a window manager, checks that
 # the framed window is 448 x 254 and centred, double-clicks a market, clicks
-# 禁止即时通讯, closes it with Esc, and checks the bytes on disk.
+# 禁止即时通讯, trims a market with a large data folder and presses Esc while
+# it is purged (the program ends only once the purge is done), and checks the
+# bytes on disk. First, with a display that does not answer, the program says
+# so and exits with -1.
 # Usage: end_to_end.sh PROGRAM DEMO_FOLDER
 set -euo pipefail
 program=$1
@@ -28,6 +31,13 @@ script="$work/host/cfg/system/dzh_main/dzhmain.ds"
 # The expected document: the same bytes with SH taken out of the markets entry.
 LC_ALL=C sed 's/type="STRING">SH SZ /type="STRING">SZ /' "$market" >"$work/expected.xml"
 cmp -s "$market" "$work/expected.xml" && fail "the fixture's markets entry does not start with SH"
+
+# A DISPLAY naming no X server: a plain message in both languages, status -1.
+status=0
+message=$(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:199 timeout 20 "$work/host/tarnwick" 2>&1) || status=$?
+[ "$status" -eq 255 ] || fail "with no reachable display the program exited $status, not 255 (-1)"
+grep -q "需要图形显示" <<<"$message" || fail "no Chinese message without a display: $message"
+grep -q "needs a graphical display" <<<"$message" || fail "no English message without a display: $message"
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
 xvfb_pid=$!
@@ -77,9 +87,32 @@ xdotool mousemove --window "$wid" 334 20 click 1
 for _ in $(seq 50); do [ "$(wc -c <"$script")" -eq 51 ] && break; sleep 0.1; done
 [ "$(cat "$script")" = "system::CreateChildProcess(GetExeName()+' main=\$');" ] || fail "start script is not the one-line text"
 
-# The window is gone as soon as Esc is handled, so xdotool may report it missing.
+# SZ, now row 0, with a large data folder: trimmed, and Esc pressed at once.
+# The window stays, saying it closes after the purge, and the process ends
+# only when DATA/SZ is gone.
+for d in $(seq 0 99); do mkdir -p "$work/host/DATA/SZ/bulk/$d"; done
+seq 0 99999 | awk -v base="$work/host/DATA/SZ/bulk" '{ print base "/" ($1 % 100) "/f" $1 }' | xargs touch
+xdotool mousemove --window "$wid" 40 40 click --repeat 2 --delay 80 1
+title=
+for _ in $(seq 500); do
+  title=$(xdotool getwindowname "$wid" 2>/dev/null || true)
+  grep -q "正在清理" <<<"$title" && break
+  sleep 0.02
+done
+grep -qF "正在清理 DATA\\SZ" <<<"$title" || fail "the caption never showed the purge of DATA\\SZ: $title"
 xdotool key --window "$wid" Escape 2>/dev/null || true
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window"
+closing=
+while kill -0 "$app_pid" 2>/dev/null && [ -d "$work/host/DATA/SZ" ]; do
+  title=$(xdotool getwindowname "$wid" 2>/dev/null || true)
+  if grep -q "完成后关闭" <<<"$title"; then closing=$title; break; fi
+  sleep 0.02
+done
+[ -n "$closing" ] || [ ! -d "$work/host/DATA/SZ" ] || fail "closing during the purge shows no word of it in the caption: $title"
+echo "closing during the purge: ${closing:-(the purge ended first)}"
+for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window after the purge"
+[ -e "$work/host/DATA/SZ" ] && fail "the program ended before DATA/SZ was purged"
+LC_ALL=C sed 's/type="STRING">SH SZ /type="STRING">/' "$demo/cfg/system/simpleconfig/Market.xml" >"$work/expected2.xml"
+cmp "$market" "$work/expected2.xml" || fail "Market.xml differs from the expected bytes after trimming SZ"
 app_pid=
-echo "end-to-end: trim, purge, IM switch and Esc all checked"
+echo "end-to-end: no display, trim, purge, IM switch, and Esc during a purge all checked"

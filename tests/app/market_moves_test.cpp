@@ -250,7 +250,9 @@ TEST_F(MarketMovesTest, InputDuringAPurgeIsIgnoredAndCloseWaitsForIt) {
   const std::string document = on_disk();
   window->lists().user_selected(kInUseList, 0);
   window->on_list_double_clicked(kInUseList);
+  host.set_checked(hostcfg::kImOffBox, false);  // a click toggles the box before it is reported
   window->on_check_box_clicked(hostcfg::kImOffBox);
+  EXPECT_TRUE(host.is_checked(hostcfg::kImOffBox)) << "the box shows the state that holds";
   EXPECT_EQ(rows(kInUseList), in_use);
   EXPECT_EQ(on_disk(), document);
   EXPECT_FALSE(fs::exists(script_path()));
@@ -269,12 +271,14 @@ TEST_F(MarketMovesTest, APurgeShowsItsProgressInTheCaption) {
   window->lists().user_selected(kInUseList, 0);
   window->on_list_double_clicked(kInUseList);
   finish();
-  // The count only grows, and the caption is "Tarnwick" again at the end.
-  ASSERT_GE(host.captions.size(), 2u);
-  EXPECT_EQ(host.captions.front(), messages::purge_caption("A", 0, false));
+  // As the move begins the caption says whether the terminal runs; then the
+  // purge counts up, and the caption is "Tarnwick" again at the end.
+  ASSERT_GE(host.captions.size(), 3u);
+  EXPECT_EQ(host.captions[0], "Tarnwick");
+  EXPECT_EQ(host.captions[1], messages::purge_caption("A", 0, false));
   EXPECT_EQ(host.captions.back(), "Tarnwick");
   std::uint64_t last = 0;
-  for (std::size_t i = 1; i + 1 < host.captions.size(); ++i) {
+  for (std::size_t i = 2; i + 1 < host.captions.size(); ++i) {
     bool found = false;
     for (std::uint64_t n = last + 1; n <= 6100 && !found; ++n) {
       if (host.captions[i] == messages::purge_caption("A", n, false)) {

@@ -4,19 +4,30 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QElapsedTimer>
+#include <cstdlib>
 #include <filesystem>
 
+#include "app/messages.h"
 #include "app/qt/qt_window.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
 #include "qt_window_test.h"
 #include "tests/support/controls_contract.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/unwritable.h"
 #include "textops/codepage.h"
+
+extern char** environ;
 
 using app::qt::QtMainWindow;
 using hostcfg::CheckBox;
@@ -51,6 +62,34 @@ void double_click_row(QListView* list, int row) {
   const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// `n` files in 100 folders under DATA/<code>.
+void put_data_tree(const fs::path& root, const std::string& code, int n) {
+  for (int i = 0; i < 100; ++i) fs::create_directories(root / "DATA" / code / std::to_string(i));
+  for (int i = 0; i < n; ++i) write_bytes(root / "DATA" / code / std::to_string(i % 100) / std::to_string(i), "");
+}
+
+// How many files the purge tests make; TARNWICK_PURGE_FILES asks for more,
+// to measure how long the UI thread is ever blocked.
+int purge_files() {
+  const char* asked = std::getenv("TARNWICK_PURGE_FILES");
+  return asked ? std::atoi(asked) : 30000;
+}
+
+// Accepts the next message box when it appears, keeping its text.
+void answer_next_message(QString* text) {
+  QTimer::singleShot(0, [text] {
+    QTimer* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, text] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        *text = box->text();
+        box->accept();
+        poll->deleteLater();
+      }
+    });
+    poll->start(10);
+  });
 }
 
 void click_check_box(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
@@ -278,6 +317,160 @@ void QtWindowTest::controls_keep_their_contract() {
       }};
   const auto failures = testing_support::controls_contract_failures(subject);
   QVERIFY2(failures.empty(), failures.empty() ? "" : failures.front().c_str());
+}
+
+void QtWindowTest::move_is_drawn_before_the_write() {
+  // 30 markets in use and one trimmed: restored, it goes to row 30, below
+  // what the list shows, and must be scrolled into view.
+  std::string sections;
+  std::string markets;
+  for (int i = 0; i < 30; ++i) {
+    const std::string code = "M" + std::to_string(i);
+    sections += section(code, "市场");
+    markets += (i ? " " : "") + code;
+  }
+  sections += section("HK", "香港");
+  const std::string before = "<config><section name=\"system\"><entry name=\"markets\" type=\"STRING\">" + markets +
+                             "</entry></section>\r\n" + sections + "</config>";
+  write_bytes(market_path(), before);
+  auto window = open_window();
+  QVERIFY(window);
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  auto* trimmed = child<QListView>(window.get(), "列表框2");
+  struct Seen {
+    int rows = -1;
+    int selected = -1;
+    bool in_view = false;
+    bool written = true;
+  } seen;
+  // What the first paint of 列表框1 after the double-click shows, and whether
+  // the document was written by then.
+  bool watching = false;
+  auto* watcher = new PaintWatcher(in_use->viewport(), [&] {
+    if (!watching) return;
+    watching = false;
+    seen.rows = count(in_use);
+    const QModelIndexList selected = in_use->selectionModel()->selectedIndexes();
+    seen.selected = selected.isEmpty() ? -1 : selected.first().row();
+    // Rows are wider than the list, so only the height tells whether it shows.
+    const QRect row = selected.isEmpty() ? QRect() : in_use->visualRect(selected.first());
+    seen.in_view = !row.isNull() && row.top() >= 0 && row.bottom() < in_use->viewport()->height();
+    seen.written = read_bytes(market_path()) != before;
+  });
+  watching = true;
+  double_click_row(trimmed, 0);
+  QCOMPARE(seen.rows, 31);
+  QCOMPARE(seen.selected, 30);
+  QVERIFY2(seen.in_view, "the restored row is scrolled into view");
+  QVERIFY2(!seen.written, "the lists are drawn before the document is written");
+  QVERIFY(read_bytes(market_path()) != before);
+  delete watcher;
+}
+
+void QtWindowTest::purge_runs_while_the_window_keeps_working() {
+  put_data_tree(root(), "SH", purge_files());
+  auto window = open_window();
+  QVERIFY(window);
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  auto* im = child<QCheckBox>(window.get(), "选择框2");
+  QStringList titles;
+  connect(window.get(), &QWidget::windowTitleChanged, this, [&](const QString& title) { titles << title; });
+  // A timer of the event loop: it fires while the purge runs, and the
+  // longest gap between two ticks is the longest the UI thread was blocked.
+  int ticks_while_busy = 0;
+  qint64 longest_gap = 0;
+  QElapsedTimer since_tick;
+  QTimer ticker;
+  connect(&ticker, &QTimer::timeout, this, [&] {
+    if (window->logic().busy()) {
+      ++ticks_while_busy;
+      longest_gap = std::max(longest_gap, since_tick.elapsed());
+    }
+    since_tick.restart();
+  });
+  since_tick.start();
+  ticker.start(5);
+
+  QElapsedTimer click;
+  click.start();
+  double_click_row(in_use, 0);  // 上海
+  const qint64 shown_after = click.elapsed();
+  QVERIFY(window->logic().busy());
+  QVERIFY(!in_use->isEnabled());
+  QVERIFY(!im->isEnabled());
+  QCOMPARE(read_bytes(market_path()), document("SZ"));
+  // Input sent to the controls while the purge runs goes nowhere.
+  double_click_row(in_use, 0);  // would trim 深圳
+  click_check_box(im);
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }, 120000));
+  qInfo("purge of %d files: double-click to drawn lists %lld ms, longest UI block %lld ms, %d ticks", purge_files(),
+        shown_after, longest_gap, ticks_while_busy);
+  QVERIFY(ticks_while_busy > 0);
+  QVERIFY(!fs::exists(root() / "DATA/SH"));
+  QCOMPARE(read_bytes(market_path()), document("SZ"));
+  QCOMPARE(count(in_use), 1);
+  QVERIFY(!im->isChecked());
+  QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kTwoLineScript));
+  QVERIFY(in_use->isEnabled());
+  QCOMPARE(window->windowTitle(), QString("Tarnwick"));
+  QVERIFY(titles.size() >= 2);
+  QCOMPARE(titles.first(), QString::fromUtf8("Tarnwick - 正在清理 DATA\\SH：已删除 0 项"));
+  for (const QString& title : titles.mid(1, titles.size() - 2))
+    QVERIFY2(QRegularExpression(QString::fromUtf8("^Tarnwick - 正在清理 DATA\\\\SH：已删除 [0-9,]+ 项$")).match(title).hasMatch(),
+             qPrintable(title));
+}
+
+void QtWindowTest::close_waits_for_the_purge() {
+  put_data_tree(root(), "SH", purge_files());
+  auto window = open_window();
+  QVERIFY(window);
+  double_click_row(child<QListView>(window.get(), "列表框1"), 0);
+  QVERIFY(window->logic().busy());
+  window->close();
+  QVERIFY2(window->isVisible(), "the window stays while the purge runs");
+  QVERIFY(window->windowTitle().contains(QString::fromUtf8("完成后关闭窗口")));
+  QVERIFY(QTest::qWaitFor([&] { return !window->isVisible(); }, 120000));
+  QVERIFY(!fs::exists(root() / "DATA/SH"));
+}
+
+void QtWindowTest::failed_write_is_told_in_a_box_and_undone() {
+  auto window = open_window();
+  QVERIFY(window);
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  testing_support::Unwritable lock(market_path());
+  QString told;
+  answer_next_message(&told);
+  double_click_row(in_use, 1);  // 深圳
+  QCOMPARE(told, QString::fromStdString(textops::cp936_to_utf8_for_display(
+                     app::messages::document_not_written(std::make_error_code(std::errc::permission_denied)))));
+  QCOMPARE(count(in_use), 2);
+  QCOMPARE(text(in_use, 1), QString::fromUtf8("深圳") + QString(100, ' ') + "SZ");
+  QCOMPARE(in_use->selectionModel()->selectedIndexes().value(0).row(), 1);
+  QCOMPARE(read_bytes(market_path()), document("SH SZ"));
+  QVERIFY(in_use->isEnabled());
+}
+
+void QtWindowTest::caption_says_when_the_terminal_runs() {
+  // A copy of sleep in the host folder stands for the terminal.
+  fs::copy_file("/bin/sleep", root() / "terminal");
+  const std::string program = (root() / "terminal").string();
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("30"), nullptr};
+  pid_t terminal = -1;
+  QCOMPARE(posix_spawn(&terminal, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  QVERIFY(QTest::qWaitFor([&] { return fs::read_symlink("/proc/" + std::to_string(terminal) + "/exe") == program; }));
+  QString told;
+  answer_next_message(&told);
+  auto window = open_window();
+  QVERIFY(window);
+  QCOMPARE(window->windowTitle(), QString::fromUtf8("Tarnwick - 终端正在运行"));
+  QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }));
+  QVERIFY2(told.startsWith(QString::fromUtf8("检测到行情终端正在运行（terminal）")), qPrintable(told));
+  kill(terminal, SIGKILL);
+  waitpid(terminal, nullptr, 0);
+  // The user comes back to the window after closing the terminal.
+  QEvent activated(QEvent::WindowActivate);
+  QApplication::sendEvent(window.get(), &activated);
+  QCOMPARE(window->windowTitle(), QString("Tarnwick"));
 }
 
 QTEST_MAIN(QtWindowTest)

@@ -7,10 +7,25 @@
 #include <memory>
 #include <string>
 
-class QWidget;
+#include <QEvent>
+#include <QWidget>
+#include <functional>
 namespace app::qt {
 class QtMainWindow;
 }
+
+// Calls `seen` when `target` is about to be painted.
+class PaintWatcher : public QObject {
+ public:
+  PaintWatcher(QWidget* target, std::function<void()> seen) : seen_(std::move(seen)) { target->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) seen_();
+    return false;
+  }
+
+ private:
+  std::function<void()> seen_;
+};
 
 class QtWindowTest : public QObject {
   Q_OBJECT
@@ -35,4 +50,9 @@ class QtWindowTest : public QObject {
   void check_box_click_writes_new_state();
   void rows_show_their_decoding();
   void controls_keep_their_contract();
+  void move_is_drawn_before_the_write();
+  void purge_runs_while_the_window_keeps_working();
+  void close_waits_for_the_purge();
+  void failed_write_is_told_in_a_box_and_undone();
+  void caption_says_when_the_terminal_runs();
 };

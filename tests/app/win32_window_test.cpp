@@ -3,13 +3,23 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
 #include "app/win32/win32_window.h"
+#include "textops/wide.h"
+#include "app/messages.h"
 #include "hostcfg/im_switch.h"
 #include "support/host_fixture.h"
 #include "support/controls_contract.h"
 #include "support/market_xml.h"
+#include "support/unwritable.h"
 
 namespace app::win32 {
 namespace {
@@ -47,6 +57,50 @@ bool wait_idle(Win32MainWindow& window) {
   pump(window);
   return !window.logic().busy();
 }
+
+// How many files the purge tests make; TARNWICK_PURGE_FILES asks for more,
+// to measure how long the UI thread is ever blocked.
+int purge_files() {
+  char asked[32];
+  const DWORD n = GetEnvironmentVariableA("TARNWICK_PURGE_FILES", asked, sizeof(asked));
+  return n > 0 && n < sizeof(asked) ? std::atoi(asked) : 3000;
+}
+
+// A timer of the message loop: it fires while a purge runs, and the longest
+// gap between two ticks is the longest the UI thread was blocked.
+struct Ticker {
+  static inline Win32MainWindow* window = nullptr;
+  static inline int ticks_while_busy = 0;
+  static inline DWORD last = 0;
+  static inline DWORD longest_gap = 0;
+  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD now) {
+    if (window && window->logic().busy()) {
+      ++ticks_while_busy;
+      longest_gap = std::max(longest_gap, now - last);
+    }
+    last = now;
+  }
+};
+
+// Answers the next message box of this thread, keeping its text.
+struct MessageAnswer {
+  static inline std::wstring text;
+  static inline bool seen = false;
+  static BOOL CALLBACK find(HWND hwnd, LPARAM) {
+    wchar_t cls[16];
+    GetClassNameW(hwnd, cls, 16);
+    if (std::wstring(cls) != L"#32770") return TRUE;
+    wchar_t message[1024] = L"";
+    GetDlgItemTextW(hwnd, 0xFFFF, message, 1024);
+    text = message;
+    seen = true;
+    PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+    return FALSE;
+  }
+  static void CALLBACK poll(HWND, UINT, UINT_PTR, DWORD) {
+    if (!seen) EnumThreadWindows(GetCurrentThreadId(), find, 0);
+  }
+};
 
 // Sets or clears the modifier keys as GetKeyState sees them.
 void hold_modifiers(bool ctrl, bool shift, bool alt) {
@@ -224,6 +278,174 @@ TEST_F(Win32WindowTest, TabMovesAmongTheFocusableControls) {
   pump(*window);
   hold_modifiers(false, false, false);
   EXPECT_EQ(GetFocus(), window->control("选择框2"));
+}
+
+// What a list box shows when it is first painted after a double-click.
+struct PaintSeen {
+  static inline bool watching = false;
+  static inline int rows = -1, selected = -1, top = -1, visible = -1;
+  static inline std::function<bool()> written;
+  static inline bool written_then = true;
+  static LRESULT CALLBACK proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR) {
+    if (message == WM_PAINT && watching) {
+      watching = false;
+      rows = ListBox_GetCount(list);
+      selected = ListBox_GetCurSel(list);
+      top = ListBox_GetTopIndex(list);
+      RECT client;
+      GetClientRect(list, &client);
+      visible = (client.bottom - client.top) / std::max(1, ListBox_GetItemHeight(list, 0));
+      written_then = written();
+    }
+    return DefSubclassProc(list, message, wparam, lparam);
+  }
+};
+
+TEST_F(Win32WindowTest, AMoveIsDrawnBeforeTheWriteAndScrolledIntoView) {
+  // 30 markets in use and one trimmed: restored, it goes to row 30, below
+  // what the list shows.
+  std::string sections;
+  std::string markets;
+  for (int i = 0; i < 30; ++i) {
+    sections += testing_support::section("M" + std::to_string(i), "市场");
+    markets += (i ? " M" : "M") + std::to_string(i);
+  }
+  const std::string before = testing_support::market_document(markets, sections + testing_support::section("HK", "香港"));
+  put_market_document(before);
+  auto window = open();
+  ASSERT_TRUE(window);
+  HWND in_use = window->control("列表框1");
+  SetWindowSubclass(in_use, PaintSeen::proc, 7, 0);
+  PaintSeen::written = [&] { return read_bytes(market_path()) != before; };
+  PaintSeen::watching = true;
+  double_click_row(window->control("列表框2"), 0);
+  ASSERT_TRUE(wait_idle(*window));
+  RemoveWindowSubclass(in_use, PaintSeen::proc, 7);
+  EXPECT_EQ(PaintSeen::rows, 31);
+  EXPECT_EQ(PaintSeen::selected, 30);
+  EXPECT_LE(PaintSeen::top, 30);
+  EXPECT_GT(PaintSeen::top + PaintSeen::visible, 30) << "the restored row is in view";
+  EXPECT_FALSE(PaintSeen::written_then) << "the list is drawn before the document is written";
+  EXPECT_NE(read_bytes(market_path()), before);
+}
+
+TEST_F(Win32WindowTest, APurgeRunsWhileTheWindowKeepsWorking) {
+  for (int i = 0; i < purge_files(); ++i)
+    testing_support::write_bytes(data_path("SH") / std::to_string(i % 100) / std::to_string(i), "");
+  auto window = open();
+  ASSERT_TRUE(window);
+  Ticker::window = window.get();
+  Ticker::last = GetTickCount();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 5, Ticker::tick);
+  const DWORD clicked = GetTickCount();
+  double_click_row(window->control("列表框1"), 0);  // 上海
+  const DWORD shown_after = GetTickCount() - clicked;
+  EXPECT_TRUE(window->logic().busy());
+  EXPECT_FALSE(IsWindowEnabled(window->control("列表框1")));
+  EXPECT_FALSE(IsWindowEnabled(window->control("选择框2")));
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SZ", sections()));
+  std::vector<std::wstring> captions;
+  // Input sent while the purge runs changes nothing.
+  double_click_row(window->control("列表框1"), 0);  // would trim 深圳
+  SendMessageW(window->control("选择框2"), BM_CLICK, 0, 0);
+  for (int i = 0; i < 600000 && window->logic().busy(); ++i) {
+    pump(*window);
+    wchar_t caption[128];
+    GetWindowTextW(window->hwnd(), caption, 128);
+    if (captions.empty() || captions.back() != caption) captions.emplace_back(caption);
+    Sleep(1);
+  }
+  KillTimer(nullptr, timer);
+  Ticker::window = nullptr;
+  std::printf("purge of %d files: double-click to drawn lists %lu ms, longest UI block %lu ms, %d ticks\n",
+              purge_files(), shown_after, Ticker::longest_gap, Ticker::ticks_while_busy);
+  ASSERT_FALSE(window->logic().busy());
+  EXPECT_GT(Ticker::ticks_while_busy, 0);
+  EXPECT_FALSE(fs::exists(data_path("SH")));
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SZ", sections()));
+  EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 1);
+  EXPECT_FALSE(window->controls().is_checked(CheckBox::选择框2));
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
+  EXPECT_TRUE(IsWindowEnabled(window->control("列表框1")));
+  ASSERT_GE(captions.size(), 2u);
+  const std::wstring purging = L"Tarnwick - \u6B63\u5728\u6E05\u7406 DATA\\SH";  // 正在清理
+  EXPECT_EQ(captions.front().substr(0, purging.size()), purging);
+  EXPECT_EQ(captions.back(), L"Tarnwick");
+}
+
+TEST_F(Win32WindowTest, CloseWaitsForThePurge) {
+  for (int i = 0; i < purge_files(); ++i)
+    testing_support::write_bytes(data_path("SH") / std::to_string(i % 100) / std::to_string(i), "");
+  auto window = open();
+  ASSERT_TRUE(window);
+  double_click_row(window->control("列表框1"), 0);
+  ASSERT_TRUE(window->logic().busy());
+  PostMessageW(window->hwnd(), WM_CLOSE, 0, 0);
+  pump(*window);
+  EXPECT_TRUE(window->hwnd()) << "the window stays while the purge runs";
+  wchar_t caption[128];
+  GetWindowTextW(window->hwnd(), caption, 128);
+  EXPECT_NE(std::wstring(caption).find(L"\u5B8C\u6210\u540E\u5173\u95ED"), std::wstring::npos);  // 完成后关闭
+  for (int i = 0; i < 600000 && window->hwnd(); ++i) {
+    pump(*window);
+    Sleep(1);
+  }
+  EXPECT_FALSE(window->hwnd()) << "the window closed once the purge was done";
+  EXPECT_FALSE(fs::exists(data_path("SH")));
+}
+
+TEST_F(Win32WindowTest, AFailedWriteIsToldInABoxAndUndone) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  testing_support::Unwritable lock(market_path());
+  MessageAnswer::seen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, MessageAnswer::poll);
+  double_click_row(window->control("列表框1"), 1);  // 深圳
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(MessageAnswer::seen);
+  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(app::messages::document_not_written(
+                                     std::error_code(ERROR_ACCESS_DENIED, std::system_category()))));
+  EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
+  EXPECT_EQ(window->controls().list_item_text(ListBox::列表框1, 1), item("深圳", "SZ"));
+  EXPECT_EQ(ListBox_GetCurSel(window->control("列表框1")), 1);
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH SZ", sections()));
+}
+
+TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
+  // A copy of the test helper in the host folder stands for the terminal.
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const fs::path helper = fs::path(self).parent_path().parent_path() / "win32_helper.exe";
+  fs::copy_file(helper, root_ / "terminal.exe");
+  std::wstring command = L"\"" + (root_ / "terminal.exe").wstring() + L"\" sleep 60000";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  CloseHandle(pi.hThread);
+  Sleep(300);
+  MessageAnswer::seen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, MessageAnswer::poll);
+  auto window = open();
+  ASSERT_TRUE(window);
+  for (int i = 0; i < 5000 && !MessageAnswer::seen; ++i) {
+    pump(*window);
+    Sleep(1);
+  }
+  KillTimer(nullptr, timer);
+  ASSERT_TRUE(MessageAnswer::seen);
+  const std::wstring found = L"\u68C0\u6D4B\u5230\u884C\u60C5\u7EC8\u7AEF\u6B63\u5728\u8FD0\u884C\uFF08terminal.exe\uFF09";
+  EXPECT_EQ(MessageAnswer::text.substr(0, found.size()), found);  // 检测到行情终端正在运行（terminal.exe）
+  wchar_t caption[64];
+  GetWindowTextW(window->hwnd(), caption, 64);
+  EXPECT_EQ(std::wstring(caption), L"Tarnwick - \u7EC8\u7AEF\u6B63\u5728\u8FD0\u884C");  // 终端正在运行
+  TerminateProcess(pi.hProcess, 0);
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hProcess);
+  // The user comes back to the window after closing the terminal.
+  SendMessageW(window->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+  GetWindowTextW(window->hwnd(), caption, 64);
+  EXPECT_EQ(std::wstring(caption), L"Tarnwick");
 }
 
 TEST_F(Win32WindowTest, RowsShowTheirDecoding) {

@@ -24,8 +24,8 @@ class FakeHost : public app::WindowHost {
     caption = text;
     captions.push_back(caption);
   }
-  void set_busy(bool state) override {
-    busy = state;
+  void set_busy(Busy state) override {
+    busy = state != Busy::idle;
     busy_changes.push_back(state);
   }
   void repaint_lists() override {
@@ -75,7 +75,7 @@ class FakeHost : public app::WindowHost {
   std::string caption = "Tarnwick";
   std::vector<std::string> captions;
   bool busy = false;
-  std::vector<bool> busy_changes;
+  std::vector<Busy> busy_changes;
   int repaints = 0;
   std::function<void()> on_repaint;
   std::vector<std::string> failures;

@@ -2,9 +2,15 @@
 //   win32_helper hold PATH READY DONE  opens PATH sharing nothing, signals the
 //                                      event READY, waits for the event DONE
 //   win32_helper dir OUT               writes program_directory() to OUT
-//   win32_helper remove PATH           directory_remove(PATH); exit 0 when it said true
+//   win32_helper remove PATH           directory_remove(PATH); exit 0 when the folder is gone,
+//                                      3 when entries were left, printing their count and the first
+//   win32_helper sleep MILLISECONDS    waits that long, standing for a running terminal
+//   win32_helper write PATH TEXT       file_write_all(PATH, TEXT); exit 0 on success, else 5
+//   win32_helper read PATH             file_read_all(PATH) to standard output; exit 0 on success, else 6
 #include <windows.h>
 
+#include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "textops/files.h"
@@ -33,7 +39,36 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc == 3 && std::wstring(argv[1]) == L"remove") {
     const auto path = textops::win32::wide_to_cp936(argv[2]);
-    return path && textops::directory_remove(*path).gone ? 0 : 4;
+    if (!path) return 4;
+    const textops::RemoveOutcome out = textops::directory_remove(*path);
+    if (out.gone) return 0;
+    if (out.left == 0) return 4;
+    std::printf("%llu left, first %s: %s\n", static_cast<unsigned long long>(out.left), out.first_left.c_str(),
+                out.first_reason.message().c_str());
+    return 3;
+  }
+  if (argc == 3 && std::wstring(argv[1]) == L"sleep") {
+    Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)));
+    return 0;
+  }
+  if (argc == 4 && std::wstring(argv[1]) == L"write") {
+    const auto path = textops::win32::wide_to_cp936(argv[2]);
+    const auto text = textops::win32::wide_to_cp936(argv[3]);
+    if (!path || !text) return 4;
+    const std::error_code error = textops::file_write_all(*path, *text);
+    if (error) std::printf("%s\n", error.message().c_str());
+    return error ? 5 : 0;
+  }
+  if (argc == 3 && std::wstring(argv[1]) == L"read") {
+    const auto path = textops::win32::wide_to_cp936(argv[2]);
+    if (!path) return 4;
+    auto bytes = textops::file_read_all(*path);
+    if (!bytes) {
+      std::printf("%s\n", bytes.error().message().c_str());
+      return 6;
+    }
+    std::fwrite(bytes->data(), 1, bytes->size(), stdout);
+    return 0;
   }
   return 1;
 }

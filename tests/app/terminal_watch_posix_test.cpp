@@ -1,0 +1,98 @@
+// The running-terminal check on Linux, with real processes: a copy of sleep in
+// the host folder stands for the terminal.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/terminal_watch.h"
+#include "support/host_fixture.h"
+#include "textops/files.h"
+
+extern char** environ;
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A child process running `program` with `args`; killed when it goes.
+class Child {
+ public:
+  Child(const fs::path& program, std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  }
+  ~Child() { stop(); }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  int wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool started() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// /proc/PID/exe is only there once the child has exec'd: wait for it.
+void wait_until_running(const fs::path& program) {
+  for (int i = 0; i < 500; ++i) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      std::error_code ec;
+      if (fs::read_symlink(e.path() / "exe", ec) == fs::canonical(program)) return;
+    }
+    usleep(2000);
+  }
+}
+
+using TerminalWatchTest = testing_support::TempDirTest;
+
+TEST_F(TerminalWatchTest, FindsAProgramStartedFromTheFolderOnly) {
+  fs::create_directories(root_ / "host/bin");
+  fs::copy_file("/bin/sleep", root_ / "host/bin/terminal");
+  EXPECT_EQ(running_terminal(at("host")), std::nullopt) << "nothing runs yet";
+  {
+    Child elsewhere("/bin/sleep", {"30"});
+    ASSERT_TRUE(elsewhere.started());
+    wait_until_running("/bin/sleep");
+    EXPECT_EQ(running_terminal(at("host")), std::nullopt) << "a program from elsewhere is not the terminal";
+  }
+  Child terminal(root_ / "host/bin/terminal", {"30"});
+  ASSERT_TRUE(terminal.started());
+  wait_until_running(root_ / "host/bin/terminal");
+  EXPECT_EQ(running_terminal(at("host")), "terminal");
+  EXPECT_EQ(running_terminal(textops::text_join({at("host"), "\\"})), "terminal") << "a trailing backslash names the same folder";
+  EXPECT_EQ(running_terminal(at("host\\bin")), "terminal");
+  terminal.stop();
+  EXPECT_EQ(running_terminal(at("host")), std::nullopt) << "an ended program is not reported";
+  EXPECT_EQ(running_terminal(""), std::nullopt);
+}
+
+// Run by the test below, as a copy of this program inside a host folder.
+TEST(TerminalWatchProbe, DISABLED_NeverReportsItself) {
+  EXPECT_EQ(running_terminal(textops::program_directory()), std::nullopt);
+}
+
+TEST_F(TerminalWatchTest, NeverReportsThisProgram) {
+  fs::create_directories(root_ / "host");
+  fs::copy_file("/proc/self/exe", root_ / "host/tarnwick");
+  Child self(root_ / "host/tarnwick",
+             {"--gtest_also_run_disabled_tests", "--gtest_filter=TerminalWatchProbe.DISABLED_NeverReportsItself"});
+  ASSERT_TRUE(self.started());
+  EXPECT_EQ(self.wait(), 0);
+}
+
+}  // namespace
+}  // namespace app
