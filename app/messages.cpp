@@ -110,6 +110,105 @@ std::string_view window_not_created() {
          "The Tarnwick window could not be created. Restart the computer and try again.";
 }
 
+namespace cli {
+
+Text help() {
+  return textops::text_join({
+      "Usage: tarnwick [--folder DIR] [COMMAND ...]\n"
+      "Without a command the window opens; DIR is the terminal's folder (default: the folder holding the program).\n"
+      "Commands:\n"
+      "  list [--json]               every market: code, in use or trimmed, name, size of DATA\\<code>\n"
+      "  trim CODE... [--purge]      trims each code that is in use; --purge also deletes DATA\\<code>\n"
+      "  restore CODE...             restores each code that is trimmed\n"
+      "  ensure CODE... [--purge]    afterwards exactly these codes are in use\n"
+      "  im on|off                   on: the instant-messaging component is not started (as the check box)\n"
+      "Any command takes --dry-run (says what it would change, changes nothing) and --json.\n"
+      "Exit status: 0 done or nothing to do, 1 done in part, 2 usage error, 3 the market document is unusable,\n"
+      "4 a write failed (nothing changed).\n",
+      "\xD3\xC3\xB7\xA8\xA3\xBAtarnwick [--folder \xD6\xD5\xB6\xCB\xCE\xC4\xBC\xFE\xBC\xD0] [\xC3\xFC\xC1\xEE ...]\xA3\xBB\xB2\xBB\xB4\xF8\xC3\xFC\xC1\xEE\xCA\xB1\xB4\xF2\xBF\xAA\xB4\xB0\xBF\xDA\xA1\xA3\xC3\xFC\xC1\xEE\xBC\xFB\xC9\xCF\xA1\xA3" /* 用法：tarnwick [--folder 终端文件夹] [命令 ...]；不带命令时打开窗口。命令见上。 */});
+}
+
+Text usage_error(std::string_view what) {
+  return textops::text_join({"error: ", what, " (see tarnwick --help)"});
+}
+
+Text unknown_codes(std::string_view codes) {
+  return textops::text_join({"error: the market document has no market ", codes, "; nothing was changed"});
+}
+
+Text no_such_folder(std::string_view folder, std::error_code error) {
+  return textops::text_join({"error: no terminal folder at ", folder, ": ", error.message()});
+}
+
+Text unusable(const hostcfg::Unusable& why) {
+  using Cause = hostcfg::Unusable::Cause;
+  std::string reason;
+  switch (why.cause) {
+    case Cause::absent:
+      reason = "there is no cfg\\system\\simpleconfig\\Market.xml in the folder";
+      break;
+    case Cause::reads_empty:
+      reason = why.error ? "it cannot be read: " + why.error.message() : std::string("it is empty");
+      break;
+    case Cause::too_few_sections:
+      reason = "it holds fewer than two sections";
+      break;
+    case Cause::interrupted_write:
+      reason = "an interrupted write left a copy that could not be put back: " + why.error.message();
+      break;
+  }
+  return textops::text_join({"error: the market document cannot be used: ", reason});
+}
+
+Text no_markets_entry() {
+  return "error: the market document has no markets list this program can edit; nothing was changed";
+}
+
+Text not_written(std::error_code error) {
+  return textops::text_join({"error: the market document was not written (", error.message(), "); nothing was changed"});
+}
+
+Text changed_meanwhile() {
+  return "error: another program changed the market document meanwhile; nothing was changed, run the command again";
+}
+
+Text script_not_written(std::error_code error) {
+  return textops::text_join({"error: the start script was not written (", error.message(), "); nothing was changed"});
+}
+
+Text terminal_running(std::string_view program) {
+  return textops::text_join({"warning: a program started from the terminal's folder is running (", program,
+                             "); it may write its own settings back when it exits"});
+}
+
+Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name) {
+  return textops::text_join({dry_run ? (trim ? "would trim " : "would restore ") : (trim ? "trimmed " : "restored "),
+                             code, " ", name});
+}
+
+Text purged(bool dry_run, std::string_view code, const textops::RemoveOutcome* outcome) {
+  if (dry_run) return textops::text_join({"would purge DATA\\", code});
+  if (outcome->left == 0)
+    return textops::text_join({"purged DATA\\", code, ": ", count_with_separators(outcome->removed), " entries removed"});
+  return textops::text_join({"purge of DATA\\", code, " left ", count_with_separators(outcome->left),
+                             " entries, first ", outcome->first_left, ": ", outcome->first_reason.message()});
+}
+
+Text im_set(bool dry_run, bool off) {
+  return textops::text_join({dry_run ? "would set " : "set ", "\xBD\xFB\xD6\xB9\xBC\xB4\xCA\xB1\xCD\xA8\xD1\xB6" /* 禁止即时通讯 */, off ? " on: " : " off: ",
+                             off ? "the instant-messaging component is not started"
+                                 : "the instant-messaging component is started"});
+}
+
+Text nothing_to_do() { return "nothing to change"; }
+
+Text use_the_console_program() {
+  return textops::text_join({"\xC3\xFC\xC1\xEE\xD0\xD0\xC7\xEB\xD3\xC3\xCD\xAC\xD2\xBB\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0\xB5\xC4 tarnwick-cli.exe\xA3\xAC\xC0\xFD\xC8\xE7\xA3\xBAtarnwick-cli.exe --help\n" /* 命令行请用同一文件夹中的 tarnwick-cli.exe，例如：tarnwick-cli.exe --help\n */,
+                             "For the command line, run tarnwick-cli.exe from the same folder, e.g. tarnwick-cli.exe --help"});
+}
+
+}  // namespace cli
+
 Text count_with_separators(std::uint64_t n) {
   Text digits = std::to_string(n);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");

@@ -43,6 +43,29 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] std::string_view no_display();
 [[nodiscard]] std::string_view window_not_created();
 
+// The administrators' command line: English, with the terminal's own names.
+namespace cli {
+[[nodiscard]] textops::Text help();
+[[nodiscard]] textops::Text usage_error(std::string_view what);
+[[nodiscard]] textops::Text unknown_codes(std::string_view codes);
+[[nodiscard]] textops::Text no_such_folder(std::string_view folder, std::error_code error);
+[[nodiscard]] textops::Text unusable(const hostcfg::Unusable& why);
+[[nodiscard]] textops::Text no_markets_entry();
+[[nodiscard]] textops::Text not_written(std::error_code error);
+[[nodiscard]] textops::Text changed_meanwhile();
+[[nodiscard]] textops::Text script_not_written(std::error_code error);
+[[nodiscard]] textops::Text terminal_running(std::string_view program);
+// "trimmed SH 上海证券交易所", or "would trim ..." for a dry run.
+[[nodiscard]] textops::Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name);
+// `outcome` is null for a dry run.
+[[nodiscard]] textops::Text purged(bool dry_run, std::string_view code, const textops::RemoveOutcome* outcome);
+// `off`: the component is not started (禁止即时通讯 checked).
+[[nodiscard]] textops::Text im_set(bool dry_run, bool off);
+[[nodiscard]] textops::Text nothing_to_do();
+// tarnwick.exe was given a command: that is tarnwick-cli.exe's.
+[[nodiscard]] textops::Text use_the_console_program();
+}  // namespace cli
+
 // 12,345
 [[nodiscard]] textops::Text count_with_separators(std::uint64_t n);
 

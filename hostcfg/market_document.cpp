@@ -35,19 +35,26 @@ void for_each_whole_code(std::string_view list, std::string_view code, Visit vis
 
 bool has_separator(std::string_view code) { return std::any_of(code.begin(), code.end(), is_code_separator); }
 
-MarketRows rows_of(const Text& markets_list, const std::vector<std::string_view>& pieces) {
+// Piece 1 is the head of the document and piece 2 its first section, which
+// is never a market of its own.
+template <typename Visit>
+void for_each_market(const Text& markets_list, const std::vector<std::string_view>& pieces, Visit visit) {
   const WholeCodes in_use(markets_list);
-  MarketRows rows;
-  // Piece 1 is the head of the document and piece 2 its first section, which
-  // is never a market of its own.
   for (std::size_t i = 2; i < pieces.size(); ++i) {
     const std::string_view code = textops::text_between_view(pieces[i], "\"", "\"");
     const std::string_view name = textops::text_between_view(pieces[i], kNameContentStart, kEntryEnd);
-    if (in_use.contains(code))
+    visit(code, name, in_use.contains(code));
+  }
+}
+
+MarketRows rows_of(const Text& markets_list, const std::vector<std::string_view>& pieces) {
+  MarketRows rows;
+  for_each_market(markets_list, pieces, [&](std::string_view code, std::string_view name, bool in_use) {
+    if (in_use)
       rows.in_use.push_back(market_item(name, code));
     else if (textops::text_find(name, "-") <= 0)
       rows.trimmed.push_back(market_item(name, code));
-  }
+  });
   return rows;
 }
 
@@ -145,6 +152,16 @@ LoadOutcome MarketConfig::load_markets() {
   if (pieces.size() < 3) return Unusable{Unusable::Cause::too_few_sections, {}};
   markets_list_ = textops::text_between(text, kMarketsEntry, kEntryEnd);
   return rows_of(markets_list_, pieces);
+}
+
+std::vector<Market> MarketConfig::markets() const {
+  std::vector<Market> out;
+  const auto pieces = textops::text_split_views(market_document(), kSectionMarker);
+  if (pieces.size() < 3) return out;
+  for_each_market(markets_list_, pieces, [&](std::string_view code, std::string_view name, bool in_use) {
+    out.push_back({Text(code), Text(name), in_use, !in_use && textops::text_find(name, "-") > 0});
+  });
+  return out;
 }
 
 StoreOutcome MarketConfig::store_markets_list(std::string_view new_list) {

@@ -31,6 +31,14 @@ struct MarketRows {
   std::vector<textops::Text> trimmed;
 };
 
+// One market section of the document.
+struct Market {
+  textops::Text code;
+  textops::Text name;
+  bool in_use;  // its code stands in the markets list
+  bool hidden;  // not in use and its name holds "-": the window lists it nowhere
+};
+
 // Why the document cannot be used; the window then bears the failure caption.
 struct Unusable {
   enum class Cause {
@@ -105,6 +113,11 @@ class MarketConfig {
   // Reads the document and sorts its markets into the two lists. A copy of old
   // bytes that a killed rewrite left behind is put back first.
   LoadOutcome load_markets();
+
+  // Every market section of the document as last loaded, in document order
+  // (the first section, the terminal's own, is never a market); empty when
+  // the document is unusable.
+  [[nodiscard]] std::vector<Market> markets() const;
 
   // Puts `new_list` into the markets entry and writes the document, unless
   // another program changed the file since this one last read or wrote it

@@ -123,6 +123,18 @@ enum class FailureKind {
 };
 [[nodiscard]] FailureKind failure_kind(std::error_code error);
 
+// The host form of a folder named on the command line (UTF-8, absolute or
+// relative to the working directory), as program_directory() gives its own:
+// absolute, without a trailing separator. ENOENT or not_a_directory when it
+// names no folder; file_errc::bad_path when its name has no host form.
+[[nodiscard]] Result<Text> host_folder_of_argument(std::string_view utf8);
+
+// The total size in bytes of the regular files in the directory and below
+// it, not following links and not entering other mounted file systems
+// (entries that cannot be looked at count nothing). ENOENT when there is no
+// such directory, not_a_directory when the path names something else.
+[[nodiscard]] Result<std::uint64_t> directory_size(std::string_view path);
+
 // Shared by the backends.
 namespace detail {
 // Everything before the last backslash that is not the second byte of a

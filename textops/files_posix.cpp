@@ -765,6 +765,52 @@ Result<bool> file_recover(std::string_view path) {
   return restored;
 }
 
+Result<Text> host_folder_of_argument(std::string_view utf8) {
+  const std::string name(utf8);
+  char* resolved = ::realpath(name.c_str(), nullptr);
+  if (!resolved) return last_error();
+  std::string full(resolved);
+  std::free(resolved);
+  struct stat st;
+  if (::stat(full.c_str(), &st) != 0) return last_error();
+  if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+  // The folder is given as if a program lay in it.
+  const Text host = posix::host_directory_of(full + "/x");
+  if (host.empty()) return file_errc::bad_path;
+  return host;
+}
+
+Result<std::uint64_t> directory_size(std::string_view path) {
+  auto native = native_path(path);
+  if (!native) return native.error();
+  Fd root(::open(native->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!root.valid()) {
+    if (errno == ENOTDIR || errno == ELOOP) return std::make_error_code(std::errc::not_a_directory);
+    return last_error();
+  }
+  const std::uint64_t mount = mount_of(root.get());
+  std::uint64_t total = 0;
+  // Folders still to look at, by their path below the root: one descriptor
+  // at a time, however wide or deep the tree. Only sizes are read, so a
+  // folder swapped meanwhile can only make the count a little off.
+  std::vector<std::string> pending{"."};
+  while (!pending.empty()) {
+    const std::string rel = std::move(pending.back());
+    pending.pop_back();
+    Fd dir(::openat(root.get(), rel.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid() || mount_of(dir.get()) != mount) continue;
+    (void)for_each_entry(dir.get(), [&](const dirent& e) {
+      const std::string_view name = e.d_name;
+      if (name == "." || name == "..") return;
+      struct stat st;
+      if (::fstatat(dir.get(), e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+      if (S_ISREG(st.st_mode)) total += static_cast<std::uint64_t>(st.st_size);
+      if (S_ISDIR(st.st_mode)) pending.push_back(rel + "/" + std::string(name));
+    });
+  }
+  return total;
+}
+
 Result<bool> file_present(std::string_view path) {
   auto native = native_path(path);
   if (!native) return native.error();

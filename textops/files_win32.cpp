@@ -785,6 +785,66 @@ Result<bool> file_recover(std::string_view path) {
   return restored;
 }
 
+Result<Text> host_folder_of_argument(std::string_view utf8) {
+  if (utf8.empty()) return win32_error(ERROR_PATH_NOT_FOUND);
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (n <= 0) return file_errc::bad_path;
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return last_error();
+  std::wstring full(size, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), size, full.data(), nullptr));
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
+  if (!is_directory(attributes)) return std::make_error_code(std::errc::not_a_directory);
+  // The folder is given as if a program lay in it.
+  auto host = win32::wide_to_cp936(full + (full.ends_with(L"\\") ? L"x" : L"\\x"));
+  if (!host) return file_errc::bad_path;
+  return detail::directory_of(*host);
+}
+
+Result<std::uint64_t> directory_size(std::string_view path) {
+  auto native = native_path(path);
+  if (!native) return native.error();
+  const DWORD attributes = GetFileAttributesW(native->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
+  if (!is_directory(attributes) || is_link(attributes)) return std::make_error_code(std::errc::not_a_directory);
+  const std::vector<FileId> mounts = unix_mount_points();
+  std::uint64_t total = 0;
+  std::vector<std::wstring> pending{*native};
+  while (!pending.empty()) {
+    const std::wstring dir = std::move(pending.back());
+    pending.pop_back();
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      const std::wstring_view name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      // A link of any kind is not followed; a folder Wine shows for a Unix
+      // mount is not entered.
+      if (is_link(found.dwFileAttributes)) continue;
+      const std::wstring child = dir + L"\\" + std::wstring(name);
+      if (!is_directory(found.dwFileAttributes)) {
+        total += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        continue;
+      }
+      if (!mounts.empty()) {
+        Handle folder(CreateFileW(child.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (folder.valid() && GetFileInformationByHandle(folder.get(), &info) &&
+            std::find(mounts.begin(), mounts.end(), id_of(info)) != mounts.end())
+          continue;
+      }
+      pending.push_back(child);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  return total;
+}
+
 Result<bool> file_present(std::string_view path) {
   auto native = native_path(path);
   if (!native) return native.error();

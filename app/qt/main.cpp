@@ -1,13 +1,19 @@
-// Tarnwick on Qt: start-up and the event loop.
+// Tarnwick on Qt: the window, or the administrators' command line when the
+// arguments name a command.
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
+#include "app/cli.h"
 #include "app/messages.h"
 #include "app/qt/qt_window.h"
 #include "textops/codepage.h"
@@ -54,26 +60,69 @@ bool display_available() {
   return set("DISPLAY") && x_server_reachable();
 }
 
-void say(std::string_view cp936) {
-  std::fprintf(stderr, "%s\n", textops::cp936_to_utf8_for_display(cp936).c_str());
+void say(std::FILE* to, std::string_view cp936) {
+  std::fprintf(to, "%s\n", textops::cp936_to_utf8_for_display(cp936).c_str());
+}
+
+// The console of a terminal emulator: UTF-8.
+class Terminal : public app::cli::Console {
+ public:
+  void out(std::string_view line) override { say(stdout, line); }
+  void err(std::string_view line) override { say(stderr, line); }
+};
+
+// Runs the command line; Ctrl+C (or a TERM signal) ends a purge early and
+// cleanly instead of killing the program in the middle of a write.
+int command_line(const app::cli::Arguments& arguments) {
+  sigset_t stopping;
+  sigemptyset(&stopping);
+  sigaddset(&stopping, SIGINT);
+  sigaddset(&stopping, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  std::stop_source stop;
+  std::thread([stopping, stop]() mutable {
+    int received = 0;
+    sigwait(&stopping, &received);
+    stop.request_stop();
+  }).detach();
+  Terminal terminal;
+  return app::cli::run(arguments, textops::program_directory(), terminal, stop.get_token());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = app::cli::parse(args);
+  if (const auto* error = std::get_if<textops::Text>(&parsed)) {
+    say(stderr, *error);
+    return app::cli::kUsage;
+  }
+  const auto& arguments = std::get<app::cli::Arguments>(parsed);
+  if (app::cli::wants_command_line(arguments)) return command_line(arguments);
+
+  textops::Text folder = textops::program_directory();
+  if (arguments.folder) {
+    auto given = textops::host_folder_of_argument(*arguments.folder);
+    if (!given) {
+      say(stderr, app::messages::cli::no_such_folder(*arguments.folder, given.error()));
+      return app::cli::kUsage;
+    }
+    folder = *given;
+  }
   if (!display_available()) {
-    say(app::messages::no_display());
+    say(stderr, app::messages::no_display());
     return -1;
   }
-  QApplication application(argc, argv);
-  textops::Text program_directory = textops::program_directory();
+  int qt_argc = 1;
+  QApplication application(qt_argc, argv);
   try {
-    app::qt::QtMainWindow window(std::move(program_directory));
+    app::qt::QtMainWindow window(std::move(folder));
     window.fill();
     window.show_centred();
     return application.exec();
-  } catch (const std::exception& error) {
-    say(app::messages::window_not_created());
+  } catch (const std::exception&) {
+    say(stderr, app::messages::window_not_created());
     QMessageBox::critical(nullptr, "Tarnwick",
                           QString::fromStdString(textops::cp936_to_utf8_for_display(app::messages::window_not_created())));
     return -1;

@@ -15,4 +15,4 @@ for dll in $imports; do
     *) echo "FAIL: $exe imports $dll, which Windows does not provide"; exit 1 ;;
   esac
 done
-echo "tarnwick.exe: $size bytes, imports: $(echo $imports)"
+echo "$(basename "$exe"): $size bytes, imports: $(echo $imports)"

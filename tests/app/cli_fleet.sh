@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A fleet: 200 terminal folders set up at once with `ensure`, 16 at a time, as
+# an administrator's loop would; all end in the same state, and a second pass
+# finds nothing to do. Prints the wall time of each pass.
+# Usage: cli_fleet.sh PROGRAM            (Linux)
+#        cli_fleet.sh --wine PROGRAM     (tarnwick-cli.exe under Wine)
+set -euo pipefail
+wine_mode=false
+if [ "$1" = --wine ]; then wine_mode=true; shift; fi
+program=$1
+count=${FLEET_SIZE:-200}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+template="$work/template"
+mkdir -p "$template/cfg/system/simpleconfig" "$template/DATA/HK" "$template/DATA/NQ"
+{
+  printf '<simpleconfig>\r\n<section name="system">\r\n\t<entry name="markets" type="STRING">SH SZ HK</entry>\r\n</section>\r\n'
+  for code in SH SZ HK NQ SG; do printf '<section name="%s"><entry name="name" type="STRING">%s</entry></section>\r\n' $code $code; done
+  printf '</simpleconfig>\r\n'
+} >"$template/cfg/system/simpleconfig/Market.xml"
+echo d >"$template/DATA/HK/1.dat"
+echo d >"$template/DATA/NQ/1.dat"
+for i in $(seq "$count"); do cp -r "$template" "$work/t$i"; done
+
+run_all() {
+  local started
+  started=$(date +%s.%N)
+  seq "$count" | xargs -P 16 -I{} bash -c '
+    folder="$1/t$2"
+    if [ "$3" = true ]; then
+      out=$(WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$4" --folder "Z:${folder//\//\\}" ensure SZ NQ SG --purge </dev/null)
+    else
+      out=$("$4" --folder "$folder" ensure SZ NQ SG --purge </dev/null)
+    fi
+    printf "%s\n" "$out" | tr -d "\r" >"$folder.out"' _ "$work" {} "$wine_mode" "$program"
+  echo "$(date +%s.%N) $started" | awk '{ printf "%.2f", $1 - $2 }'
+}
+first=$(run_all)
+for i in $(seq "$count"); do
+  cmp -s "$work/t1/cfg/system/simpleconfig/Market.xml" "$work/t$i/cfg/system/simpleconfig/Market.xml" ||
+    fail "terminal $i ended in another state"
+  [ -e "$work/t$i/DATA/HK" ] && fail "terminal $i still has DATA/HK"
+done
+grep -q 'type="STRING">SZ NQ SG<' "$work/t1/cfg/system/simpleconfig/Market.xml" || fail "the markets are not SZ NQ SG"
+second=$(run_all)
+for i in $(seq "$count"); do
+  [ "$(cat "$work/t$i.out")" = "nothing to change" ] || fail "terminal $i had something to do on the second pass: $(cat "$work/t$i.out")"
+done
+echo "fleet of $count terminals, 16 at a time: first pass ${first} s, second pass ${second} s"

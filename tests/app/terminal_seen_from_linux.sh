@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The Linux program sees a terminal that runs under Wine from the host folder:
+# by the Unix path it was started by, and by its Windows path through the
+# prefix's drive letters.
+# Usage: terminal_seen_from_linux.sh LINUX_TARNWICK WIN32_HELPER   (WINEPREFIX set)
+set -euo pipefail
+linux_program=$1
+helper=$2
+work=$(mktemp -d)
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+mkdir -p "$work/host/cfg/system/simpleconfig" "$WINEPREFIX/drive_c/terminal/cfg/system/simpleconfig"
+document='<section name="g"><entry name="markets" type="STRING">SH</entry></section><section name="SH"></section>'
+printf '%s' "$document" >"$work/host/cfg/system/simpleconfig/Market.xml"
+printf '%s' "$document" >"$WINEPREFIX/drive_c/terminal/cfg/system/simpleconfig/Market.xml"
+cp "$helper" "$work/host/term.exe"
+cp "$helper" "$WINEPREFIX/drive_c/terminal/term.exe"
+
+check() {  # FOLDER STARTED-AS
+  wine "$2" sleep 60000 </dev/null >/dev/null 2>&1 &
+  pid=$!
+  # Wine takes its time to start the program; ask until it is seen.
+  err=
+  for _ in $(seq 100); do
+    err=$("$linux_program" --folder "$1" trim SH --dry-run 2>&1 >/dev/null)
+    grep -q "is running (term.exe)" <<<"$err" && break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  pkill -f "term.exe sleep" 2>/dev/null || true
+  pid=
+  grep -q "is running (term.exe)" <<<"$err" || fail "a terminal started as $2 was not seen: $err"
+}
+check "$work/host" "$work/host/term.exe"
+check "$WINEPREFIX/drive_c/terminal" 'C:\terminal\term.exe'
+err=$("$linux_program" --folder "$work/host" trim SH --dry-run 2>&1 >/dev/null)
+[ -z "$err" ] || fail "a terminal was reported with none running: $err"
+rm -rf "$WINEPREFIX/drive_c/terminal"
+echo "terminals under Wine seen from Linux, by Unix and by Windows path"
