@@ -39,6 +39,10 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // A program started from the terminal's folder is running (`program`: its file name).
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
 
+// The title of the folder chooser that the installed program opens when it
+// was given no terminal folder.
+[[nodiscard]] std::string_view choose_terminal_folder();
+
 // Start-up failures, in Chinese and English.
 [[nodiscard]] std::string_view no_display();
 [[nodiscard]] std::string_view window_not_created();

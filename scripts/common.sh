@@ -14,14 +14,16 @@ ensure_packages() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
+  echo "Installing the Debian packages that are missing / 正在安装缺少的软件包: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
 core_packages=(cmake ninja-build g++ googletest libgtest-dev)
 qt_packages=(qt6-base-dev qt6-qpa-plugins libgl-dev)
 display_packages=(xvfb xauth xdotool x11-utils openbox fonts-wqy-microhei)
+# What the tests use to look into files and packages.
+check_packages=(unzip e2fsprogs)
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)

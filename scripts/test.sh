@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the Linux
-# build (core, Qt window on the offscreen platform, end-to-end under Xvfb), the
-# core suite again under the sanitizers, and the Windows build (cross-built with mingw-w64, run under Wine, headless).
+# build (core, Qt window on the offscreen platform, end-to-end under Xvfb, the
+# command line), the core suite again under the sanitizers, the Windows build
+# (cross-built with mingw-w64, run under Wine, headless), and the release
+# packages, built and checked.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$repo_root"
 
-ensure_packages "${core_packages[@]}" "${qt_packages[@]}" "${display_packages[@]}" "${windows_packages[@]}"
+ensure_packages "${core_packages[@]}" "${qt_packages[@]}" "${display_packages[@]}" "${windows_packages[@]}" "${check_packages[@]}"
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -27,4 +29,9 @@ export WINEPREFIX="$repo_root/build/windows/wine-prefix"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 "$repo_root/scripts/wine-prefix.sh" "$WINEPREFIX"
 ctest --preset windows -j "$jobs"
-echo "tarnwick.exe: $repo_root/build/windows/app/win32/tarnwick.exe"
+wineserver -k >/dev/null 2>&1 || true
+
+echo "== Release packages"
+"$repo_root/scripts/package.sh"
+"$repo_root/tests/package_test.sh" "$repo_root"/build/packages/Tarnwick-*-win64.zip "$repo_root"/build/packages/tarnwick_*_amd64.deb \
+  "$repo_root/examples/host" x86_64-w64-mingw32-objdump

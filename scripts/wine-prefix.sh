@@ -10,6 +10,8 @@ if [ ! -f "$prefix/.tarnwick-ready" ]; then
   wineboot --init </dev/null >/dev/null 2>&1
   # No display needed: the null graphics driver creates windows without one.
   wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+  # Chinese text drawn with a CJK font, as for users (when the font is there).
+  "$(dirname "$0")/wine-fonts.sh" "$prefix" >/dev/null 2>&1 || true
   wineserver -w
   touch "$prefix/.tarnwick-ready"
 fi

@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,19 @@ void say(std::FILE* to, std::string_view cp936) {
   std::fprintf(to, "%s\n", textops::cp936_to_utf8_for_display(cp936).c_str());
 }
 
+// Whether the program was installed by its package, away from any terminal's
+// folder: then it asks for one when it is given none.
+bool installed() {
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe));
+  return n > 0 && std::string_view(exe, static_cast<std::size_t>(n)).starts_with("/usr/");
+}
+
+bool holds_market_document(const textops::Text& folder) {
+  return textops::file_present(textops::text_join({folder, "\\cfg\\system\\simpleconfig\\Market.xml"}))
+      .value_or(false);
+}
+
 // The console of a terminal emulator: UTF-8.
 class Terminal : public app::cli::Console {
  public:
@@ -105,7 +120,8 @@ int main(int argc, char** argv) {
   if (arguments.folder) {
     auto given = textops::host_folder_of_argument(*arguments.folder);
     if (!given) {
-      say(stderr, app::messages::cli::no_such_folder(*arguments.folder, given.error()));
+      say(stderr, app::messages::cli::no_such_folder(textops::utf8_to_cp936(*arguments.folder).value_or(""),
+                                                     given.error()));
       return app::cli::kUsage;
     }
     folder = *given;
@@ -116,6 +132,19 @@ int main(int argc, char** argv) {
   }
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
+  if (!arguments.folder && installed() && !holds_market_document(folder)) {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        nullptr, QString::fromStdString(textops::cp936_to_utf8_for_display(app::messages::choose_terminal_folder())),
+        QDir::homePath());
+    if (chosen.isEmpty()) return 0;
+    auto given = textops::host_folder_of_argument(chosen.toStdString());
+    if (!given) {
+      say(stderr, app::messages::cli::no_such_folder(textops::utf8_to_cp936(chosen.toStdString()).value_or(""),
+                                                     given.error()));
+      return app::cli::kUsage;
+    }
+    folder = *given;
+  }
   try {
     app::qt::QtMainWindow window(std::move(folder));
     window.fill();

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -73,6 +74,9 @@ QtMainWindow::QtMainWindow(textops::Text program_directory)
       logic_(*this, std::move(program_directory)) {
   setObjectName("窗口");
   setWindowTitle(display(messages::kCaption));
+  QIcon icon(":/tarnwick-256.png");
+  icon.addFile(":/tarnwick-48.png");
+  setWindowIcon(icon);
   setBackgroundRole(QPalette::Window);
   setAutoFillBackground(true);
   // Until the frame is known the window is its client area; fit_outer_size

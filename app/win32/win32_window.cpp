@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/messages.h"
+#include "app/win32/dpi.h"
 #include "textops/wide.h"
 
 namespace app::win32 {
@@ -20,6 +21,8 @@ constexpr wchar_t kWindowClass[] = L"Tarnwick\u7A97\u53E3";  // Tarnwick窗口
 constexpr int kFirstControlId = 100;
 // Tells the window that work was posted for it.
 constexpr UINT kRunPosted = WM_APP + 1;
+constexpr int kIconId = 1;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 std::wstring display(std::string_view cp936) { return textops::win32::cp936_to_wide_for_display(cp936); }
 
@@ -61,23 +64,25 @@ bool Win32MainWindow::create(HINSTANCE instance) {
   wc.lpfnWndProc = window_proc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  if (!wc.hIcon) wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
-  const int left = centred(GetSystemMetrics(SM_CXSCREEN), kOuterWidth);
-  const int top = centred(GetSystemMetrics(SM_CYSCREEN), kOuterHeight);
   const std::wstring caption = display(messages::kCaption);
   // Caption, system menu and close button; no sizing frame, no minimise or
-  // maximise box. The size given is the outer size, frame included.
-  CreateWindowExW(0, kWindowClass, caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, left,
-                  top, kOuterWidth, kOuterHeight, nullptr, nullptr, instance, this);
-  return hwnd_ && create_controls(instance);
+  // maximise box. Made at the size for 96 DPI, then laid out for its own.
+  CreateWindowExW(0, kWindowClass, caption.c_str(), kStyle, 0, 0, kOuterWidth, kOuterHeight, nullptr, nullptr,
+                  instance, this);
+  if (!hwnd_ || !create_controls(instance)) return false;
+  lay_out(dpi::of_window(hwnd_), nullptr);
+  return true;
 }
 
 bool Win32MainWindow::create_controls(HINSTANCE instance) {
-  const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
     const ControlSpec& control = kLayout[i];
     const ClassStyle cs = style_of(control.control_class);
@@ -86,17 +91,67 @@ bool Win32MainWindow::create_controls(HINSTANCE instance) {
                                  control.left, control.top, control.width, control.height, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     if (!child) return false;
-    SendMessageW(child, WM_SETFONT, font, FALSE);
     if (control.control_class == ControlClass::选择框) Button_SetCheck(child, BST_CHECKED);
-    if (control.control_class == ControlClass::列表框) {
-      const int height = ListBox_GetItemHeight(child, 0);
-      if (height > 0) ListBox_SetItemHeight(child, 0, height + 1);
-      SetWindowSubclass(child, list_proc, 0, reinterpret_cast<DWORD_PTR>(this));
-    }
+    if (control.control_class == ControlClass::列表框) SetWindowSubclass(child, list_proc, 0, reinterpret_cast<DWORD_PTR>(this));
     controls_[i] = child;
   }
   order_tab_stops();
   return true;
+}
+
+// Places the window and its controls for `dpi`: the layout's pixels are
+// pixels at 96 DPI, scaled by dpi / 96, the client area with them; at 96 the
+// window is 448 x 254 with its frame. `suggested`, from WM_DPICHANGED, is
+// where the system would have the window go; else it is centred.
+void Win32MainWindow::lay_out(UINT dpi, const RECT* suggested) {
+  dpi_ = dpi;
+  const SIZE frame_96 = dpi::frame(kStyle, 96);
+  const int client_width = dpi::scale(kOuterWidth - frame_96.cx, dpi);
+  const int client_height = dpi::scale(kOuterHeight - frame_96.cy, dpi);
+  // The frame the window has, which a system without per-monitor DPI keeps
+  // at its own DPI: first the size it should be, then corrected by what the
+  // client area came out as.
+  const SIZE frame = dpi::frame(kStyle, dpi);
+  int width = client_width + frame.cx;
+  int height = client_height + frame.cy;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (suggested) {
+      SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      SetWindowPos(hwnd_, nullptr, centred(GetSystemMetrics(SM_CXSCREEN), width),
+                   centred(GetSystemMetrics(SM_CYSCREEN), height), width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    if (client.right == client_width && client.bottom == client_height) break;
+    width += client_width - client.right;
+    height += client_height - client.bottom;
+  }
+  // The system's dialog font, as the stock object gives it at the system's
+  // DPI; at any other DPI the same face drawn at the height scaled from
+  // there, so the text stays sharp.
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  const UINT system = dpi::of_system();
+  if (dpi != system) {
+    LOGFONTW face{};
+    GetObjectW(font, sizeof(face), &face);
+    face.lfHeight = MulDiv(face.lfHeight, static_cast<int>(dpi), static_cast<int>(system));
+    font = CreateFontIndirectW(&face);
+  }
+  for (std::size_t i = 0; i < kLayout.size(); ++i) {
+    const ControlSpec& c = kLayout[i];
+    SetWindowPos(controls_[i], nullptr, dpi::scale(c.left, dpi), dpi::scale(c.top, dpi), dpi::scale(c.width, dpi),
+                 dpi::scale(c.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // A row is one pixel taller than the height the list box gives the
+    // font, which it works out anew with each font it is given.
+    if (c.control_class == ControlClass::列表框) {
+      const int height = ListBox_GetItemHeight(controls_[i], 0);
+      if (height > 0) ListBox_SetItemHeight(controls_[i], 0, height + 1);
+    }
+  }
+  if (font_ && font_ != font) DeleteObject(font_);
+  font_ = dpi != system ? font : nullptr;
 }
 
 // Tab follows the z-order of the children: put the focusable ones in the
@@ -176,6 +231,9 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kRunPosted:
       run_posted();
       return 0;
+    case WM_DPICHANGED:
+      lay_out(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE) logic_.on_activated();
       break;
@@ -188,6 +246,8 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       post_target_ = nullptr;
       hwnd_ = nullptr;
+      if (font_) DeleteObject(font_);
+      font_ = nullptr;
       controls_.fill(nullptr);
       PostQuitMessage(0);
       return result;

@@ -37,6 +37,8 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   int run_message_loop();
 
   [[nodiscard]] HWND hwnd() const { return hwnd_; }
+  // The DPI the window is laid out for (96 = 100 %).
+  [[nodiscard]] UINT dpi() const { return dpi_; }
   [[nodiscard]] HWND control(std::string_view name) const;
   [[nodiscard]] MainWindow& logic() { return logic_; }
   [[nodiscard]] WindowControls& controls() { return logic_.controls(); }
@@ -62,11 +64,14 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   void on_command(int id, int code);
   bool create_controls(HINSTANCE instance);
   void order_tab_stops();
+  void lay_out(UINT dpi, const RECT* suggested);
   void run_posted();
   HWND list(hostcfg::ListBox which) const;
   HWND check_box(hostcfg::CheckBox which) const;
 
   HWND hwnd_ = nullptr;
+  UINT dpi_ = 96;
+  HFONT font_ = nullptr;  // the scaled font, at any DPI but the system's
   std::array<HWND, kLayout.size()> controls_{};
   // Whether the double-click a list box is about to report hit one of its rows.
   bool double_click_on_row_ = false;

@@ -120,6 +120,11 @@ class Win32WindowTest : public testing_support::HostFolderTest {
     put_script(hostcfg::kTwoLineScript);
   }
   std::unique_ptr<Win32MainWindow> open() {
+    // The window of a test before this one posted WM_QUIT as it went; a
+    // message box would take that for its own end.
+    MSG stale;
+    while (PeekMessageW(&stale, nullptr, 0, 0, PM_REMOVE)) {
+    }
     auto window = std::make_unique<Win32MainWindow>(host_root_);
     if (!window->create(GetModuleHandleW(nullptr))) return nullptr;
     window->fill();
@@ -446,6 +451,86 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   SendMessageW(window->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
   GetWindowTextW(window->hwnd(), caption, 64);
   EXPECT_EQ(std::wstring(caption), L"Tarnwick");
+}
+
+// The client area and every control where the layout table puts them at
+// `dpi`: its pixels at 96 DPI scaled by dpi / 96; the font scaled with them.
+void expect_laid_out_for(Win32MainWindow& window, UINT dpi) {
+  SCOPED_TRACE(dpi);
+  auto scale = [&](int px) { return MulDiv(px, static_cast<int>(dpi), 96); };
+  // The frame at 96 DPI, as the system gives it.
+  RECT frame{0, 0, 0, 0};
+  using ForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  const auto for_dpi =
+      reinterpret_cast<ForDpi>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(window.hwnd(), GWL_STYLE));
+  if (!for_dpi || !for_dpi(&frame, style, FALSE, 0, 96)) AdjustWindowRectEx(&frame, style, FALSE, 0);
+  const int client_width_96 = kOuterWidth - (frame.right - frame.left);
+  const int client_height_96 = kOuterHeight - (frame.bottom - frame.top);
+  RECT client;
+  GetClientRect(window.hwnd(), &client);
+  // At 96 DPI the window is 448 x 254 with its frame, where the frame is at
+  // 96 DPI too (Wine keeps it at the system's DPI).
+  HDC screen = GetDC(nullptr);
+  const bool system_at_96 = GetDeviceCaps(screen, LOGPIXELSY) == 96;
+  ReleaseDC(nullptr, screen);
+  if (dpi == 96 && system_at_96) {
+    RECT outer;
+    GetWindowRect(window.hwnd(), &outer);
+    EXPECT_EQ(outer.right - outer.left, kOuterWidth);
+    EXPECT_EQ(outer.bottom - outer.top, kOuterHeight);
+  }
+  EXPECT_EQ(client.right, scale(client_width_96));
+  EXPECT_EQ(client.bottom, scale(client_height_96));
+  // The stock font is made for the system's DPI.
+  LOGFONTW stock{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+  HDC screen_dc = GetDC(nullptr);
+  const int system_dpi = GetDeviceCaps(screen_dc, LOGPIXELSY);
+  ReleaseDC(nullptr, screen_dc);
+  for (const ControlSpec& c : kLayout) {
+    SCOPED_TRACE(std::string(c.name));
+    HWND control = window.control(c.name);
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, window.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, scale(c.left));
+    EXPECT_EQ(r.top, scale(c.top));
+    EXPECT_EQ(r.right - r.left, scale(c.width));
+    EXPECT_EQ(r.bottom - r.top, scale(c.height));
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, MulDiv(stock.lfHeight, static_cast<int>(dpi), system_dpi))
+        << "a font drawn at the DPI, not a stretched bitmap";
+    EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(stock.lfFaceName));
+  }
+}
+
+// At the DPI the prefix gives (96, or 144 when the test command sets
+// LogPixels for this test), and after the window is moved to a monitor of
+// the other one.
+TEST_F(Win32WindowTest, LaysOutForItsDpi) {
+  char wanted[8] = "96";
+  GetEnvironmentVariableA("TARNWICK_EXPECT_DPI", wanted, sizeof(wanted));
+  auto window = open();
+  ASSERT_TRUE(window);
+  const UINT dpi = static_cast<UINT>(std::atoi(wanted));
+  ASSERT_EQ(window->dpi(), dpi);
+  expect_laid_out_for(*window, dpi);
+  const UINT other = dpi == 96 ? 144 : 96;
+  RECT suggested{10, 20, 10 + MulDiv(kOuterWidth, static_cast<int>(other), 96), 20 + MulDiv(kOuterHeight, static_cast<int>(other), 96)};
+  SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_EQ(window->dpi(), other);
+  RECT outer;
+  GetWindowRect(window->hwnd(), &outer);
+  EXPECT_EQ(outer.left, 10);
+  EXPECT_EQ(outer.top, 20);
+  expect_laid_out_for(*window, other);
+  // The rows still show and move at the new size.
+  EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
+  double_click_row(window->control("列表框1"), 1);
+  ASSERT_TRUE(wait_idle(*window));
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH", sections()));
 }
 
 TEST_F(Win32WindowTest, RowsShowTheirDecoding) {
