@@ -37,8 +37,7 @@ void MainWindow::fill_main_window() {
 void MainWindow::show_rows(const hostcfg::LoadOutcome& outcome) {
   const auto* rows = std::get_if<hostcfg::MarketRows>(&outcome);
   usable_ = rows != nullptr;
-  lists_.assign(kInUseList, rows ? rows->in_use : std::vector<textops::Text>{});
-  lists_.assign(kTrimmedList, rows ? rows->trimmed : std::vector<textops::Text>{});
+  lists_.assign(rows);
   show_idle_caption();
 }
 

@@ -6,16 +6,18 @@ namespace app {
 
 std::int32_t MarketLists::count(ListBox list) const { return static_cast<std::int32_t>(at(list).rows.size()); }
 
-std::string_view MarketLists::row(ListBox list, std::int32_t index) const {
+textops::Text MarketLists::row(ListBox list, std::int32_t index) const {
   const auto& rows = at(list).rows;
   if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return {};
-  return rows[static_cast<std::size_t>(index)];
+  const hostcfg::RowRef& ref = rows[static_cast<std::size_t>(index)].ref;
+  if (ref.name == Row::kOwned) return owned_[ref.code];
+  return document_.text(ref);
 }
 
-void MarketLists::insert(ListBox list, std::int32_t index, textops::Text text) {
+void MarketLists::insert(ListBox list, std::int32_t index, Row row) {
   if (observer_) observer_->rows_changing(list, {Change::Kind::insert, index});
   List& l = at(list);
-  l.rows.insert(l.rows.begin() + index, std::move(text));
+  l.rows.insert(l.rows.begin() + index, row);
   if (l.selected >= index) ++l.selected;
   if (observer_) observer_->rows_changed(list, {Change::Kind::insert, index});
 }
@@ -38,8 +40,9 @@ void MarketLists::set_selected(ListBox list, std::int32_t row) {
 
 std::int32_t MarketLists::add(ListBox list, std::string_view text) {
   const std::int32_t index = count(list);
-  if (index == std::numeric_limits<std::int32_t>::max()) return -1;
-  insert(list, index, textops::Text(text));
+  if (index == std::numeric_limits<std::int32_t>::max() || owned_.size() >= Row::kOwned) return -1;
+  owned_.emplace_back(text);
+  insert(list, index, Row{{Row::kOwned, 0, static_cast<std::uint32_t>(owned_.size() - 1), 0}});
   return index;
 }
 
@@ -49,12 +52,27 @@ bool MarketLists::remove(ListBox list, std::int32_t index) {
   return true;
 }
 
-void MarketLists::clear(ListBox list) { assign(list, {}); }
-
-void MarketLists::assign(ListBox list, std::vector<textops::Text> rows) {
+void MarketLists::reset(ListBox list, std::vector<Row> rows) {
   if (observer_) observer_->rows_changing(list, {Change::Kind::reset, 0});
   at(list) = List{std::move(rows), -1};
   if (observer_) observer_->rows_changed(list, {Change::Kind::reset, 0});
+}
+
+void MarketLists::clear(ListBox list) { reset(list, {}); }
+
+void MarketLists::assign(const hostcfg::MarketRows* rows) {
+  auto refs = [&](const std::vector<hostcfg::RowRef>* from) {
+    std::vector<Row> out;
+    if (!from) return out;
+    out.reserve(from->size());
+    for (const hostcfg::RowRef& ref : *from) out.push_back(Row{ref});
+    return out;
+  };
+  // Rows added as text belong to neither document: they go with the rows.
+  owned_.clear();
+  document_.document = rows ? rows->document : nullptr;
+  reset(hostcfg::kInUseList, refs(rows ? &rows->in_use : nullptr));
+  reset(hostcfg::kTrimmedList, refs(rows ? &rows->trimmed : nullptr));
 }
 
 std::int32_t MarketLists::selected(ListBox list) const { return at(list).selected; }
@@ -67,19 +85,19 @@ std::optional<MarketLists::Move> MarketLists::move(ListBox from, std::int32_t in
   const ListBox to = hostcfg::other_list(from);
   if (index < 0 || index >= count(from) || count(to) == std::numeric_limits<std::int32_t>::max()) return std::nullopt;
   const Move move{from, index, count(to), selected(to)};
-  textops::Text text(row(from, index));
+  const Row row = at(from).rows[static_cast<std::size_t>(index)];
   erase(from, index);
-  insert(to, move.to_index, std::move(text));
+  insert(to, move.to_index, row);
   set_selected(to, move.to_index);
   return move;
 }
 
 void MarketLists::undo(const Move& move) {
   const ListBox to = hostcfg::other_list(move.from);
-  textops::Text text(row(to, move.to_index));
+  const Row row = at(to).rows[static_cast<std::size_t>(move.to_index)];
   erase(to, move.to_index);
-  insert(move.from, move.from_index, std::move(text));
-  set_selected(to, move.to_selected_before);
+  insert(move.from, move.from_index, row);
+  set_selected(to, move.to_index >= 0 ? move.to_selected_before : -1);
   set_selected(move.from, move.from_index);
 }
 

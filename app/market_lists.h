@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostcfg/controls.h"
+#include "hostcfg/market_document.h"
 #include "textops/text.h"
 
 namespace app {
@@ -40,7 +41,7 @@ class MarketLists {
 
   [[nodiscard]] std::int32_t count(ListBox list) const;
   // The row's bytes; the empty text for an index out of range.
-  [[nodiscard]] std::string_view row(ListBox list, std::int32_t index) const;
+  [[nodiscard]] textops::Text row(ListBox list, std::int32_t index) const;
   // Appends a row (the selection stays); its index, or -1 when the list holds
   // as many rows as an index can count.
   std::int32_t add(ListBox list, std::string_view text);
@@ -48,8 +49,9 @@ class MarketLists {
   // below it moves up with its row. False for an index out of range.
   bool remove(ListBox list, std::int32_t index);
   void clear(ListBox list);
-  // Replaces all rows at once, with none selected.
-  void assign(ListBox list, std::vector<textops::Text> rows);
+  // Replaces the rows of both lists at once with those of a document, with
+  // none selected; `rows` null leaves both lists empty.
+  void assign(const hostcfg::MarketRows* rows);
 
   [[nodiscard]] std::int32_t selected(ListBox list) const;
   // The user selected `row` (-1: none); the view shows it already.
@@ -70,17 +72,26 @@ class MarketLists {
   void undo(const Move& move);
 
  private:
+  // A row is a place in the document (16 bytes, however many rows a large
+  // document has) or, for a row added as text, an index into owned_.
+  struct Row {
+    hostcfg::RowRef ref;
+    static constexpr std::uint32_t kOwned = 0xFFFFFFFF;
+  };
   struct List {
-    std::vector<textops::Text> rows;
+    std::vector<Row> rows;
     std::int32_t selected = -1;
   };
   List& at(ListBox list) { return lists_[list == hostcfg::kInUseList ? 0 : 1]; }
   const List& at(ListBox list) const { return lists_[list == hostcfg::kInUseList ? 0 : 1]; }
-  void insert(ListBox list, std::int32_t index, textops::Text text);
+  void insert(ListBox list, std::int32_t index, Row row);
   void erase(ListBox list, std::int32_t index);
   void set_selected(ListBox list, std::int32_t row);
+  void reset(ListBox list, std::vector<Row> rows);
 
   std::array<List, 2> lists_;
+  hostcfg::MarketRows document_;  // only its buffer: what the rows point into
+  std::vector<textops::Text> owned_;
   Observer* observer_ = nullptr;
 };
 

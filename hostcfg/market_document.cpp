@@ -47,18 +47,21 @@ void for_each_market(const Text& markets_list, const std::vector<std::string_vie
   }
 }
 
-MarketRows rows_of(const Text& markets_list, const std::vector<std::string_view>& pieces) {
-  MarketRows rows;
-  for_each_market(markets_list, pieces, [&](std::string_view code, std::string_view name, bool in_use) {
-    if (in_use)
-      rows.in_use.push_back(market_item(name, code));
-    else if (textops::text_find(name, "-") <= 0)
-      rows.trimmed.push_back(market_item(name, code));
-  });
-  return rows;
-}
+bool hidden_name(std::string_view name) { return textops::text_find(name, "-") > 0; }
 
 }  // namespace
+
+Text MarketRows::text(const RowRef& row) const {
+  const std::string_view bytes = *document;
+  return market_item(bytes.substr(row.name, row.name_size), bytes.substr(row.code, row.code_size));
+}
+
+std::vector<Text> MarketRows::texts(const std::vector<RowRef>& rows) const {
+  std::vector<Text> out;
+  out.reserve(rows.size());
+  for (const RowRef& row : rows) out.push_back(text(row));
+  return out;
+}
 
 Text market_item(std::string_view display_name, std::string_view code) {
   Text item;
@@ -138,51 +141,105 @@ LoadOutcome MarketConfig::load_markets() {
   if (!bytes) {
     if (bytes.error() == std::errc::no_such_file_or_directory || bytes.error() == textops::file_errc::bad_path)
       return Unusable{Unusable::Cause::absent, bytes.error()};
-    bytes_.clear();
+    bytes_ = std::make_shared<const textops::Bytes>();
     text_size_ = 0;
+    entry_.reset();
     return Unusable{Unusable::Cause::reads_empty, bytes.error()};
   }
-  bytes_ = *std::move(bytes);
+  // The buffer the file was read into is the document: no copy of it.
+  bytes_ = std::make_shared<const textops::Bytes>(*std::move(bytes));
   stamp_ = stamp;
-  text_size_ = std::min(bytes_.find('\0'), bytes_.size());
-  const std::string_view text = market_document();
+  const std::string_view all = *bytes_;
+  text_size_ = std::min(all.find('\0'), all.size());
+  const std::string_view text = all.substr(0, text_size_);
+  entry_.reset();
+  if (const auto content = markets_entry_content(text))
+    entry_ = Entry{content->first, content->second, Text(text.substr(content->first, content->second - content->first))};
   if (text.empty()) return Unusable{Unusable::Cause::reads_empty, {}};
 
   const auto pieces = textops::text_split_views(text, kSectionMarker);
   if (pieces.size() < 3) return Unusable{Unusable::Cause::too_few_sections, {}};
   markets_list_ = textops::text_between(text, kMarketsEntry, kEntryEnd);
-  return rows_of(markets_list_, pieces);
+  MarketRows rows{bytes_, {}, {}};
+  auto ref = [&](std::string_view name, std::string_view code) {
+    return RowRef{static_cast<std::uint32_t>(name.data() - all.data()), static_cast<std::uint32_t>(name.size()),
+                  static_cast<std::uint32_t>(code.data() - all.data()), static_cast<std::uint32_t>(code.size())};
+  };
+  for_each_market(markets_list_, pieces, [&](std::string_view code, std::string_view name, bool in_use) {
+    // A missing marker gives an empty view that points nowhere in particular.
+    if (name.empty()) name = all.substr(0, 0);
+    if (code.empty()) code = all.substr(0, 0);
+    if (in_use)
+      rows.in_use.push_back(ref(name, code));
+    else if (!hidden_name(name))
+      rows.trimmed.push_back(ref(name, code));
+  });
+  return rows;
+}
+
+std::vector<std::string_view> MarketConfig::pieces() const {
+  const std::string_view all = *bytes_;
+  if (!entry_) return {all};
+  return {all.substr(0, entry_->begin), entry_->content, all.substr(entry_->end)};
+}
+
+Text MarketConfig::document_bytes() const {
+  Text out;
+  for (std::string_view piece : pieces()) out.append(piece);
+  return out;
+}
+
+Text MarketConfig::market_document() const {
+  Text all = document_bytes();
+  all.resize(std::min(all.find('\0'), all.size()));
+  return all;
+}
+
+bool MarketConfig::entry_complete() const {
+  if (!entry_) return false;
+  // As read, the first "<" after the content began "</entry>". The content
+  // written since holds codes, which could hold a "<" of their own, or end in
+  // the first byte of a character that takes the "<" as its second.
+  const std::string_view content = entry_->content;
+  const std::string_view tail = std::string_view(*bytes_).substr(entry_->end, text_size_ - entry_->end);
+  std::size_t at = textops::find_at_char_start(content, "<", 0, false);
+  if (at != npos) {
+    const Text rest = textops::text_join({content.substr(at), tail.substr(0, kEntryEnd.size())});
+    return textops::find_at_char_start(std::string_view(rest).substr(0, kEntryEnd.size()), kEntryEnd, 0, true) == 0;
+  }
+  std::size_t end = 0;
+  while (end < content.size()) end += textops::char_width(content, end);
+  if (end == content.size()) return true;  // the tail's "<" stands at a character start, as read
+  at = textops::find_at_char_start(tail, "<", end - content.size(), false);
+  return at != npos && textops::find_at_char_start(tail.substr(at, kEntryEnd.size()), kEntryEnd, 0, true) == 0;
 }
 
 std::vector<Market> MarketConfig::markets() const {
   std::vector<Market> out;
-  const auto pieces = textops::text_split_views(market_document(), kSectionMarker);
+  const Text text = market_document();
+  const auto pieces = textops::text_split_views(text, kSectionMarker);
   if (pieces.size() < 3) return out;
   for_each_market(markets_list_, pieces, [&](std::string_view code, std::string_view name, bool in_use) {
-    out.push_back({Text(code), Text(name), in_use, !in_use && textops::text_find(name, "-") > 0});
+    out.push_back({Text(code), Text(name), in_use, !in_use && hidden_name(name)});
   });
   return out;
 }
 
 StoreOutcome MarketConfig::store_markets_list(std::string_view new_list) {
-  // The entry is found in the text before any zero byte, as the lists were;
-  // the edit is made in the bytes, so whatever follows a zero byte stays.
-  const auto content = markets_entry_content(market_document());
-  if (!content) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
-  const auto [begin, end] = *content;
-  const std::string_view bytes = bytes_;
-  const std::string_view pieces[] = {bytes.substr(0, begin), new_list, bytes.substr(end)};
-  const textops::ExpectedContent expected{bytes_, stamp_};
+  // The entry is the one found in the text before any zero byte, as the
+  // lists were; the edit goes between the bytes around it, so whatever
+  // follows a zero byte stays.
+  if (!entry_complete()) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
+  const std::vector<std::string_view> now = pieces();
+  const std::string_view next[] = {now[0], new_list, now[2]};
+  const textops::ExpectedContent expected{now, stamp_};
   textops::FileStamp written;
-  const std::error_code error =
-      textops::file_write_all(folder_.path(kMarketDocumentPath), pieces, &expected, &written);
+  const std::error_code error = textops::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written);
   if (error == textops::file_errc::changed || error == std::errc::no_such_file_or_directory ||
       error == textops::file_errc::not_a_regular_file)
     return {StoreOutcome::Status::changed, error, load_markets()};
   if (error) return {StoreOutcome::Status::write_failed, error, std::nullopt};
-  // The tail moves only now that the disk holds the new document.
-  bytes_.replace(begin, end - begin, new_list);
-  text_size_ = text_size_ - (end - begin) + new_list.size();
+  entry_->content = Text(new_list);
   markets_list_ = Text(new_list);
   stamp_ = written;
   return {StoreOutcome::Status::written, {}, std::nullopt};

@@ -4,6 +4,8 @@
 // exactly as read, zero bytes and all that follows them included.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -25,10 +27,22 @@ inline constexpr std::string_view kEntryEnd = "</entry>";
 inline constexpr std::string_view kNameContentStart = "\"STRING\">";
 inline constexpr std::int32_t kItemGap = 100;  // spaces between display name and code
 
+// A market's row by where its display name and code stand in the document's
+// bytes: a large document's rows cost 16 bytes each, and no copy.
+struct RowRef {
+  std::uint32_t name, name_size;
+  std::uint32_t code, code_size;
+};
+
 // The two lists' rows as the document gives them, each in document order.
 struct MarketRows {
-  std::vector<textops::Text> in_use;
-  std::vector<textops::Text> trimmed;
+  std::shared_ptr<const textops::Bytes> document;  // what the rows point into
+  std::vector<RowRef> in_use;
+  std::vector<RowRef> trimmed;
+
+  // The text of a row: display name + 100 spaces + code.
+  [[nodiscard]] textops::Text text(const RowRef& row) const;
+  [[nodiscard]] std::vector<textops::Text> texts(const std::vector<RowRef>& rows) const;
 };
 
 // One market section of the document.
@@ -127,18 +141,29 @@ class MarketConfig {
   StoreOutcome store_markets_list(std::string_view new_list);
 
   // The document as text: its bytes up to the first zero byte.
-  [[nodiscard]] std::string_view market_document() const {
-    return std::string_view(bytes_).substr(0, text_size_);
-  }
+  [[nodiscard]] textops::Text market_document() const;
   // Every byte of the document as last read or written.
-  [[nodiscard]] const textops::Bytes& document_bytes() const { return bytes_; }
+  [[nodiscard]] textops::Text document_bytes() const;
   [[nodiscard]] const textops::Text& markets_list() const { return markets_list_; }
   [[nodiscard]] const HostFolder& folder() const { return folder_; }
 
  private:
+  // The document as it stands now: the bytes as read, with the content of the
+  // markets entry as last written in its place. Kept apart, nothing is ever
+  // copied or shifted for a move, however large the document.
+  [[nodiscard]] std::vector<std::string_view> pieces() const;
+  // Whether the entry still counts as complete with the content it holds now.
+  [[nodiscard]] bool entry_complete() const;
+
+  struct Entry {
+    std::size_t begin, end;  // where its content stands in the bytes as read
+    textops::Text content;
+  };
+
   HostFolder folder_;
-  textops::Bytes bytes_;
-  std::size_t text_size_ = 0;
+  std::shared_ptr<const textops::Bytes> bytes_ = std::make_shared<const textops::Bytes>();
+  std::size_t text_size_ = 0;  // the first zero byte of the bytes as read
+  std::optional<Entry> entry_;
   textops::Text markets_list_;
   textops::FileStamp stamp_;
 };

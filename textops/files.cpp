@@ -78,6 +78,21 @@ std::error_code file_write_all(std::string_view path, std::string_view data) {
 
 namespace detail {
 
+std::uint64_t size_of(std::span<const std::string_view> pieces) {
+  std::uint64_t n = 0;
+  for (std::string_view p : pieces) n += p.size();
+  return n;
+}
+
+bool same_bytes(std::string_view bytes, std::span<const std::string_view> pieces) {
+  if (bytes.size() != size_of(pieces)) return false;
+  for (std::string_view p : pieces) {
+    if (bytes.substr(0, p.size()) != p) return false;
+    bytes.remove_prefix(p.size());
+  }
+  return true;
+}
+
 FailureKind errno_failure_kind(int value) {
   if (value == EBUSY || value == ETXTBSY) return FailureKind::in_use;
   if (value == EACCES || value == EPERM || value == EROFS) return FailureKind::denied;

@@ -47,8 +47,8 @@ struct FileStamp {
 // The content the caller last saw in the file, for a write that must not
 // overwrite what another program wrote meanwhile.
 struct ExpectedContent {
-  std::string_view bytes;
-  std::optional<FileStamp> stamp;  // when it still matches, the bytes need no comparing
+  std::span<const std::string_view> pieces;  // the bytes, one piece after the other
+  std::optional<FileStamp> stamp;            // when it still matches, the bytes need no comparing
 };
 
 // Replaces the whole file with the concatenation of `pieces`. A link is
@@ -143,6 +143,9 @@ namespace detail {
 // The path after its leading spaces, or nullopt for a path that directory_remove
 // must refuse: empty, or a bare drive letter with colon and at most one backslash.
 [[nodiscard]] std::optional<std::string_view> removable_path(std::string_view path);
+// The length of pieces one after the other, and whether `bytes` are they.
+[[nodiscard]] std::uint64_t size_of(std::span<const std::string_view> pieces);
+[[nodiscard]] bool same_bytes(std::string_view bytes, std::span<const std::string_view> pieces);
 // failure_kind of an errno value; the backends add the platform's own codes.
 [[nodiscard]] FailureKind errno_failure_kind(int value);
 [[nodiscard]] FailureKind system_failure_kind(int value);

@@ -117,12 +117,6 @@ FileStamp stamp_of(const struct stat& st) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-std::uint64_t total_size(std::span<const std::string_view> pieces) {
-  std::uint64_t n = 0;
-  for (std::string_view p : pieces) n += p.size();
-  return n;
-}
-
 // Writes all of `pieces` from `offset` on, in as few calls as the system
 // allows; pwritev may write less than asked, and the rest follows.
 std::error_code write_all_at(int fd, std::span<const std::string_view> pieces, off_t offset) {
@@ -317,10 +311,11 @@ Result<Fd> lock_existing(const Target& t, struct stat& st) {
 // Whether the open file still holds exactly `expected`.
 Result<bool> holds(int fd, const struct stat& st, const ExpectedContent& expected) {
   if (expected.stamp && *expected.stamp == stamp_of(st)) return true;
-  if (static_cast<std::uint64_t>(st.st_size) != expected.bytes.size()) return false;
-  auto now = read_all_at(fd, expected.bytes.size());
+  const std::uint64_t size = detail::size_of(expected.pieces);
+  if (static_cast<std::uint64_t>(st.st_size) != size) return false;
+  auto now = read_all_at(fd, static_cast<std::size_t>(size));
   if (!now) return now.error();
-  return *now == expected.bytes;
+  return detail::same_bytes(*now, expected.pieces);
 }
 
 std::error_code sync_dir(int dir_fd) { return ::fsync(dir_fd) == 0 ? std::error_code{} : last_error(); }
@@ -351,9 +346,10 @@ std::optional<std::string> state_folder(bool create) {
 class Backup {
  public:
   // Makes the copy beside the file, or else in the user's state folder.
-  static Result<Backup> make(const Target& t, std::string_view old_bytes) {
-    const std::string header = detail::backup_header(t.native, old_bytes.size());
-    const std::string_view pieces[] = {header, old_bytes};
+  static Result<Backup> make(const Target& t, std::span<const std::string_view> old) {
+    const std::string header = detail::backup_header(t.native, detail::size_of(old));
+    std::vector<std::string_view> pieces{header};
+    pieces.insert(pieces.end(), old.begin(), old.end());
     const std::string beside = backup_beside(t.base);
     std::error_code first = write_copy(t.dir.get(), beside, pieces);
     if (!first) return Backup(Fd(::dup(t.dir.get())), beside);
@@ -395,14 +391,14 @@ class Backup {
 // Rewrites the locked file in place, safe because a durable copy of its old
 // bytes exists until the new ones are durable. A failure puts the old bytes
 // back; if even that fails, the copy stays for file_recover.
-std::error_code rewrite_in_place(const Target& t, const struct stat& st, std::string_view old_bytes,
+std::error_code rewrite_in_place(const Target& t, const struct stat& st, std::span<const std::string_view> old,
                                  std::span<const std::string_view> pieces, FileStamp* written) {
   Fd fd(::openat(t.dir.get(), t.base.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) return last_error();
   struct stat now;
   if (::fstat(fd.get(), &now) != 0) return last_error();
   if (!same_file(now, st)) return file_errc::changed;
-  const std::uint64_t size = total_size(pieces);
+  const std::uint64_t size = detail::size_of(pieces);
   // Claim the space first where the file grows, so a full disk is found
   // before a single old byte is overwritten. FALLOC_FL_KEEP_SIZE: the file
   // itself stays as it is until the copy of its old bytes exists.
@@ -412,14 +408,13 @@ std::error_code rewrite_in_place(const Target& t, const struct stat& st, std::st
       (errno == ENOSPC || errno == EDQUOT))
     return last_error();
 
-  auto backup = Backup::make(t, old_bytes);
+  auto backup = Backup::make(t, old);
   if (!backup) return backup.error();
   std::error_code error = write_all_at(fd.get(), pieces, 0);
   if (!error && ::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) error = last_error();
   if (!error && ::fsync(fd.get()) != 0) error = last_error();
   if (error) {
-    const std::string_view old[] = {old_bytes};
-    if (!write_all_at(fd.get(), old, 0) && ::ftruncate(fd.get(), static_cast<off_t>(old_bytes.size())) == 0 &&
+    if (!write_all_at(fd.get(), old, 0) && ::ftruncate(fd.get(), static_cast<off_t>(detail::size_of(old))) == 0 &&
         ::fsync(fd.get()) == 0)
       backup->discard();
     return error;
@@ -674,7 +669,7 @@ Result<Bytes> file_read_all(std::string_view path, FileStamp* stamp) {
 
 std::error_code file_write_all(std::string_view path, std::span<const std::string_view> pieces,
                                const ExpectedContent* expected, FileStamp* written) {
-  if (total_size(pieces) > INT32_MAX) return file_errc::too_large;
+  if (detail::size_of(pieces) > INT32_MAX) return file_errc::too_large;
   auto target = locate(path);
   if (!target) return target.error();
   struct stat st;
@@ -687,12 +682,13 @@ std::error_code file_write_all(std::string_view path, std::span<const std::strin
   if (exists && ::faccessat(target->dir.get(), target->base.c_str(), W_OK, AT_EACCESS) != 0) return last_error();
 
   Bytes old_bytes;
+  std::span<const std::string_view> old;
   std::string_view old_view;
   if (exists && expected) {
     auto same = holds(locked->get(), st, *expected);
     if (!same) return same.error();
     if (!*same) return file_errc::changed;
-    old_view = expected->bytes;
+    old = expected->pieces;
   }
   remove_stale_temporaries(target->dir.get(), target->base);
 
@@ -708,8 +704,9 @@ std::error_code file_write_all(std::string_view path, std::span<const std::strin
     if (!read) return read.error();
     old_bytes = *std::move(read);
     old_view = old_bytes;
+    old = std::span<const std::string_view>(&old_view, 1);
   }
-  const std::error_code in_place_error = rewrite_in_place(*target, st, old_view, pieces, written);
+  const std::error_code in_place_error = rewrite_in_place(*target, st, old, pieces, written);
   // Of two failures, the one of the ordinary way says best what the user can
   // change (a folder without permission, a full disk).
   return in_place_error && error ? error : in_place_error;

@@ -269,10 +269,10 @@ Result<bool> holds(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info, const Ex
   const auto stamp = stamp_of(file);
   if (expected.stamp && stamp && *expected.stamp == *stamp) return true;
   const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  if (size != expected.bytes.size()) return false;
-  auto now = read_fully(file, expected.bytes.size());
+  if (size != detail::size_of(expected.pieces)) return false;
+  auto now = read_fully(file, static_cast<std::size_t>(size));
   if (!now) return now.error();
-  return *now == expected.bytes;
+  return detail::same_bytes(*now, expected.pieces);
 }
 
 // The user's own folder for the copies an in-place rewrite makes when the
@@ -303,10 +303,11 @@ std::error_code write_copy(const std::wstring& path, std::span<const std::string
 // Makes the durable copy of the old bytes, beside the file or else in the
 // user's state folder; gives its path.
 Result<std::wstring> make_backup(const std::wstring& dir, const std::wstring& base, const std::wstring& target,
-                                 std::string_view old_bytes) {
+                                 std::span<const std::string_view> old) {
   const std::string name = to_utf8(target);
-  const std::string header = detail::backup_header(name, old_bytes.size());
-  const std::string_view pieces[] = {header, old_bytes};
+  const std::string header = detail::backup_header(name, detail::size_of(old));
+  std::vector<std::string_view> pieces{header};
+  pieces.insert(pieces.end(), old.begin(), old.end());
   const std::wstring beside = dir + L"\\" + backup_beside(base);
   const std::error_code first = write_copy(beside, pieces);
   if (!first) return beside;
@@ -350,12 +351,11 @@ std::error_code rewrite_at_start(HANDLE file, std::span<const std::string_view> 
 // bytes exists until the new ones are durable. A failure puts the old bytes
 // back; if even that fails, the copy stays for file_recover.
 std::error_code rewrite_in_place(HANDLE file, const std::wstring& dir, const std::wstring& base,
-                                 const std::wstring& target, std::string_view old_bytes,
+                                 const std::wstring& target, std::span<const std::string_view> old,
                                  std::span<const std::string_view> pieces, FileStamp* written) {
-  auto backup = make_backup(dir, base, target, old_bytes);
+  auto backup = make_backup(dir, base, target, old);
   if (!backup) return backup.error();
   if (auto error = rewrite_at_start(file, pieces)) {
-    const std::string_view old[] = {old_bytes};
     if (!rewrite_at_start(file, old)) DeleteFileW(backup->c_str());
     return error;
   }
@@ -684,9 +684,7 @@ Result<Bytes> file_read_all(std::string_view path, FileStamp* stamp) {
 
 std::error_code file_write_all(std::string_view path, std::span<const std::string_view> pieces,
                                const ExpectedContent* expected, FileStamp* written) {
-  std::uint64_t size = 0;
-  for (std::string_view p : pieces) size += p.size();
-  if (size > INT32_MAX) return file_errc::too_large;
+  if (detail::size_of(pieces) > INT32_MAX) return file_errc::too_large;
   auto native = native_path(path);
   if (!native) return native.error();
   const std::wstring target = final_name(*native);
@@ -705,11 +703,12 @@ std::error_code file_write_all(std::string_view path, std::span<const std::strin
 
   Bytes old_bytes;
   std::string_view old_view;
+  std::span<const std::string_view> old;
   if (exists && expected) {
     auto same = holds(held->get(), info, *expected);
     if (!same) return same.error();
     if (!*same) return file_errc::changed;
-    old_view = expected->bytes;
+    old = expected->pieces;
   }
   remove_stale_temporaries(dir, base);
 
@@ -741,8 +740,9 @@ std::error_code file_write_all(std::string_view path, std::span<const std::strin
     if (!read) return read.error();
     old_bytes = *std::move(read);
     old_view = old_bytes;
+    old = std::span<const std::string_view>(&old_view, 1);
   }
-  const std::error_code in_place_error = rewrite_in_place(held->get(), dir, base, target, old_view, pieces, written);
+  const std::error_code in_place_error = rewrite_in_place(held->get(), dir, base, target, old, pieces, written);
   return in_place_error && error ? error : in_place_error;
 }
 

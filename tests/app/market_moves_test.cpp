@@ -355,8 +355,8 @@ TEST_F(MarketMovesTest, HyphenatedMarketCanBeTrimmedAndRestoredWithinARun) {
   double_click(kInUseList, row_of(kInUseList, "F"));
   hostcfg::MarketConfig next{hostcfg::HostFolder(host_root_)};
   const auto rows_now = std::get<hostcfg::MarketRows>(next.load_markets());
-  EXPECT_EQ(rows_now.in_use, Rows{});
-  EXPECT_EQ(rows_now.trimmed, Rows{item("甲", "A")});
+  EXPECT_EQ(rows_now.texts(rows_now.in_use), Rows{});
+  EXPECT_EQ(rows_now.texts(rows_now.trimmed), Rows{item("甲", "A")});
 }
 
 TEST_F(MarketMovesTest, HostileCodesRemoveNothing) {

@@ -85,8 +85,8 @@ TEST_F(LoadMarketsTest, SortsSectionsIntoInUseAndTrimmed) {
     const LoadOutcome outcome = load(c.document);
     const auto* lists = std::get_if<MarketRows>(&outcome);
     ASSERT_TRUE(lists);
-    EXPECT_EQ(lists->in_use, c.in_use);
-    EXPECT_EQ(lists->trimmed, c.trimmed);
+    EXPECT_EQ(lists->texts(lists->in_use), c.in_use);
+    EXPECT_EQ(lists->texts(lists->trimmed), c.trimmed);
     EXPECT_EQ(config.market_document(), c.document);
   }
 }
@@ -101,8 +101,8 @@ TEST_F(LoadMarketsTest, TabsAndLineEndsSeparateCodes) {
       load(market_document("SH\tSZ\r\nHK\n", section("SH", "上海") + section("SZ", "深圳") + section("HK", "香港") +
                                                   section("NQ", "新三板")));
   const auto& rows = std::get<MarketRows>(outcome);
-  EXPECT_EQ(rows.in_use, (Items{item("上海", "SH"), item("深圳", "SZ"), item("香港", "HK")}));
-  EXPECT_EQ(rows.trimmed, Items{item("新三板", "NQ")});
+  EXPECT_EQ(rows.texts(rows.in_use), (Items{item("上海", "SH"), item("深圳", "SZ"), item("香港", "HK")}));
+  EXPECT_EQ(rows.texts(rows.trimmed), Items{item("新三板", "NQ")});
 }
 
 TEST_F(LoadMarketsTest, ListsComeFromTheTextBeforeAZeroByte) {
@@ -111,7 +111,7 @@ TEST_F(LoadMarketsTest, ListsComeFromTheTextBeforeAZeroByte) {
   const std::string document = market_document("SH SZ", section("SH", "上海")) + "\0"s + section("SZ", "深圳");
   const LoadOutcome outcome = load(document);
   const auto& rows = std::get<MarketRows>(outcome);
-  EXPECT_EQ(rows.in_use, Items{item("上海", "SH")});
+  EXPECT_EQ(rows.texts(rows.in_use), Items{item("上海", "SH")});
   EXPECT_EQ(config.document_bytes(), document);
   EXPECT_EQ(config.market_document(), document.substr(0, document.find('\0')));
 }
@@ -162,7 +162,7 @@ TEST_F(LoadMarketsTest, PutsBackWhatAKilledRewriteLeft) {
   put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup", textops::detail::backup_header(target, old.size()) + old);
   const LoadOutcome outcome = config.load_markets();
   ASSERT_TRUE(std::holds_alternative<MarketRows>(outcome));
-  EXPECT_EQ(std::get<MarketRows>(outcome).in_use, Items{item("上海", "SH")});
+  EXPECT_EQ(std::get<MarketRows>(outcome).texts(std::get<MarketRows>(outcome).in_use), Items{item("上海", "SH")});
   EXPECT_EQ(testing_support::read_bytes(market_path()), old);
   EXPECT_EQ(testing_support::entries_of(market_path().parent_path()), std::vector<std::string>{"Market.xml"});
 }

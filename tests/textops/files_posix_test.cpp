@@ -136,7 +136,8 @@ TEST_F(PosixFilesTest, ReadAndWriteRefuseAFifoWithoutBlocking) {
     alarm(5);
     if (file_read_all(at("Market.xml")).error() != file_errc::not_a_regular_file) return 1;
     if (file_write_all(at("Market.xml"), "x") != file_errc::not_a_regular_file) return 2;
-    const ExpectedContent expected{"x", std::nullopt};
+    const std::string_view x[] = {"x"};
+    const ExpectedContent expected{x, std::nullopt};
     const std::string_view pieces[] = {"y"};
     if (file_write_all(at("Market.xml"), pieces, &expected) != file_errc::not_a_regular_file) return 3;
     return file_recover(at("Market.xml")).value_or(true) ? 4 : 0;
@@ -171,7 +172,8 @@ TEST_F(PosixFilesTest, GuardedWriteWritesOnlyOverWhatWasSeen) {
     ASSERT_TRUE(file_read_all(at("Market.xml"), &seen).has_value());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a later date for the rewrites
     c.meanwhile();
-    const ExpectedContent expected{"seen", seen};
+    const std::string_view seen_bytes[] = {"se", "en"};
+    const ExpectedContent expected{seen_bytes, seen};
     FileStamp written;
     EXPECT_EQ(file_write_all(at("Market.xml"), pieces, &expected, &written), c.want);
     EXPECT_EQ(read_bytes(root_ / "Market.xml"), c.after);
@@ -182,7 +184,8 @@ TEST_F(PosixFilesTest, GuardedWriteWritesOnlyOverWhatWasSeen) {
     }
   }
   fs::remove(root_ / "Market.xml");
-  const ExpectedContent expected{"seen", std::nullopt};
+  const std::string_view seen_bytes[] = {"seen"};
+  const ExpectedContent expected{seen_bytes, std::nullopt};
   EXPECT_EQ(failure_kind(file_write_all(at("Market.xml"), pieces, &expected)), FailureKind::missing);
   EXPECT_FALSE(fs::exists(root_ / "Market.xml")) << "a vanished file is not created again";
   EXPECT_EQ(entries_of(root_), std::vector<std::string>{});
@@ -202,7 +205,8 @@ TEST_F(PosixFilesTest, AWriterWaitsForAnotherCopyOfThisProgram) {
     rename((root_ / "next").c_str(), (root_ / "Market.xml").c_str());
     close(held);
   });
-  const ExpectedContent expected{"seen", seen};
+  const std::string_view seen_bytes[] = {"seen"};
+  const ExpectedContent expected{seen_bytes, seen};
   const std::string_view pieces[] = {"mine"};
   EXPECT_EQ(file_write_all(at("Market.xml"), pieces, &expected), file_errc::changed);
   other.join();
