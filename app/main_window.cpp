@@ -13,10 +13,7 @@ using hostcfg::ListBox;
 using hostcfg::StoreOutcome;
 
 MainWindow::MainWindow(WindowHost& host, textops::Text program_directory)
-    : host_(host),
-      controls_(lists_, host),
-      markets_(hostcfg::HostFolder(std::move(program_directory))),
-      purge_(host) {}
+    : host_(host), controls_(lists_, host), markets_(hostcfg::HostFolder(std::move(program_directory))), purge_(host) {}
 
 void MainWindow::fill_main_window() {
   host_.apply_theme();
@@ -25,8 +22,6 @@ void MainWindow::fill_main_window() {
   lists_.clear(kInUseList);
   lists_.clear(kTrimmedList);
   const hostcfg::LoadOutcome outcome = markets_.load_markets();
-  if (check_terminal())
-    host_.post([this, name = *terminal_] { host_.show_failure(messages::terminal_running(name)); });
   show_rows(outcome);
   if (const auto* unusable = std::get_if<hostcfg::Unusable>(&outcome);
       unusable && unusable->cause == hostcfg::Unusable::Cause::interrupted_write)
@@ -51,8 +46,16 @@ bool MainWindow::check_terminal() {
   return terminal_.has_value();
 }
 
+void MainWindow::on_first_paint() {
+  painted_ = true;
+  if (!check_terminal()) return;
+  if (!busy_) show_idle_caption();
+  host_.show_failure(messages::terminal_running(*terminal_));
+}
+
 void MainWindow::on_activated() {
-  if (busy_) return;
+  // The window is activated as it first shows: the first paint looks then.
+  if (busy_ || !painted_) return;
   check_terminal();
   show_idle_caption();
 }
@@ -101,15 +104,16 @@ void MainWindow::move_market(ListBox from) {
   if (!code) return;
 
   set_busy(WindowHost::Busy::moving);
-  // A running terminal may write its own settings back when it exits; the
-  // move goes ahead, and the caption says so.
-  check_terminal();
-  show_idle_caption();
   // Read at the moment of the trim: toggling the box between moves counts.
   const bool purge_asked = from == kInUseList && host_.is_checked(hostcfg::kPurgeBox);
   const hostcfg::MoveOutcome outcome =
       from == kInUseList ? hostcfg::trim(markets_, *code) : hostcfg::restore(markets_, *code);
   const StoreOutcome& store = outcome.store;
+  // A running terminal may write its own settings back when it exits; the
+  // move goes ahead all the same, and the caption says so, looked at once
+  // the move is on disk so that it never holds the move up.
+  check_terminal();
+  show_idle_caption();
   switch (store.status) {
     case StoreOutcome::Status::written:
       if (purge_asked && !outcome.data_folder.empty()) return start_purge(outcome.data_folder, textops::Text(*code));

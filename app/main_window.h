@@ -105,6 +105,10 @@ class MainWindow {
   // The user asked to close the window. True: close now. False: a purge is
   // running; the window closes by itself once it has ended.
   [[nodiscard]] bool on_close_requested();
+  // The window has been painted for the first time. Looking through the
+  // running programs for the terminal takes a few milliseconds: it is done
+  // now, once the user sees the window, and told if one is found.
+  void on_first_paint();
   // The window became the active one again: the user may have closed the
   // terminal meanwhile, so the caption is brought up to date.
   void on_activated();
@@ -140,6 +144,7 @@ class MainWindow {
   PurgeWorker purge_;
   bool usable_ = false;
   std::optional<textops::Text> terminal_;
+  bool painted_ = false;
   bool busy_ = false;
   bool close_pending_ = false;
   textops::Text purging_code_;

@@ -1,27 +1,34 @@
-// Ends a probe's event loop once its window has been painted for the first
-// time, so a start-up is timed up to what the user sees, not merely up to the
-// window being asked to show.
+// Calls `then` once a window has been painted for the first time, after the
+// paint itself (children included) is done, so a start-up is timed up to
+// what the user sees, not merely up to the window being asked to show.
 #pragma once
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
+#include <functional>
 
-class QuitAfterFirstPaint : public QObject {
+namespace bench {
+
+class AfterFirstPaint : public QObject {
  public:
-  explicit QuitAfterFirstPaint(QWidget* window) { window->installEventFilter(this); }
+  AfterFirstPaint(QWidget* window, std::function<void()> then) : then_(std::move(then)) {
+    window->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !seen_) {
       seen_ = true;
-      // Queued: the paint itself, children included, completes first.
-      QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(QCoreApplication::instance(), then_, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  std::function<void()> then_;
   bool seen_ = false;
 };
+
+}  // namespace bench

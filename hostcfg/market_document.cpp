@@ -35,16 +35,21 @@ void for_each_whole_code(std::string_view list, std::string_view code, Visit vis
 
 bool has_separator(std::string_view code) { return std::any_of(code.begin(), code.end(), is_code_separator); }
 
-// Piece 1 is the head of the document and piece 2 its first section, which
-// is never a market of its own.
+// The document's text splits at its section markers: the first piece is its
+// head and the second its first section, which is never a market of its own;
+// every further piece is a market. Gives how many pieces there were.
 template <typename Visit>
-void for_each_market(const Text& markets_list, const std::vector<std::string_view>& pieces, Visit visit) {
+std::size_t for_each_market(std::string_view markets_list, std::string_view text, Visit visit) {
   const WholeCodes in_use(markets_list);
-  for (std::size_t i = 2; i < pieces.size(); ++i) {
-    const std::string_view code = textops::text_between_view(pieces[i], "\"", "\"");
-    const std::string_view name = textops::text_between_view(pieces[i], kNameContentStart, kEntryEnd);
+  std::size_t pieces = 0;
+  textops::for_each_split_view(text, kSectionMarker, [&](std::string_view piece) {
+    if (pieces++ < 2) return true;
+    const std::string_view code = textops::text_between_view(piece, "\"", "\"");
+    const std::string_view name = textops::text_between_view(piece, kNameContentStart, kEntryEnd);
     visit(code, name, in_use.contains(code));
-  }
+    return true;
+  });
+  return pieces;
 }
 
 bool hidden_name(std::string_view name) { return textops::text_find(name, "-") > 0; }
@@ -79,23 +84,63 @@ bool is_whole_code_in(std::string_view markets_list, std::string_view code) {
   return found;
 }
 
+namespace {
+
+std::uint64_t hash_of(std::string_view code) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char byte : code) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+  return hash;
+}
+
+// The separated pieces of a markets list, in order.
+template <typename Visit>
+void for_each_piece(std::string_view markets_list, Visit visit) {
+  std::size_t begin = 0;
+  while (begin <= markets_list.size()) {
+    std::size_t end = begin;
+    while (end < markets_list.size() && !is_code_separator(markets_list[end])) ++end;
+    if (end > begin) visit(markets_list.substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
+
+}  // namespace
+
 // A whole occurrence of a code without a separator is exactly one of the
 // list's separated pieces: a piece begins after a separator byte, which ends a
 // character whether it stands alone or is a second byte, so every piece begins
 // at a character start.
 WholeCodes::WholeCodes(std::string_view markets_list) : list_(markets_list) {
-  std::size_t begin = 0;
-  while (begin <= markets_list.size()) {
-    std::size_t end = begin;
-    while (end < markets_list.size() && !is_code_separator(markets_list[end])) ++end;
-    if (end > begin) codes_.insert(markets_list.substr(begin, end - begin));
-    begin = end + 1;
+  std::size_t pieces = 0;
+  for_each_piece(markets_list, [&](std::string_view) { ++pieces; });
+  std::size_t size = 16;
+  while (size < 2 * pieces) size *= 2;
+  slots_.resize(size);
+  for_each_piece(markets_list, [&](std::string_view code) {
+    const std::uint64_t hash = hash_of(code);
+    slots_[index_for(code, hash)] =
+        Slot{static_cast<std::uint32_t>(code.data() - markets_list.data()), static_cast<std::uint32_t>(hash >> 32)};
+  });
+}
+
+// The slot that holds `code`, else the free slot where it would go.
+std::size_t WholeCodes::index_for(std::string_view code, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const auto tag = static_cast<std::uint32_t>(hash >> 32);
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot slot = slots_[at];
+    if (slot.begin == kFree) return at;
+    if (slot.tag != tag) continue;
+    const std::string_view rest = list_.substr(slot.begin);
+    if (rest.substr(0, code.size()) == code && (rest.size() == code.size() || is_code_separator(rest[code.size()])))
+      return at;
   }
 }
 
 bool WholeCodes::contains(std::string_view code) const {
+  if (code.empty()) return false;
   if (has_separator(code)) return is_whole_code_in(list_, code);
-  return codes_.count(code) != 0;
+  return slots_[index_for(code, hash_of(code))].begin != kFree;
 }
 
 Text remove_whole_code(std::string_view markets_list, std::string_view code) {
@@ -125,8 +170,7 @@ std::optional<std::pair<std::size_t, std::size_t>> markets_entry_content(std::st
 Text with_markets_entry(std::string_view document, std::string_view new_list) {
   const auto content = markets_entry_content(document);
   if (!content) return Text(document);
-  return textops::text_join(
-      {document.substr(0, content->first), new_list, document.substr(content->second)});
+  return textops::text_join({document.substr(0, content->first), new_list, document.substr(content->second)});
 }
 
 LoadOutcome MarketConfig::load_markets() {
@@ -154,26 +198,27 @@ LoadOutcome MarketConfig::load_markets() {
   const std::string_view text = all.substr(0, text_size_);
   entry_.reset();
   if (const auto content = markets_entry_content(text))
-    entry_ = Entry{content->first, content->second, Text(text.substr(content->first, content->second - content->first))};
+    entry_ =
+        Entry{content->first, content->second, Text(text.substr(content->first, content->second - content->first))};
   if (text.empty()) return Unusable{Unusable::Cause::reads_empty, {}};
 
-  const auto pieces = textops::text_split_views(text, kSectionMarker);
-  if (pieces.size() < 3) return Unusable{Unusable::Cause::too_few_sections, {}};
   markets_list_ = textops::text_between(text, kMarketsEntry, kEntryEnd);
   MarketRows rows{bytes_, {}, {}};
   auto ref = [&](std::string_view name, std::string_view code) {
     return RowRef{static_cast<std::uint32_t>(name.data() - all.data()), static_cast<std::uint32_t>(name.size()),
                   static_cast<std::uint32_t>(code.data() - all.data()), static_cast<std::uint32_t>(code.size())};
   };
-  for_each_market(markets_list_, pieces, [&](std::string_view code, std::string_view name, bool in_use) {
-    // A missing marker gives an empty view that points nowhere in particular.
-    if (name.empty()) name = all.substr(0, 0);
-    if (code.empty()) code = all.substr(0, 0);
-    if (in_use)
-      rows.in_use.push_back(ref(name, code));
-    else if (!hidden_name(name))
-      rows.trimmed.push_back(ref(name, code));
-  });
+  const std::size_t pieces =
+      for_each_market(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
+        // A missing marker gives an empty view that points nowhere in particular.
+        if (name.empty()) name = all.substr(0, 0);
+        if (code.empty()) code = all.substr(0, 0);
+        if (in_use)
+          rows.in_use.push_back(ref(name, code));
+        else if (!hidden_name(name))
+          rows.trimmed.push_back(ref(name, code));
+      });
+  if (pieces < 3) return Unusable{Unusable::Cause::too_few_sections, {}};
   return rows;
 }
 
@@ -217,9 +262,7 @@ bool MarketConfig::entry_complete() const {
 std::vector<Market> MarketConfig::markets() const {
   std::vector<Market> out;
   const Text text = market_document();
-  const auto pieces = textops::text_split_views(text, kSectionMarker);
-  if (pieces.size() < 3) return out;
-  for_each_market(markets_list_, pieces, [&](std::string_view code, std::string_view name, bool in_use) {
+  for_each_market(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
     out.push_back({Text(code), Text(name), in_use, !in_use && hidden_name(name)});
   });
   return out;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -96,14 +95,26 @@ struct StoreOutcome {
 
 // The whole codes of a markets list, for many membership questions: answers
 // as is_whole_code_in does, in constant time for codes without a separator.
+// The codes sit in one compact open-addressed table, so that a question
+// about a list of a hundred thousand codes costs a memory access or two, not
+// a walk through scattered nodes.
 class WholeCodes {
  public:
   explicit WholeCodes(std::string_view markets_list);
   [[nodiscard]] bool contains(std::string_view code) const;
 
  private:
+  // A code of the list by where it begins there (it runs to the next
+  // separator; a list comes from a document of at most 2 GiB), with the high
+  // half of its hash.
+  struct Slot {
+    std::uint32_t begin = kFree;
+    std::uint32_t tag = 0;
+  };
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  [[nodiscard]] std::size_t index_for(std::string_view code, std::uint64_t hash) const;
   std::string_view list_;
-  std::unordered_set<std::string_view> codes_;
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
 };
 
 // `markets_list` with every whole occurrence of `code` taken out; the

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/xattr.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -142,19 +144,35 @@ std::error_code write_all_at(int fd, std::span<const std::string_view> pieces, o
   return {};
 }
 
+// Asks for the large pages of the system for a large buffer about to be
+// written whole: one fault for every 2 MiB instead of one for every 4 KiB.
+// Only advice; where it is not taken, nothing changes.
+void advise_huge_pages(char* begin, std::size_t size) {
+  constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
+  if (size < 4 * kHuge) return;
+  const auto first = (reinterpret_cast<std::uintptr_t>(begin) + kHuge - 1) & ~(kHuge - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(kHuge - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Reads `size` bytes from offset 0; a file that is shorter by now gives what it
-// holds.
+// holds. The bytes come through a small buffer that stays in the cache and are
+// appended once to their place, which is never filled with zeros first: a
+// large document is written to memory once, not twice.
 Result<Bytes> read_all_at(int fd, std::size_t size) {
-  Bytes buffer(size, '\0');
-  std::size_t got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n = ::pread(fd, buffer.data() + got, buffer.size() - got, static_cast<off_t>(got));
+  constexpr std::size_t kChunk = 256 * 1024;
+  Bytes buffer;
+  buffer.reserve(size);
+  advise_huge_pages(buffer.data(), size);
+  const auto chunk = std::make_unique<char[]>(std::min(size, kChunk) + 1);
+  while (buffer.size() < size) {
+    const std::size_t want = std::min(size - buffer.size(), kChunk);
+    const ssize_t n = ::pread(fd, chunk.get(), want, static_cast<off_t>(buffer.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return last_error();
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    buffer.append(chunk.get(), static_cast<std::size_t>(n));
   }
-  buffer.resize(got);
   return buffer;
 }
 
@@ -249,8 +267,7 @@ bool keep_metadata(int fd, int old, const struct stat& st) {
   // The folder's default ACL may have given the new file attributes the old
   // one never had.
   for (const std::string& name : xattr_names(fd)) {
-    if (std::find(old_names.begin(), old_names.end(), name) == old_names.end() &&
-        ::fremovexattr(fd, name.c_str()) != 0)
+    if (std::find(old_names.begin(), old_names.end(), name) == old_names.end() && ::fremovexattr(fd, name.c_str()) != 0)
       return false;
   }
   for (const std::string& name : old_names) {
@@ -404,7 +421,8 @@ std::error_code rewrite_in_place(const Target& t, const struct stat& st, std::sp
   // itself stays as it is until the copy of its old bytes exists.
   const auto old_size = static_cast<std::uint64_t>(st.st_size);
   if (size > old_size &&
-      ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(old_size), static_cast<off_t>(size - old_size)) != 0 &&
+      ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(old_size), static_cast<off_t>(size - old_size)) !=
+          0 &&
       (errno == ENOSPC || errno == EDQUOT))
     return last_error();
 
@@ -663,7 +681,8 @@ Result<Bytes> file_read_all(std::string_view path, FileStamp* stamp) {
   if (!bytes) return bytes.error();
   struct stat after;
   // A stamp is only worth keeping for the version that was read whole.
-  if (stamp) *stamp = ::fstat(fd.get(), &after) == 0 && stamp_of(after) == stamp_of(before) ? stamp_of(after) : FileStamp{};
+  if (stamp)
+    *stamp = ::fstat(fd.get(), &after) == 0 && stamp_of(after) == stamp_of(before) ? stamp_of(after) : FileStamp{};
   return bytes;
 }
 

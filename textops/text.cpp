@@ -124,17 +124,11 @@ std::vector<std::string_view> text_split_views(std::string_view text, std::optio
   if (text.empty() || (max_pieces && *max_pieces <= 0)) return {};
   const std::string_view delim = delimiter.value_or(",");
   if (delim.empty()) return {text};
-
   std::vector<std::string_view> pieces;
-  std::size_t piece_start = 0;
-  while (true) {
-    const std::size_t q = find_at_char_start(text, delim, piece_start, false);
-    if (q == npos) break;
-    pieces.push_back(text.substr(piece_start, q - piece_start));
-    piece_start = q + delim.size();
-    if (max_pieces && pieces.size() == static_cast<std::size_t>(*max_pieces)) return pieces;
-  }
-  if (piece_start < text.size()) pieces.push_back(text.substr(piece_start));
+  for_each_split_view(text, delim, [&](std::string_view piece) {
+    pieces.push_back(piece);
+    return !max_pieces || pieces.size() < static_cast<std::size_t>(*max_pieces);
+  });
   return pieces;
 }
 

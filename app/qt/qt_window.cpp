@@ -6,12 +6,17 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QWindow>
+#include <optional>
+#include <utility>
 
 #include "app/messages.h"
 #include "textops/codepage.h"
@@ -37,6 +42,12 @@ class RowsModel : public QAbstractListModel {
   RowsModel(const MarketLists& lists, ListBox which) : lists_(lists), which_(which) {}
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : lists_.count(which_); }
+  // What the base class gives, without the virtual calls it makes for each
+  // of the rows the list lays out.
+  QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override {
+    const bool inside = !parent.isValid() && column == 0 && row >= 0 && row < lists_.count(which_);
+    return inside ? createIndex(row, 0) : QModelIndex();
+  }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     return display(lists_.row(which_, index.row()));
@@ -68,15 +79,101 @@ class RowsModel : public QAbstractListModel {
   ListBox which_;
 };
 
+// Paints a row as the list shows it: clipped at the list's right edge, which
+// the run of 100 spaces before a market's code always lies beyond. Laying out
+// only the text before that run draws the same pixels (the row's size and its
+// selection stay those of the whole text) at a fraction of the cost. The size
+// of a row, which the list asks for again after every move, and the width of
+// the run are kept for as long as what they depend on stays the same.
+class RowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shown(option);
+    initStyleOption(&shown, index);
+    const qsizetype gap = shown.text.indexOf(kGap);
+    if (gap >= 0 && gap_width(shown.fontMetrics) >= shown.rect.width()) shown.text.truncate(gap);
+    style_of(shown)->drawControl(QStyle::CE_ItemViewItem, &shown, painter, shown.widget);
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem hinted(option);
+    initStyleOption(&hinted, index);
+    const QStyle* style = style_of(hinted);
+    const SizeKey key{hinted.text, hinted.font, style, hinted.direction, hinted.features, hinted.decorationSize};
+    if (!size_ || !(size_->first == key))
+      size_.emplace(key, style->sizeFromContents(QStyle::CT_ItemViewItem, &hinted, QSize(), hinted.widget));
+    return size_->second;
+  }
+
+ private:
+  struct SizeKey {
+    QString text;
+    QFont font;
+    const QStyle* style;
+    Qt::LayoutDirection direction;
+    QStyleOptionViewItem::ViewItemFeatures features;
+    QSize decoration;
+    bool operator==(const SizeKey&) const = default;
+  };
+
+  static QStyle* style_of(const QStyleOptionViewItem& option) {
+    return option.widget ? option.widget->style() : QApplication::style();
+  }
+
+  // Metrics compare equal only when they are copies of one another, which the
+  // kept copy guarantees to stay meaningful.
+  int gap_width(const QFontMetrics& metrics) const {
+    if (!gap_ || !(gap_->first == metrics)) gap_.emplace(metrics, metrics.horizontalAdvance(kGap));
+    return gap_->second;
+  }
+
+  static inline const QString kGap = QString(hostcfg::kItemGap, QLatin1Char(' '));
+  mutable std::optional<std::pair<SizeKey, QSize>> size_;
+  mutable std::optional<std::pair<QFontMetrics, int>> gap_;
+};
+
+// The window's icon, read as the PNG file it is: asked to guess, the reader
+// would first load every image plugin installed to ask whether it reads PNG.
+QIcon window_icon() {
+  QImageReader reader(QStringLiteral(":/tarnwick-48.png"), "png");
+  reader.setAutoDetectImageFormat(false);
+  return QIcon(QPixmap::fromImage(reader.read()));
+}
+
+// Drops the input that reaches the window while it is discarded: the clicks
+// and keys that were queued while a move was being carried out.
+class InputDropper : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!dropping) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+        return true;
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+  bool dropping = false;
+};
+
 QtMainWindow::QtMainWindow(textops::Text program_directory)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint),
       logic_(*this, std::move(program_directory)) {
   setObjectName("窗口");
   setWindowTitle(display(messages::kCaption));
-  QIcon icon(":/tarnwick-256.png");
-  icon.addFile(":/tarnwick-48.png");
-  setWindowIcon(icon);
+  // 48 pixels are all a title bar or task switcher draws; the larger picture
+  // is the desktop entry's.
+  setWindowIcon(window_icon());
   setBackgroundRole(QPalette::Window);
   setAutoFillBackground(true);
   // Until the frame is known the window is its client area; fit_outer_size
@@ -84,6 +181,8 @@ QtMainWindow::QtMainWindow(textops::Text program_directory)
   setFixedSize(kOuterWidth, kOuterHeight);
   build_controls();
   logic_.lists().set_observer(this);
+  dropper_ = std::make_unique<InputDropper>();
+  QApplication::instance()->installEventFilter(dropper_.get());
 
   // Esc without Ctrl, Shift or Alt closes; a shortcut matches its modifiers
   // exactly, so Ctrl+Esc and the others do nothing.
@@ -124,6 +223,7 @@ void QtMainWindow::build_controls() {
         auto* view = new QListView(this);
         models_[slot(which)] = std::make_unique<RowsModel>(logic_.lists(), which);
         view->setModel(models_[slot(which)].get());
+        view->setItemDelegate(new RowDelegate(view));
         view->setSelectionMode(QAbstractItemView::SingleSelection);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -190,6 +290,14 @@ bool QtMainWindow::event(QEvent* event) {
       fit_outer_size();
       logic_.on_activated();
       break;
+    case QEvent::Paint:
+      // Queued: after the paint, children included, has been done.
+      if (!painted_) {
+        painted_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { logic_.on_first_paint(); }, Qt::QueuedConnection);
+      }
+      break;
     default:
       break;
   }
@@ -224,32 +332,41 @@ void QtMainWindow::set_caption(std::string_view caption) { setWindowTitle(displa
 
 void QtMainWindow::set_busy(Busy busy) {
   const Busy before = std::exchange(busy_, busy);
-  // The wait cursor only for work that can take visible time: loading its
-  // theme costs more than writing a small document.
-  if (busy == Busy::purging && before != Busy::purging) QApplication::setOverrideCursor(Qt::WaitCursor);
-  if (before == Busy::idle && busy != Busy::idle) {
+  // Only a purge, which can take seconds, shows: the controls are greyed and
+  // the wait cursor shows (loading its theme costs more than writing a small
+  // document). A move of a few milliseconds shows nothing of the kind.
+  if (busy == Busy::purging && before != Busy::purging) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     focus_before_busy_ = focusWidget();
     for (QListView* view : lists_) view->setEnabled(false);
     for (QCheckBox* box : check_boxes_) box->setEnabled(false);
   }
   if (busy != Busy::idle || before == Busy::idle) return;
-  // Input that arrived meanwhile reaches the controls while they are still
-  // disabled, and so goes nowhere.
+  // Input that arrived meanwhile is delivered now, and dropped.
+  dropper_->dropping = true;
   discarding_input_ = true;
   QCoreApplication::processEvents();
   discarding_input_ = false;
-  for (QListView* view : lists_) view->setEnabled(true);
-  for (QCheckBox* box : check_boxes_) box->setEnabled(true);
-  if (focus_before_busy_) focus_before_busy_->setFocus(Qt::OtherFocusReason);
-  if (before == Busy::purging) QApplication::restoreOverrideCursor();
+  dropper_->dropping = false;
+  if (before == Busy::purging) {
+    for (QListView* view : lists_) view->setEnabled(true);
+    for (QCheckBox* box : check_boxes_) box->setEnabled(true);
+    if (focus_before_busy_) focus_before_busy_->setFocus(Qt::OtherFocusReason);
+    QApplication::restoreOverrideCursor();
+  }
 }
 
 void QtMainWindow::repaint_lists() {
-  for (QListView* view : lists_) view->viewport()->repaint();
+  // One paint of the window over both lists: one flush to the screen, where
+  // painting each list alone would wait for two.
+  QRegion lists;
+  for (QListView* view : lists_) lists += QRect(view->viewport()->mapTo(this, QPoint(0, 0)), view->viewport()->size());
+  repaint(lists);
 }
 
 void QtMainWindow::post(std::function<void()> work) {
-  QMetaObject::invokeMethod(this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
 }
 
 void QtMainWindow::show_failure(std::string_view message) {

@@ -15,6 +15,7 @@ class QListView;
 namespace app::qt {
 
 class RowsModel;
+class InputDropper;
 
 class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Observer {
  public:
@@ -58,13 +59,15 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   void show_selection(hostcfg::ListBox which);
 
   std::array<std::unique_ptr<RowsModel>, 2> models_;
+  std::unique_ptr<InputDropper> dropper_;
   std::array<QListView*, 2> lists_{};
   std::array<QCheckBox*, 2> check_boxes_{};
   QWidget* focus_before_busy_ = nullptr;
   Busy busy_ = Busy::idle;
   bool fitted_ = false;
-  bool syncing_ = false;            // the logic, not the user, changes a view
-  bool discarding_input_ = false;   // input that arrived while busy is being dropped
+  bool painted_ = false;
+  bool syncing_ = false;           // the logic, not the user, changes a view
+  bool discarding_input_ = false;  // input that arrived while busy is being dropped
   bool close_confirmed_ = false;
   // Last: it goes first, and waits for a purge still running while everything
   // the purge reports to is still there.

@@ -21,6 +21,8 @@ constexpr wchar_t kWindowClass[] = L"Tarnwick\u7A97\u53E3";  // Tarnwick窗口
 constexpr int kFirstControlId = 100;
 // Tells the window that work was posted for it.
 constexpr UINT kRunPosted = WM_APP + 1;
+// Sent to itself once the window has been painted for the first time.
+constexpr UINT kFirstPainted = WM_APP + 2;
 constexpr int kIconId = 1;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
@@ -75,8 +77,8 @@ bool Win32MainWindow::create(HINSTANCE instance) {
   const std::wstring caption = display(messages::kCaption);
   // Caption, system menu and close button; no sizing frame, no minimise or
   // maximise box. Made at the size for 96 DPI, then laid out for its own.
-  CreateWindowExW(0, kWindowClass, caption.c_str(), kStyle, 0, 0, kOuterWidth, kOuterHeight, nullptr, nullptr,
-                  instance, this);
+  CreateWindowExW(0, kWindowClass, caption.c_str(), kStyle, 0, 0, kOuterWidth, kOuterHeight, nullptr, nullptr, instance,
+                  this);
   if (!hwnd_ || !create_controls(instance)) return false;
   lay_out(dpi::of_window(hwnd_), nullptr);
   return true;
@@ -92,7 +94,6 @@ bool Win32MainWindow::create_controls(HINSTANCE instance) {
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     if (!child) return false;
     if (control.control_class == ControlClass::选择框) Button_SetCheck(child, BST_CHECKED);
-    if (control.control_class == ControlClass::列表框) SetWindowSubclass(child, list_proc, 0, reinterpret_cast<DWORD_PTR>(this));
     controls_[i] = child;
   }
   order_tab_stops();
@@ -164,7 +165,15 @@ void Win32MainWindow::order_tab_stops() {
   }
 }
 
-void Win32MainWindow::fill() { logic_.fill_main_window(); }
+// The lists are filled before they are subclassed: under Wine every row
+// added to a subclassed list box costs several times as much.
+void Win32MainWindow::fill() {
+  logic_.fill_main_window();
+  for (const ControlSpec& control : kLayout) {
+    if (control.list)
+      SetWindowSubclass(controls_[layout_index(control.name)], list_proc, 0, reinterpret_cast<DWORD_PTR>(this));
+  }
+}
 
 void Win32MainWindow::show() {
   ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -231,6 +240,15 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kRunPosted:
       run_posted();
       return 0;
+    case WM_PAINT:
+      if (!painted_) {
+        painted_ = true;
+        PostMessageW(hwnd_, kFirstPainted, 0, 0);
+      }
+      break;
+    case kFirstPainted:
+      logic_.on_first_paint();
+      return 0;
     case WM_DPICHANGED:
       lay_out(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
       return 0;
@@ -289,26 +307,32 @@ void Win32MainWindow::set_caption(std::string_view caption) { SetWindowTextW(hwn
 
 void Win32MainWindow::set_busy(Busy busy) {
   const Busy before = std::exchange(busy_, busy);
-  if (busy == Busy::purging) SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  if ((before == Busy::idle) == (busy == Busy::idle)) return;
-  if (busy != Busy::idle) {
+  // Only a purge, which can take seconds, greys the controls and shows the
+  // wait cursor; a move of a few milliseconds handles no messages meanwhile,
+  // and what arrived during it is dropped below.
+  if (busy == Busy::purging && before != Busy::purging) {
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     focus_before_busy_ = GetFocus();
-  } else {
-    // Clicks and keys that arrived while the controls took no input are
-    // dropped, not delivered to the lists as they are now.
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE | PM_NOYIELD)) {
-    }
-    while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD)) {
-    }
+    enable_input(false);
   }
-  for (const ControlSpec& control : kLayout) {
-    if (control.list || control.check_box)
-      EnableWindow(controls_[layout_index(control.name)], busy == Busy::idle ? TRUE : FALSE);
+  if (busy != Busy::idle || before == Busy::idle) return;
+  // Clicks and keys that arrived while the window took no input are dropped,
+  // not delivered to the lists as they are now.
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE | PM_NOYIELD)) {
   }
-  if (busy == Busy::idle) {
+  while (PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD)) {
+  }
+  if (before == Busy::purging) {
+    enable_input(true);
     if (focus_before_busy_ && IsWindow(focus_before_busy_)) SetFocus(focus_before_busy_);
-    if (before == Busy::purging) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  }
+}
+
+void Win32MainWindow::enable_input(bool enabled) {
+  for (const ControlSpec& control : kLayout) {
+    if (control.list || control.check_box) EnableWindow(controls_[layout_index(control.name)], enabled ? TRUE : FALSE);
   }
 }
 
@@ -365,7 +389,10 @@ void Win32MainWindow::rows_changed(ListBox which, MarketLists::Change change) {
     case MarketLists::Change::Kind::reset:
       SendMessageW(box, WM_SETREDRAW, FALSE, 0);
       ListBox_ResetContent(box);
-      for (std::int32_t i = 0; i < lists.count(which); ++i) ListBox_AddString(box, display(lists.row(which, i)).c_str());
+      // Room for all the rows at once, of about the length a row has.
+      SendMessageW(box, LB_INITSTORAGE, static_cast<WPARAM>(lists.count(which)), lists.count(which) * 240);
+      for (std::int32_t i = 0; i < lists.count(which); ++i)
+        ListBox_AddString(box, display(lists.row(which, i)).c_str());
       SendMessageW(box, WM_SETREDRAW, TRUE, 0);
       InvalidateRect(box, nullptr, TRUE);
       break;

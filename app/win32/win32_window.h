@@ -66,6 +66,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   void order_tab_stops();
   void lay_out(UINT dpi, const RECT* suggested);
   void run_posted();
+  void enable_input(bool enabled);
   HWND list(hostcfg::ListBox which) const;
   HWND check_box(hostcfg::CheckBox which) const;
 
@@ -75,6 +76,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   std::array<HWND, kLayout.size()> controls_{};
   // Whether the double-click a list box is about to report hit one of its rows.
   bool double_click_on_row_ = false;
+  bool painted_ = false;
   Busy busy_ = Busy::idle;
   HWND focus_before_busy_ = nullptr;
   // Work posted from other threads, run on the UI thread.

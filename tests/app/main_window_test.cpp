@@ -43,8 +43,8 @@ class RecordingHost : public testing_support::FakeHost, public MarketLists::Obse
 };
 
 std::string two_markets() {
-  return testing_support::market_document("SH", testing_support::section("SH", "上海") +
-                                                    testing_support::section("HK", "香港"));
+  return testing_support::market_document(
+      "SH", testing_support::section("SH", "上海") + testing_support::section("HK", "香港"));
 }
 
 using MainWindowTest = testing_support::HostFolderTest;
@@ -64,7 +64,11 @@ TEST_F(MainWindowTest, FillThemesDetectsClearsThenLoads) {
   EXPECT_EQ(window.lists().row(kTrimmedList, 0), item("香港", "HK"));
   EXPECT_FALSE(host.is_checked(kImOffBox));
   EXPECT_EQ(host.caption, "Tarnwick");
-  EXPECT_EQ(host.run_posted(), 0) << "nothing to tell";
+  EXPECT_EQ(host.run_posted(), 0);
+  // Once the window shows: the look for a running terminal, with nothing to tell.
+  window.on_first_paint();
+  EXPECT_EQ(host.failures, Rows{});
+  EXPECT_EQ(host.caption, "Tarnwick");
 }
 
 TEST_F(MainWindowTest, UnusableDocumentSetsTheFailureCaption) {
@@ -113,8 +117,7 @@ TEST_F(MainWindowTest, AScriptThatCannotBeWrittenPutsTheBoxBack) {
   window.on_check_box_clicked(kImOffBox);
   EXPECT_FALSE(host.is_checked(kImOffBox)) << "the box shows what the script still says";
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
-  EXPECT_EQ(host.failures,
-            Rows{messages::script_not_written(std::make_error_code(std::errc::permission_denied))});
+  EXPECT_EQ(host.failures, Rows{messages::script_not_written(std::make_error_code(std::errc::permission_denied))});
 }
 
 TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
@@ -133,8 +136,7 @@ TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   EXPECT_EQ(host.failures, Rows{}) << "no message before the window is shown";
   host.run_posted();
   ASSERT_EQ(host.failures.size(), 1u);
-  EXPECT_EQ(host.failures[0],
-            messages::document_not_recovered(std::make_error_code(std::errc::permission_denied)));
+  EXPECT_EQ(host.failures[0], messages::document_not_recovered(std::make_error_code(std::errc::permission_denied)));
   EXPECT_EQ(read_bytes(market_path()), "torn");
 }
 

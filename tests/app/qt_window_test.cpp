@@ -1,17 +1,18 @@
 // The Qt window on the offscreen platform, driven with real mouse and key
 // events and checked by its controls and by the bytes on disk.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <QTimer>
 
 #include <QElapsedTimer>
 #include <cstdlib>
@@ -291,30 +292,68 @@ void QtWindowTest::rows_show_their_decoding() {
   auto* list = child<QListView>(&window, "列表框1");
   QCOMPARE(text(list, 0), QString::fromUtf8("正在使用市场"));
   QCOMPARE(text(list, 1), QString::fromUtf8("\uFFFD invalid \uFFFD"));  // one character each, shown replaced
-  QCOMPARE(text(list, 2), QString::fromUtf8("€"));  // the euro sign in code page 936
+  QCOMPARE(text(list, 2), QString::fromUtf8("€"));                      // the euro sign in code page 936
   QCOMPARE(window.controls().list_item_text(ListBox::列表框1, 1), rows[1]);
+}
+
+// The rows are painted without the part past their gap, which is never in
+// sight; what reaches the screen is what the plain item painter draws.
+void QtWindowTest::rows_look_as_the_plain_painter_draws_them() {
+  write_bytes(market_path(), document("SH SZ"));
+  auto window = open_window();
+  QVERIFY(window);
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  auto* left_out = child<QListView>(window.get(), "列表框2");
+  window->controls().list_add_item(ListBox::列表框1, cp936("短"));  // no gap at all
+  window->controls().list_add_item(ListBox::列表框1,
+                                   cp936("很长很长很长很长很长很长的市场名称") + std::string(100, ' ') + "LONG");
+  window->controls().list_add_item(ListBox::列表框2, std::string(100, ' ') + "GAPFIRST");
+  in_use->setCurrentIndex(in_use->model()->index(1, 0));
+  left_out->setCurrentIndex(left_out->model()->index(0, 0));
+  for (QListView* list : {in_use, left_out}) {
+    const QImage ours = list->grab().toImage();
+    QAbstractItemDelegate* own = list->itemDelegate();
+    QStyledItemDelegate plain;
+    list->setItemDelegate(&plain);
+    const QImage reference = list->grab().toImage();
+    list->setItemDelegate(own);
+    QVERIFY(!ours.isNull());
+    QCOMPARE(ours, reference);
+  }
+  // Widened until the gap ends inside the row, the code shows and is drawn whole.
+  in_use->resize(2000, in_use->height());
+  const QImage wide = in_use->grab().toImage();
+  QAbstractItemDelegate* own = in_use->itemDelegate();
+  QStyledItemDelegate plain;
+  in_use->setItemDelegate(&plain);
+  QCOMPARE(wide, in_use->grab().toImage());
+  in_use->setItemDelegate(own);
 }
 
 void QtWindowTest::controls_keep_their_contract() {
   auto window = open_window();
   QVERIFY(window);
-  auto view = [&](ListBox which) { return child<QListView>(window.get(), which == ListBox::列表框1 ? "列表框1" : "列表框2"); };
-  testing_support::ContractSubject subject{
-      window->controls(),
-      [&](ListBox which, int row) {
-        QListView* list = view(which);
-        list->scrollTo(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
-      },
-      [&](ListBox which) {
-        std::vector<std::string> shown;
-        for (int i = 0; i < count(view(which)); ++i) shown.push_back(text(view(which), i).toStdString());
-        return shown;
-      },
-      [&](ListBox which) {
-        const QModelIndexList selected = view(which)->selectionModel()->selectedIndexes();
-        return selected.isEmpty() ? -1 : selected.first().row();
-      }};
+  auto view = [&](ListBox which) {
+    return child<QListView>(window.get(), which == ListBox::列表框1 ? "列表框1" : "列表框2");
+  };
+  testing_support::ContractSubject subject{window->controls(),
+                                           [&](ListBox which, int row) {
+                                             QListView* list = view(which);
+                                             list->scrollTo(list->model()->index(row, 0));
+                                             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                                               list->visualRect(list->model()->index(row, 0)).center());
+                                           },
+                                           [&](ListBox which) {
+                                             std::vector<std::string> shown;
+                                             for (int i = 0; i < count(view(which)); ++i)
+                                               shown.push_back(text(view(which), i).toStdString());
+                                             return shown;
+                                           },
+                                           [&](ListBox which) {
+                                             const QModelIndexList selected =
+                                                 view(which)->selectionModel()->selectedIndexes();
+                                             return selected.isEmpty() ? -1 : selected.first().row();
+                                           }};
   const auto failures = testing_support::controls_contract_failures(subject);
   QVERIFY2(failures.empty(), failures.empty() ? "" : failures.front().c_str());
 }
@@ -416,7 +455,9 @@ void QtWindowTest::purge_runs_while_the_window_keeps_working() {
   QVERIFY(titles.size() >= 2);
   QCOMPARE(titles.first(), QString::fromUtf8("Tarnwick - 正在清理 DATA\\SH：已删除 0 项"));
   for (const QString& title : titles.mid(1, titles.size() - 2))
-    QVERIFY2(QRegularExpression(QString::fromUtf8("^Tarnwick - 正在清理 DATA\\\\SH：已删除 [0-9,]+ 项$")).match(title).hasMatch(),
+    QVERIFY2(QRegularExpression(QString::fromUtf8("^Tarnwick - 正在清理 DATA\\\\SH：已删除 [0-9,]+ 项$"))
+                 .match(title)
+                 .hasMatch(),
              qPrintable(title));
 }
 
@@ -462,7 +503,8 @@ void QtWindowTest::caption_says_when_the_terminal_runs() {
   answer_next_message(&told);
   auto window = open_window();
   QVERIFY(window);
-  QCOMPARE(window->windowTitle(), QString::fromUtf8("Tarnwick - 终端正在运行"));
+  // Looked at once the window has been painted.
+  QVERIFY(QTest::qWaitFor([&] { return window->windowTitle() == QString::fromUtf8("Tarnwick - 终端正在运行"); }));
   QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }));
   QVERIFY2(told.startsWith(QString::fromUtf8("检测到行情终端正在运行（terminal）")), qPrintable(told));
   kill(terminal, SIGKILL);

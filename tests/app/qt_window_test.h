@@ -17,7 +17,9 @@ class QtMainWindow;
 // Calls `seen` when `target` is about to be painted.
 class PaintWatcher : public QObject {
  public:
-  PaintWatcher(QWidget* target, std::function<void()> seen) : seen_(std::move(seen)) { target->installEventFilter(this); }
+  PaintWatcher(QWidget* target, std::function<void()> seen) : seen_(std::move(seen)) {
+    target->installEventFilter(this);
+  }
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint) seen_();
     return false;
@@ -49,6 +51,7 @@ class QtWindowTest : public QObject {
   void double_click_moves_and_writes();
   void check_box_click_writes_new_state();
   void rows_show_their_decoding();
+  void rows_look_as_the_plain_painter_draws_them();
   void controls_keep_their_contract();
   void move_is_drawn_before_the_write();
   void purge_runs_while_the_window_keeps_working();

@@ -1,0 +1,34 @@
+// The Windows program's own window on a terminal folder, ending once it and
+// its controls have been painted for the first time: a start-up as the user
+// sees it, timed by the benchmark as the whole process. With "remove DIR" it
+// purges DIR as a trim does.
+// Usage: win32_probe.exe --folder DIR | win32_probe.exe remove DIR
+#include <windows.h>
+
+#include <string>
+
+#include "app/win32/win32_window.h"
+#include "textops/files.h"
+#include "textops/wide.h"
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) return 2;
+  const auto dir = textops::win32::wide_to_cp936(argv[2]);
+  if (!dir) return 2;
+  if (std::wstring(argv[1]) == L"remove") return textops::directory_remove(*dir).gone ? 0 : 1;
+  app::win32::Win32MainWindow window(*dir);
+  if (!window.create(GetModuleHandleW(nullptr))) return 3;
+  window.fill();
+  window.show();
+  MSG msg;
+  bool painted = false;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_PAINT && msg.hwnd == window.hwnd()) painted = true;
+    if (!window.pre_translate(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (painted && !(GetQueueStatus(QS_PAINT) >> 16)) ExitProcess(0);
+  }
+  return 0;
+}
