@@ -268,9 +268,16 @@ Result bench_purge_deep(const fs::path& work) {
 
 Result bench_startup_wine(const fs::path& host, const std::string& probe, const std::string& floor) {
   std::vector<double> m, f;
-  for (int i = 0; i < 9; ++i) {
-    m.push_back(run({"wine", probe, "--folder", wine_form(host)}));
-    f.push_back(run({"wine", floor}));
+  for (int i = 0; i < 15; ++i) {
+    const auto ours = [&] { m.push_back(run({"wine", probe, "--folder", wine_form(host)})); };
+    const auto theirs = [&] { f.push_back(run({"wine", floor})); };
+    if (i % 2 == 0) {
+      ours();
+      theirs();
+    } else {
+      theirs();
+      ours();
+    }
   }
   return {"startup_wine",
           median(m) / median(f),
@@ -330,7 +337,7 @@ int main(int argc, char** argv) {
   std::vector<Result> results;
   results.push_back(bench_text_find(doc10));
   {
-    const Paints p = paints(work, probe, fair, host200, {}, 15);
+    const Paints p = paints(work, probe, fair, host200, {}, 25);
     results.push_back({"startup", p.program_ms / p.floor_ms, 0.95, "the program, 100 + 100 rows, start to first paint",
                        "the fair window: the same controls, texts and 100 + 100 rows, no files", p.program_ms,
                        p.floor_ms, "ms"});

@@ -118,6 +118,13 @@ int main(int argc, char** argv) {
       const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
       mouse(list->viewport(), QEvent::MouseButtonPress, at);
       mouse(list->viewport(), QEvent::MouseButtonRelease, at);
+      // A person's double-click takes a tenth of a second or more: the first
+      // click is drawn (the row selected) before the second arrives.
+      {
+        QEventLoop between;
+        QTimer::singleShot(100, &between, &QEventLoop::quit);
+        between.exec();
+      }
       ::sync();
       // The second press of a double-click arrives as a press and a double-click.
       const long long start = bench::now_ns();

@@ -10,12 +10,15 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QWindow>
+#include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "app/messages.h"
@@ -84,7 +87,9 @@ class RowsModel : public QAbstractListModel {
 // only the text before that run draws the same pixels (the row's size and its
 // selection stay those of the whole text) at a fraction of the cost. The size
 // of a row, which the list asks for again after every move, and the width of
-// the run are kept for as long as what they depend on stays the same.
+// the run are kept for as long as what they depend on stays the same, and so
+// is the picture of each row drawn: a move shifts the rows of a list by one,
+// and copying their pictures redraws them without laying out their text again.
 class RowDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -94,7 +99,39 @@ class RowDelegate : public QStyledItemDelegate {
     initStyleOption(&shown, index);
     const qsizetype gap = shown.text.indexOf(kGap);
     if (gap >= 0 && gap_width(shown.fontMetrics) >= shown.rect.width()) shown.text.truncate(gap);
-    style_of(shown)->drawControl(QStyle::CE_ItemViewItem, &shown, painter, shown.widget);
+    const QStyle* style = style_of(shown);
+    const std::optional<QColor> ground = cacheable_ground(painter, shown);
+    if (!ground) return style->drawControl(QStyle::CE_ItemViewItem, &shown, painter, shown.widget);
+    PictureKey key{shown.text,
+                   shown.rect.size(),
+                   shown.state,
+                   shown.features,
+                   shown.font,
+                   shown.palette,
+                   shown.direction,
+                   shown.decorationSize,
+                   shown.displayAlignment,
+                   shown.textElideMode,
+                   shown.backgroundBrush,
+                   shown.checkState,
+                   shown.icon.cacheKey(),
+                   shown.viewItemPosition,
+                   style,
+                   shown.widget,
+                   *ground};
+    auto found = pictures_.find(key);
+    if (found == pictures_.end()) {
+      if (pictures_.size() >= kPictures) pictures_.clear();
+      QPixmap picture(shown.rect.size());
+      picture.fill(*ground);
+      QPainter on(&picture);
+      QStyleOptionViewItem placed(shown);
+      placed.rect.moveTo(0, 0);
+      style->drawControl(QStyle::CE_ItemViewItem, &placed, &on, placed.widget);
+      on.end();
+      found = pictures_.emplace(std::move(key), std::move(picture)).first;
+    }
+    painter->drawPixmap(shown.rect.topLeft(), found->second);
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -118,6 +155,35 @@ class RowDelegate : public QStyledItemDelegate {
     bool operator==(const SizeKey&) const = default;
   };
 
+  // A row's picture, drawn once on the list's own background, is the same
+  // wherever it is copied to, as long as nothing it is drawn from depends on
+  // where it lies: one copy per device pixel (no scaling, a whole-pixel
+  // offset), plain colours (no gradient or pattern anchored to the window),
+  // and no focus frame, which some styles draw dotted from the window's origin.
+  static std::optional<QColor> cacheable_ground(const QPainter* painter, const QStyleOptionViewItem& option) {
+    const auto* list = qobject_cast<const QAbstractItemView*>(option.widget);
+    if (!list || option.state.testFlag(QStyle::State_HasFocus)) return std::nullopt;
+    const QTransform& transform = painter->deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()))
+      return std::nullopt;
+    if (painter->device()->devicePixelRatio() != 1.0 || painter->opacity() != 1.0 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+      return std::nullopt;
+    const QWidget* viewport = list->viewport();
+    if (!viewport->autoFillBackground()) return std::nullopt;
+    const QBrush ground = viewport->palette().brush(viewport->backgroundRole());
+    const bool plain =
+        [&](std::initializer_list<QBrush> brushes) {
+          for (const QBrush& brush : brushes)
+            if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) return false;
+          return true;
+        }({ground, option.backgroundBrush, option.palette.brush(QPalette::Highlight),
+           option.palette.brush(QPalette::Base), option.palette.brush(QPalette::AlternateBase)});
+    if (!plain || ground.style() != Qt::SolidPattern || ground.color().alpha() != 255) return std::nullopt;
+    return ground.color();
+  }
+
   static QStyle* style_of(const QStyleOptionViewItem& option) {
     return option.widget ? option.widget->style() : QApplication::style();
   }
@@ -128,6 +194,42 @@ class RowDelegate : public QStyledItemDelegate {
     if (!gap_ || !(gap_->first == metrics)) gap_.emplace(metrics, metrics.horizontalAdvance(kGap));
     return gap_->second;
   }
+
+  // Everything a row's picture is drawn from.
+  struct PictureKey {
+    QString text;
+    QSize size;
+    QStyle::State state;
+    QStyleOptionViewItem::ViewItemFeatures features;
+    QFont font;
+    QPalette palette;
+    Qt::LayoutDirection direction;
+    QSize decoration;
+    Qt::Alignment alignment;
+    Qt::TextElideMode elide;
+    QBrush background;
+    Qt::CheckState check;
+    qint64 icon;
+    QStyleOptionViewItem::ViewItemPosition position;
+    const QStyle* style;
+    const QWidget* widget;
+    QColor ground;
+    bool operator==(const PictureKey& other) const {
+      return text == other.text && size == other.size && state == other.state && features == other.features &&
+             font == other.font && palette == other.palette && palette.resolveMask() == other.palette.resolveMask() &&
+             direction == other.direction && decoration == other.decoration && alignment == other.alignment &&
+             elide == other.elide && background == other.background && check == other.check && icon == other.icon &&
+             position == other.position && style == other.style && widget == other.widget && ground == other.ground;
+    }
+  };
+  struct PictureHash {
+    std::size_t operator()(const PictureKey& key) const {
+      return qHashMulti(0, key.text, key.size.width(), key.size.height(), key.state.toInt(), key.features.toInt());
+    }
+  };
+  // Enough for every row both lists show, in each of the states they take.
+  static constexpr std::size_t kPictures = 256;
+  mutable std::unordered_map<PictureKey, QPixmap, PictureHash> pictures_;
 
   static inline const QString kGap = QString(hostcfg::kItemGap, QLatin1Char(' '));
   mutable std::optional<std::pair<SizeKey, QSize>> size_;

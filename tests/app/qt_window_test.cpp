@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
@@ -308,18 +309,35 @@ void QtWindowTest::rows_look_as_the_plain_painter_draws_them() {
   window->controls().list_add_item(ListBox::列表框1,
                                    cp936("很长很长很长很长很长很长的市场名称") + std::string(100, ' ') + "LONG");
   window->controls().list_add_item(ListBox::列表框2, std::string(100, ' ') + "GAPFIRST");
+  for (int i = 0; i < 40; ++i)
+    window->controls().list_add_item(ListBox::列表框2, cp936("市场") + std::to_string(i) + std::string(100, ' ') + "M");
   in_use->setCurrentIndex(in_use->model()->index(1, 0));
   left_out->setCurrentIndex(left_out->model()->index(0, 0));
-  for (QListView* list : {in_use, left_out}) {
+  const auto looks_plain = [](QListView* list) {
     const QImage ours = list->grab().toImage();
     QAbstractItemDelegate* own = list->itemDelegate();
     QStyledItemDelegate plain;
     list->setItemDelegate(&plain);
     const QImage reference = list->grab().toImage();
     list->setItemDelegate(own);
-    QVERIFY(!ours.isNull());
-    QCOMPARE(ours, reference);
-  }
+    return !ours.isNull() && ours == reference;
+  };
+  QVERIFY(looks_plain(in_use));
+  QVERIFY(looks_plain(left_out));
+  // Rows drawn once are drawn again elsewhere as the lists change: shifted up
+  // by a removal, scrolled by a pixel count that is not a row's, selected
+  // while the list has no focus, in a window that is not active.
+  window->controls().list_remove_item(ListBox::列表框2, 1);
+  QVERIFY(looks_plain(left_out));
+  left_out->verticalScrollBar()->setValue(3);
+  QVERIFY(looks_plain(left_out));
+  left_out->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  left_out->verticalScrollBar()->setValue(37);
+  QVERIFY(looks_plain(left_out));
+  left_out->setCurrentIndex(left_out->model()->index(5, 0));
+  in_use->setFocus();
+  QVERIFY(looks_plain(left_out));
+  QVERIFY(looks_plain(in_use));
   // Widened until the gap ends inside the row, the code shows and is drawn whole.
   in_use->resize(2000, in_use->height());
   const QImage wide = in_use->grab().toImage();
