@@ -140,6 +140,24 @@ void make_deep_tree(const fs::path& root, int levels, int files_each) {
   ::close(fd);
 }
 
+// A result from the seconds each side took.
+Result in_milliseconds(const std::string& name, double goal, const std::string& what, const std::string& floor,
+                       std::vector<double> m, std::vector<double> f) {
+  return {name, median(m) / median(f), goal, what, floor, median(m) * 1e3, median(f) * 1e3, "ms"};
+}
+
+// Runs a measured side and its floor, the one or the other first by turns:
+// whichever runs second finds the caches and the disk as the first left them.
+void in_turn(int pair, const std::function<void()>& first, const std::function<void()>& second) {
+  if (pair % 2 == 0) {
+    first();
+    second();
+  } else {
+    second();
+    first();
+  }
+}
+
 Result bench_text_find(const std::string& doc) {
   const std::string needle = "M19990\">";
   const std::string_view view(doc);
@@ -153,16 +171,9 @@ Result bench_text_find(const std::string& doc) {
     f.push_back(seconds_of([&] { sink = sink + static_cast<std::int64_t>(view.find(needle)); }));
   };
   for (int i = 0; i < 201; ++i) {
-    if (i % 2 == 0) {
-      ours();
-      floor();
-    } else {
-      floor();
-      ours();
-    }
+    in_turn(i, ours, floor);
   }
-  return {"text_find",     median(m) / median(f), 1.0, "text_find, needle near the end of 10 MiB", "string_view::find",
-          median(m) * 1e3, median(f) * 1e3,       "ms"};
+  return in_milliseconds("text_find", 1.0, "text_find, needle near the end of 10 MiB", "string_view::find", m, f);
 }
 
 // The program's probe against the fair window, start to first paint; also
@@ -179,9 +190,12 @@ Paints paints(const fs::path& work, const std::string& probe, const std::string&
   for (int i = 0; i < samples; ++i) {
     std::map<std::string, double> ours, theirs;
     // Taking turns at going first, as the file a run reads stays cached.
-    if (i % 2 == 0) run({probe, "--folder", host.string()}, &ours, work);
-    run(floor, &theirs, work);
-    if (i % 2 == 1) run({probe, "--folder", host.string()}, &ours, work);
+    in_turn(
+        i,
+        [&] {
+          run({probe, "--folder", host.string()}, &ours, work);
+        },
+        [&] { run(floor, &theirs, work); });
     m.push_back(ours["paint_ms"]);
     f.push_back(theirs["paint_ms"]);
     mk.push_back(ours["peak_kib"]);
@@ -216,100 +230,80 @@ Result bench_move(const std::string& name, double goal, const fs::path& work, co
           "ms"};
 }
 
-Result bench_purge(const fs::path& work) {
-  const fs::path ours = work / "DATA/SH";
-  const fs::path theirs = work / "rm-tree";
+// The purge and `rm -rf` of the same tree, each after a sync, taking turns
+// at going first.
+Result bench_purge_tree(const std::string& name, double goal, const fs::path& ours, const fs::path& theirs,
+                        const std::function<void(const fs::path&)>& make, const std::string& what,
+                        const std::string& floor_what) {
   std::vector<double> m, f;
-  for (int i = 0; i < 7; ++i) {
-    make_tree(ours, 200, 100);
+  const auto purge = [&] {
+    make(ours);
     ::sync();
     m.push_back(seconds_of([&] {
       if (!textops::directory_remove(host_form(ours)).gone) std::abort();
     }));
-    make_tree(theirs, 200, 100);
+  };
+  const auto rm = [&] {
+    make(theirs);
     ::sync();
     f.push_back(seconds_of([&] { run({"/bin/rm", "-rf", theirs.string()}); }));
+    if (fs::exists(theirs)) std::abort();
+  };
+  for (int i = 0; i < 7; ++i) {
+    in_turn(i, purge, rm);
   }
-  return {"purge",
-          median(m) / median(f),
-          1.05,
-          "purge of 20,000 files in 200 folders, after sync",
-          "rm -rf of the same tree, after sync",
-          median(m) * 1e3,
-          median(f) * 1e3,
-          "ms"};
+  return in_milliseconds(name, goal, what, floor_what, m, f);
+}
+
+Result bench_purge(const fs::path& work) {
+  return bench_purge_tree(
+      "purge", 1.05, work / "DATA/SH", work / "rm-tree", [](const fs::path& at) { make_tree(at, 200, 100); },
+      "purge of 20,000 files in 200 folders, after sync", "rm -rf of the same tree, after sync");
 }
 
 Result bench_purge_deep(const fs::path& work) {
   const rlimit limit{1024, 1024};
   setrlimit(RLIMIT_NOFILE, &limit);
-  const fs::path ours = work / "DATA/DEEP";
-  const fs::path theirs = work / "rm-deep";
-  std::vector<double> m, f;
-  for (int i = 0; i < 7; ++i) {
-    make_deep_tree(ours, 1500, 5);
-    ::sync();
-    m.push_back(seconds_of([&] {
-      if (!textops::directory_remove(host_form(ours)).gone) std::abort();
-    }));
-    make_deep_tree(theirs, 1500, 5);
-    ::sync();
-    f.push_back(seconds_of([&] { run({"/bin/rm", "-rf", theirs.string()}); }));
-  }
-  return {"purge_deep",
-          median(m) / median(f),
-          1.1,
-          "purge of 1,500 levels of 5 files, under ulimit -n 1024",
-          "rm -rf of the same tree",
-          median(m) * 1e3,
-          median(f) * 1e3,
-          "ms"};
+  return bench_purge_tree(
+      "purge_deep", 1.1, work / "DATA/DEEP", work / "rm-deep", [](const fs::path& at) { make_deep_tree(at, 1500, 5); },
+      "purge of 1,500 levels of 5 files, under ulimit -n 1024", "rm -rf of the same tree");
 }
 
 Result bench_startup_wine(const fs::path& host, const std::string& probe, const std::string& floor) {
   std::vector<double> m, f;
   for (int i = 0; i < 15; ++i) {
-    const auto ours = [&] { m.push_back(run({"wine", probe, "--folder", wine_form(host)})); };
-    const auto theirs = [&] { f.push_back(run({"wine", floor})); };
-    if (i % 2 == 0) {
-      ours();
-      theirs();
-    } else {
-      theirs();
-      ours();
-    }
+    in_turn(
+        i,
+        [&] {
+          m.push_back(run({"wine", probe, "--folder", wine_form(host)}));
+        },
+        [&] {
+          f.push_back(run({"wine", floor}));
+        });
   }
-  return {"startup_wine",
-          median(m) / median(f),
-          1.05,
-          "tarnwick.exe under Wine, 100 + 100 rows, start to painted window",
-          "a minimal Win32 program with the same controls and rows",
-          median(m) * 1e3,
-          median(f) * 1e3,
-          "ms"};
+  return in_milliseconds("startup_wine", 1.05, "tarnwick.exe under Wine, 100 + 100 rows, start to painted window",
+                         "a minimal Win32 program with the same controls and rows", m, f);
 }
 
 Result bench_purge_wine(const fs::path& work, const std::string& probe) {
   const fs::path ours = work / "wine-purge/DATA/SH";
   const fs::path theirs = work / "wine-rd";
   std::vector<double> m, f;
-  for (int i = 0; i < 5; ++i) {
+  const auto purge = [&] {
     make_tree(ours, 200, 100);
     ::sync();
     m.push_back(run({"wine", probe, "remove", wine_form(ours)}));
+    if (fs::exists(ours)) std::abort();
+  };
+  const auto rd = [&] {
     make_tree(theirs, 200, 100);
     ::sync();
     f.push_back(run({"wine", "cmd", "/c", "rd", "/s", "/q", wine_form(theirs)}));
-    if (fs::exists(ours) || fs::exists(theirs)) std::abort();
-  }
-  return {"purge_wine",
-          median(m) / median(f),
-          0.5,
-          "purge of 20,000 files under Wine",
-          "cmd /c rd /s /q of the same tree under the same Wine",
-          median(m) * 1e3,
-          median(f) * 1e3,
-          "ms"};
+    if (fs::exists(theirs)) std::abort();
+  };
+  for (int i = 0; i < 5; ++i) in_turn(i, purge, rd);
+  return in_milliseconds("purge_wine", 0.5, "purge of 20,000 files under Wine",
+                         "cmd /c rd /s /q of the same tree under the same Wine", m, f);
 }
 
 }  // namespace
