@@ -15,7 +15,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <unordered_map>
@@ -95,43 +97,22 @@ class RowDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem shown(option);
-    initStyleOption(&shown, index);
-    const qsizetype gap = shown.text.indexOf(kGap);
-    if (gap >= 0 && gap_width(shown.fontMetrics) >= shown.rect.width()) shown.text.truncate(gap);
-    const QStyle* style = style_of(shown);
-    const std::optional<QColor> ground = cacheable_ground(painter, shown);
-    if (!ground) return style->drawControl(QStyle::CE_ItemViewItem, &shown, painter, shown.widget);
-    PictureKey key{shown.text,
-                   shown.rect.size(),
-                   shown.state,
-                   shown.features,
-                   shown.font,
-                   shown.palette,
-                   shown.direction,
-                   shown.decorationSize,
-                   shown.displayAlignment,
-                   shown.textElideMode,
-                   shown.backgroundBrush,
-                   shown.checkState,
-                   shown.icon.cacheKey(),
-                   shown.viewItemPosition,
-                   style,
-                   shown.widget,
-                   *ground};
-    auto found = pictures_.find(key);
-    if (found == pictures_.end()) {
-      if (pictures_.size() >= kPictures) pictures_.clear();
-      QPixmap picture(shown.rect.size());
-      picture.fill(*ground);
-      QPainter on(&picture);
-      QStyleOptionViewItem placed(shown);
-      placed.rect.moveTo(0, 0);
-      style->drawControl(QStyle::CE_ItemViewItem, &placed, &on, placed.widget);
-      on.end();
-      found = pictures_.emplace(std::move(key), std::move(picture)).first;
-    }
-    painter->drawPixmap(shown.rect.topLeft(), found->second);
+    const QStyleOptionViewItem shown = shown_option(option, index);
+    painted_size_ = shown.rect.size();
+    const QPixmap* picture = copies_exactly(painter) ? picture_of(shown) : nullptr;
+    if (picture)
+      painter->drawPixmap(shown.rect.topLeft(), *picture);
+    else
+      style_of(shown)->drawControl(QStyle::CE_ItemViewItem, &shown, painter, shown.widget);
+  }
+
+  // Draws the picture of a row before the list shows it, so that showing it
+  // costs a copy: at the size of the rows drawn last, which all rows share.
+  void prepare(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (painted_size_.isEmpty()) return;
+    QStyleOptionViewItem sized(option);
+    sized.rect = QRect(QPoint(0, 0), painted_size_);
+    picture_of(shown_option(sized, index));
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -155,33 +136,77 @@ class RowDelegate : public QStyledItemDelegate {
     bool operator==(const SizeKey&) const = default;
   };
 
+  QStyleOptionViewItem shown_option(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem shown(option);
+    initStyleOption(&shown, index);
+    const qsizetype gap = shown.text.indexOf(kGap);
+    if (gap >= 0 && gap_width(shown.fontMetrics) >= shown.rect.width()) shown.text.truncate(gap);
+    return shown;
+  }
+
+  // The row's picture, drawn now if it is not kept yet; none for a row whose
+  // picture would not look the same wherever it is copied to.
+  const QPixmap* picture_of(const QStyleOptionViewItem& shown) const {
+    const std::optional<QColor> ground = ground_of(shown);
+    if (!ground) return nullptr;
+    const QStyle* style = style_of(shown);
+    PictureKey key{shown.text,
+                   shown.rect.size(),
+                   shown.state,
+                   shown.features,
+                   shown.font,
+                   shown.palette,
+                   shown.palette.currentColorGroup(),
+                   shown.direction,
+                   shown.decorationSize,
+                   shown.displayAlignment,
+                   shown.textElideMode,
+                   shown.backgroundBrush,
+                   shown.checkState,
+                   shown.icon.cacheKey(),
+                   shown.viewItemPosition,
+                   style,
+                   shown.widget,
+                   *ground};
+    auto found = pictures_.find(key);
+    if (found == pictures_.end()) {
+      if (pictures_.size() >= kPictures) pictures_.clear();
+      QPixmap picture(shown.rect.size());
+      picture.fill(*ground);
+      QPainter on(&picture);
+      QStyleOptionViewItem placed(shown);
+      placed.rect.moveTo(0, 0);
+      style->drawControl(QStyle::CE_ItemViewItem, &placed, &on, placed.widget);
+      on.end();
+      found = pictures_.emplace(std::move(key), std::move(picture)).first;
+    }
+    return &found->second;
+  }
+
   // A row's picture, drawn once on the list's own background, is the same
   // wherever it is copied to, as long as nothing it is drawn from depends on
-  // where it lies: one copy per device pixel (no scaling, a whole-pixel
-  // offset), plain colours (no gradient or pattern anchored to the window),
-  // and no focus frame, which some styles draw dotted from the window's origin.
-  static std::optional<QColor> cacheable_ground(const QPainter* painter, const QStyleOptionViewItem& option) {
+  // where it lies: plain colours (no gradient or pattern anchored to the
+  // window), no focus frame (some styles draw it dotted from the window's
+  // origin), and one copy per device pixel (copies_exactly).
+  static std::optional<QColor> ground_of(const QStyleOptionViewItem& option) {
     const auto* list = qobject_cast<const QAbstractItemView*>(option.widget);
-    if (!list || option.state.testFlag(QStyle::State_HasFocus)) return std::nullopt;
-    const QTransform& transform = painter->deviceTransform();
-    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx()) ||
-        transform.dy() != std::floor(transform.dy()))
-      return std::nullopt;
-    if (painter->device()->devicePixelRatio() != 1.0 || painter->opacity() != 1.0 ||
-        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
-      return std::nullopt;
+    if (!list || option.state.testFlag(QStyle::State_HasFocus) || list->devicePixelRatio() != 1.0) return std::nullopt;
     const QWidget* viewport = list->viewport();
     if (!viewport->autoFillBackground()) return std::nullopt;
     const QBrush ground = viewport->palette().brush(viewport->backgroundRole());
-    const bool plain =
-        [&](std::initializer_list<QBrush> brushes) {
-          for (const QBrush& brush : brushes)
-            if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) return false;
-          return true;
-        }({ground, option.backgroundBrush, option.palette.brush(QPalette::Highlight),
-           option.palette.brush(QPalette::Base), option.palette.brush(QPalette::AlternateBase)});
-    if (!plain || ground.style() != Qt::SolidPattern || ground.color().alpha() != 255) return std::nullopt;
+    for (const QBrush& brush : {ground, option.backgroundBrush, option.palette.brush(QPalette::Highlight),
+                                option.palette.brush(QPalette::Base), option.palette.brush(QPalette::AlternateBase)})
+      if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) return std::nullopt;
+    if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255) return std::nullopt;
     return ground.color();
+  }
+
+  // No scaling, a whole-pixel offset, nothing blended differently.
+  static bool copies_exactly(const QPainter* painter) {
+    const QTransform& transform = painter->deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+           transform.dy() == std::floor(transform.dy()) && painter->device()->devicePixelRatio() == 1.0 &&
+           painter->opacity() == 1.0 && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
   }
 
   static QStyle* style_of(const QStyleOptionViewItem& option) {
@@ -203,6 +228,7 @@ class RowDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem::ViewItemFeatures features;
     QFont font;
     QPalette palette;
+    QPalette::ColorGroup group;  // not part of a palette's equality
     Qt::LayoutDirection direction;
     QSize decoration;
     Qt::Alignment alignment;
@@ -217,9 +243,10 @@ class RowDelegate : public QStyledItemDelegate {
     bool operator==(const PictureKey& other) const {
       return text == other.text && size == other.size && state == other.state && features == other.features &&
              font == other.font && palette == other.palette && palette.resolveMask() == other.palette.resolveMask() &&
-             direction == other.direction && decoration == other.decoration && alignment == other.alignment &&
-             elide == other.elide && background == other.background && check == other.check && icon == other.icon &&
-             position == other.position && style == other.style && widget == other.widget && ground == other.ground;
+             group == other.group && direction == other.direction && decoration == other.decoration &&
+             alignment == other.alignment && elide == other.elide && background == other.background &&
+             check == other.check && icon == other.icon && position == other.position && style == other.style &&
+             widget == other.widget && ground == other.ground;
     }
   };
   struct PictureHash {
@@ -230,10 +257,58 @@ class RowDelegate : public QStyledItemDelegate {
   // Enough for every row both lists show, in each of the states they take.
   static constexpr std::size_t kPictures = 256;
   mutable std::unordered_map<PictureKey, QPixmap, PictureHash> pictures_;
+  mutable QSize painted_size_;
 
   static inline const QString kGap = QString(hostcfg::kItemGap, QLatin1Char(' '));
   mutable std::optional<std::pair<SizeKey, QSize>> size_;
   mutable std::optional<std::pair<QFontMetrics, int>> gap_;
+};
+
+// A list that, once idle after drawing, has the pictures of the rows a move
+// brings into view drawn ahead, as it draws a row that is neither current nor
+// under the mouse: a moved row lands at the end of the other list, which then
+// shows its end.
+class RowsView : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QListView::paintEvent(event);
+    if (preparing_) return;
+    preparing_ = true;
+    QTimer::singleShot(0, this, [this] {
+      preparing_ = false;
+      prepare_last_rows();
+    });
+  }
+
+ private:
+  void prepare_last_rows() {
+    const auto* delegate = dynamic_cast<const RowDelegate*>(itemDelegate());
+    const int count = model()->rowCount();
+    if (!delegate || count == 0 || !isVisible()) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State state = option.state & ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+    const int height = visualRect(model()->index(0, 0)).height();  // every row's
+    if (height <= 0) return;
+    const int shown = viewport()->height() / height + 1;
+    // And the row below the last one shown, which comes into view when a row
+    // above it moves to the other list.
+    const QModelIndex last_shown = indexAt(QPoint(0, viewport()->height() - 1));
+    const int next = last_shown.isValid() ? last_shown.row() + 1 : count;
+    for (int row = std::max(0, count - shown); row <= count; ++row) {
+      const QModelIndex index = model()->index(row == count ? next : row, 0);
+      if (!index.isValid()) continue;
+      option.state = state;
+      if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+      if (option.state.testFlag(QStyle::State_Enabled)) option.palette.setCurrentColorGroup(QPalette::Normal);
+      delegate->prepare(option, index);
+    }
+  }
+
+  bool preparing_ = false;
 };
 
 // The window's icon, read as the PNG file it is: asked to guess, the reader
@@ -322,7 +397,7 @@ void QtMainWindow::build_controls() {
       }
       case ControlClass::列表框: {
         const ListBox which = *control.list;
-        auto* view = new QListView(this);
+        auto* view = new RowsView(this);
         models_[slot(which)] = std::make_unique<RowsModel>(logic_.lists(), which);
         view->setModel(models_[slot(which)].get());
         view->setItemDelegate(new RowDelegate(view));

@@ -334,6 +334,11 @@ void QtWindowTest::rows_look_as_the_plain_painter_draws_them() {
   left_out->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   left_out->verticalScrollBar()->setValue(37);
   QVERIFY(looks_plain(left_out));
+  // Drawn ahead while idle, the rows at the end of a list are copied when it
+  // is scrolled there.
+  QCoreApplication::processEvents();
+  left_out->scrollToBottom();
+  QVERIFY(looks_plain(left_out));
   left_out->setCurrentIndex(left_out->model()->index(5, 0));
   in_use->setFocus();
   QVERIFY(looks_plain(left_out));
