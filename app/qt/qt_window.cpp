@@ -294,18 +294,19 @@ class RowsView : public QListView {
     const int height = visualRect(model()->index(0, 0)).height();  // every row's
     if (height <= 0) return;
     const int shown = viewport()->height() / height + 1;
-    // And the row below the last one shown, which comes into view when a row
-    // above it moves to the other list.
-    const QModelIndex last_shown = indexAt(QPoint(0, viewport()->height() - 1));
-    const int next = last_shown.isValid() ? last_shown.row() + 1 : count;
-    for (int row = std::max(0, count - shown); row <= count; ++row) {
-      const QModelIndex index = model()->index(row == count ? next : row, 0);
-      if (!index.isValid()) continue;
+    const auto prepare = [&](int row) {
+      const QModelIndex index = model()->index(row, 0);
+      if (!index.isValid()) return;
       option.state = state;
       if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
       if (option.state.testFlag(QStyle::State_Enabled)) option.palette.setCurrentColorGroup(QPalette::Normal);
       delegate->prepare(option, index);
-    }
+    };
+    for (int row = std::max(0, count - shown); row < count; ++row) prepare(row);
+    // And the row below the last one shown, which comes into view when a row
+    // above it moves to the other list.
+    if (const QModelIndex last_shown = indexAt(QPoint(0, viewport()->height() - 1)); last_shown.isValid())
+      prepare(last_shown.row() + 1);
   }
 
   bool preparing_ = false;
