@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "app/messages.h"
-#include "app/terminal_watch.h"
+#include "platform/processes.h"
 #include "app/version.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
 #include "hostcfg/market_moves.h"
 #include "textops/codepage.h"
-#include "textops/files.h"
+#include "platform/files.h"
 
 namespace app::cli {
 namespace {
@@ -58,7 +58,7 @@ struct Change {
   enum class Kind { trim, restore, purge, im } kind;
   Text code;
   Text name;
-  std::optional<textops::RemoveOutcome> purged;
+  std::optional<platform::RemoveOutcome> purged;
   bool im_off = false;
 };
 
@@ -110,7 +110,7 @@ class Command {
       // A code that names no folder of its own has no data folder to measure.
       std::optional<std::uint64_t> size;
       if (hostcfg::is_safe_data_folder_name(m.code)) {
-        if (auto measured = textops::directory_size(data_folder(m.code))) size = *measured;
+        if (auto measured = platform::directory_size(data_folder(m.code))) size = *measured;
       }
       if (a_.json) {
         if (json.back() != '[') json += ",";
@@ -197,7 +197,7 @@ class Command {
               return c.kind == Change::Kind::purge && c.code == code;
             }) != changes.end())
           continue;
-        if (textops::file_present(data_folder(code)).value_or(false))
+        if (platform::file_present(data_folder(code)).value_or(false))
           changes.push_back({Change::Kind::purge, code, name_of(code), std::nullopt, false});
       }
     }
@@ -233,7 +233,7 @@ class Command {
     int status = kDone;
     for (Change& change : changes) {
       if (change.kind != Change::Kind::purge || a_.dry_run) continue;
-      change.purged = textops::directory_remove(data_folder(change.code), {}, stop_);
+      change.purged = platform::directory_remove(data_folder(change.code), {}, stop_);
       if (change.purged->left > 0) status = kPartly;
     }
     report(changes, status);
@@ -266,7 +266,7 @@ class Command {
   }
 
   void warn_if_terminal_runs() {
-    if (auto program = running_terminal(folder_)) console_.err(messages::cli::terminal_running(*program));
+    if (auto program = platform::running_terminal(folder_)) console_.err(messages::cli::terminal_running(*program));
   }
 
   void report(const std::vector<Change>& changes, int status) {
@@ -367,7 +367,7 @@ int run(const Arguments& a, const Text& default_folder, Console& console, std::s
   }
   Text folder = default_folder;
   if (a.folder) {
-    auto given = textops::host_folder_of_argument(*a.folder);
+    auto given = platform::host_folder_of_argument(*a.folder);
     if (!given) {
       console.err(messages::cli::no_such_folder(textops::utf8_to_cp936(*a.folder).value_or(*a.folder), given.error()));
       return kUsage;

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/messages.h"
-#include "app/terminal_watch.h"
+#include "platform/processes.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_moves.h"
 
@@ -42,7 +42,7 @@ void MainWindow::show_idle_caption() {
 }
 
 bool MainWindow::check_terminal() {
-  terminal_ = running_terminal(markets_.folder().directory());
+  terminal_ = platform::running_terminal(markets_.folder().directory());
   return terminal_.has_value();
 }
 
@@ -151,10 +151,10 @@ void MainWindow::start_purge(textops::Text folder, textops::Text code) {
         purged_ = removed;
         host_.set_caption(messages::purge_caption(purging_code_, removed, close_pending_));
       },
-      [this](const textops::RemoveOutcome& outcome) { finish_purge(purging_code_, outcome); });
+      [this](const platform::RemoveOutcome& outcome) { finish_purge(purging_code_, outcome); });
 }
 
-void MainWindow::finish_purge(const textops::Text& code, const textops::RemoveOutcome& outcome) {
+void MainWindow::finish_purge(const textops::Text& code, const platform::RemoveOutcome& outcome) {
   show_idle_caption();
   set_busy(WindowHost::Busy::idle);
   // The trim itself stands: the document was written before the purge began.

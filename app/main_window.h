@@ -130,7 +130,7 @@ class MainWindow {
   void move_market(hostcfg::ListBox from);
   void show_rows(const hostcfg::LoadOutcome& outcome);
   void start_purge(textops::Text folder, textops::Text code);
-  void finish_purge(const textops::Text& code, const textops::RemoveOutcome& outcome);
+  void finish_purge(const textops::Text& code, const platform::RemoveOutcome& outcome);
   void set_busy(WindowHost::Busy busy);
   void show_idle_caption();
   // Looks for a running program started from the terminal's folder; true when

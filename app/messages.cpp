@@ -6,12 +6,12 @@
 namespace app::messages {
 namespace {
 
-using textops::FailureKind;
+using platform::FailureKind;
 using textops::Text;
 
 // What to do about a file that could not be written, by what went wrong.
 Text write_advice(std::error_code error) {
-  switch (textops::failure_kind(error)) {
+  switch (platform::failure_kind(error)) {
     case FailureKind::in_use:
       return "\xCE\xC4\xBC\xFE\xD5\xFD\xB1\xBB\xC6\xE4\xCB\xFB\xB3\xCC\xD0\xF2\xCA\xB9\xD3\xC3\xA1\xA3\xC7\xEB\xCF\xC8\xCD\xCB\xB3\xF6\xD0\xD0\xC7\xE9\xD6\xD5\xB6\xCB\xA3\xAC\xD4\xD9\xD6\xD8\xCA\xD4\xA1\xA3" /* 文件正被其他程序使用。请先退出行情终端，再重试。 */;
     case FailureKind::denied:
@@ -30,13 +30,13 @@ Text write_advice(std::error_code error) {
 
 // Why an entry of a data folder stayed.
 Text kept_because(std::error_code reason) {
-  if (reason == textops::file_errc::mount_point) return "\xD5\xE2\xC0\xEF\xB9\xD2\xD4\xD8\xC1\xCB\xC1\xED\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xCF\xB5\xCD\xB3\xA3\xAC\xCE\xAA\xB0\xB2\xC8\xAB\xC6\xF0\xBC\xFB\xC3\xBB\xD3\xD0\xC9\xBE\xB3\xFD" /* 这里挂载了另一个文件系统，为安全起见没有删除 */;
-  if (reason == textops::file_errc::dot_name) return "\xC3\xFB\xB3\xC6\xD2\xD4\xB5\xE3\xBF\xAA\xCD\xB7\xA3\xAC\xB0\xB4\xB9\xE6\xD4\xF2\xB1\xA3\xC1\xF4" /* 名称以点开头，按规则保留 */;
-  if (reason == textops::file_errc::resolves_elsewhere) return "\xCB\xFC\xCA\xB5\xBC\xCA\xD6\xB8\xCF\xF2\xB1\xF0\xB4\xA6\xA3\xAC\xCE\xAA\xB0\xB2\xC8\xAB\xC6\xF0\xBC\xFB\xC3\xBB\xD3\xD0\xC9\xBE\xB3\xFD" /* 它实际指向别处，为安全起见没有删除 */;
-  if (reason == textops::file_errc::moved) return "\xC7\xE5\xC0\xED\xB9\xFD\xB3\xCC\xD6\xD0\xCE\xC4\xBC\xFE\xBC\xD0\xB1\xBB\xD2\xC6\xB6\xAF\xC1\xCB" /* 清理过程中文件夹被移动了 */;
+  if (reason == platform::file_errc::mount_point) return "\xD5\xE2\xC0\xEF\xB9\xD2\xD4\xD8\xC1\xCB\xC1\xED\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xCF\xB5\xCD\xB3\xA3\xAC\xCE\xAA\xB0\xB2\xC8\xAB\xC6\xF0\xBC\xFB\xC3\xBB\xD3\xD0\xC9\xBE\xB3\xFD" /* 这里挂载了另一个文件系统，为安全起见没有删除 */;
+  if (reason == platform::file_errc::dot_name) return "\xC3\xFB\xB3\xC6\xD2\xD4\xB5\xE3\xBF\xAA\xCD\xB7\xA3\xAC\xB0\xB4\xB9\xE6\xD4\xF2\xB1\xA3\xC1\xF4" /* 名称以点开头，按规则保留 */;
+  if (reason == platform::file_errc::resolves_elsewhere) return "\xCB\xFC\xCA\xB5\xBC\xCA\xD6\xB8\xCF\xF2\xB1\xF0\xB4\xA6\xA3\xAC\xCE\xAA\xB0\xB2\xC8\xAB\xC6\xF0\xBC\xFB\xC3\xBB\xD3\xD0\xC9\xBE\xB3\xFD" /* 它实际指向别处，为安全起见没有删除 */;
+  if (reason == platform::file_errc::moved) return "\xC7\xE5\xC0\xED\xB9\xFD\xB3\xCC\xD6\xD0\xCE\xC4\xBC\xFE\xBC\xD0\xB1\xBB\xD2\xC6\xB6\xAF\xC1\xCB" /* 清理过程中文件夹被移动了 */;
   if (reason == std::errc::not_a_directory) return "\xCB\xFC\xB2\xBB\xCA\xC7\xCE\xC4\xBC\xFE\xBC\xD0" /* 它不是文件夹 */;
   if (reason == std::errc::operation_canceled) return "\xC7\xE5\xC0\xED\xB1\xBB\xD6\xD0\xD6\xB9" /* 清理被中止 */;
-  switch (textops::failure_kind(reason)) {
+  switch (platform::failure_kind(reason)) {
     case FailureKind::in_use:
       return "\xD5\xFD\xB1\xBB\xC6\xE4\xCB\xFB\xB3\xCC\xD0\xF2\xCA\xB9\xD3\xC3" /* 正被其他程序使用 */;
     case FailureKind::denied:
@@ -83,7 +83,7 @@ Text script_not_written(std::error_code error) {
   return textops::text_join({"\xA1\xB0\xBD\xFB\xD6\xB9\xBC\xB4\xCA\xB1\xCD\xA8\xD1\xB6\xA1\xB1\xB5\xC4\xC9\xE8\xD6\xC3\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB\xA3\xAC\xD1\xA1\xD4\xF1\xBF\xF2\xD2\xD1\xBB\xD6\xB8\xB4\xD4\xAD\xD7\xB4\xA1\xA3" /* “禁止即时通讯”的设置没有写入，选择框已恢复原状。 */, write_advice(error)});
 }
 
-Text purge_left(std::string_view code, const textops::RemoveOutcome& outcome, std::string_view host_folder) {
+Text purge_left(std::string_view code, const platform::RemoveOutcome& outcome, std::string_view host_folder) {
   std::string_view shown = outcome.first_left;
   if (!host_folder.empty() && shown.starts_with(host_folder) && shown.size() > host_folder.size() &&
       shown[host_folder.size()] == '\\')
@@ -190,7 +190,7 @@ Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name
                              code, " ", name});
 }
 
-Text purged(bool dry_run, std::string_view code, const textops::RemoveOutcome* outcome) {
+Text purged(bool dry_run, std::string_view code, const platform::RemoveOutcome* outcome) {
   if (dry_run) return textops::text_join({"would purge DATA\\", code});
   if (outcome->left == 0)
     return textops::text_join({"purged DATA\\", code, ": ", count_with_separators(outcome->removed), " entries removed"});

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "hostcfg/market_document.h"
-#include "textops/files.h"
+#include "platform/files.h"
 #include "textops/text.h"
 
 namespace app::messages {
@@ -34,7 +34,7 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // The start script could not be written; 禁止即时通讯 went back.
 [[nodiscard]] textops::Text script_not_written(std::error_code error);
 // The purge of DATA\<code> left entries. `host_folder` shortens the path shown.
-[[nodiscard]] textops::Text purge_left(std::string_view code, const textops::RemoveOutcome& outcome,
+[[nodiscard]] textops::Text purge_left(std::string_view code, const platform::RemoveOutcome& outcome,
                                        std::string_view host_folder);
 // A program started from the terminal's folder is running (`program`: its file name).
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
@@ -62,7 +62,7 @@ namespace cli {
 // "trimmed SH 上海证券交易所", or "would trim ..." for a dry run.
 [[nodiscard]] textops::Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name);
 // `outcome` is null for a dry run.
-[[nodiscard]] textops::Text purged(bool dry_run, std::string_view code, const textops::RemoveOutcome* outcome);
+[[nodiscard]] textops::Text purged(bool dry_run, std::string_view code, const platform::RemoveOutcome* outcome);
 // `off`: the component is not started (禁止即时通讯 checked).
 [[nodiscard]] textops::Text im_set(bool dry_run, bool off);
 [[nodiscard]] textops::Text nothing_to_do();

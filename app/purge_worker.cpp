@@ -19,7 +19,7 @@ void PurgeWorker::start(textops::Text folder, Progress progress, Done done) {
   running_ = true;
   thread_ = std::thread([this, folder = std::move(folder), progress = std::move(progress), done = std::move(done)] {
     auto last = std::chrono::steady_clock::now();
-    const textops::RemoveOutcome outcome = textops::directory_remove(folder, [&](std::uint64_t removed) {
+    const platform::RemoveOutcome outcome = platform::directory_remove(folder, [&](std::uint64_t removed) {
       const auto now = std::chrono::steady_clock::now();
       if (now - last < kProgressInterval) return;
       last = now;

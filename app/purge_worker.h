@@ -8,14 +8,14 @@
 #include <thread>
 
 #include "app/window_host.h"
-#include "textops/files.h"
+#include "platform/files.h"
 
 namespace app {
 
 class PurgeWorker {
  public:
   using Progress = std::function<void(std::uint64_t removed)>;
-  using Done = std::function<void(const textops::RemoveOutcome& outcome)>;
+  using Done = std::function<void(const platform::RemoveOutcome& outcome)>;
 
   explicit PurgeWorker(WindowHost& host) : host_(host) {}
   // Waits for a purge still running: the process never ends with half a purge

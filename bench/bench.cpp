@@ -25,7 +25,7 @@
 
 #include "bench/probe_clock.h"
 #include "bench/synthetic.h"
-#include "textops/files.h"
+#include "platform/files.h"
 #include "textops/text.h"
 
 extern char** environ;
@@ -240,7 +240,7 @@ Result bench_purge_tree(const std::string& name, double goal, const fs::path& ou
     make(ours);
     ::sync();
     m.push_back(seconds_of([&] {
-      if (!textops::directory_remove(host_form(ours)).gone) std::abort();
+      if (!platform::directory_remove(host_form(ours)).gone) std::abort();
     }));
   };
   const auto rm = [&] {

@@ -26,7 +26,7 @@
 #include "app/qt/qt_window.h"
 #include "bench/first_paint.h"
 #include "bench/probe_clock.h"
-#include "textops/files.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   }
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
-  app::qt::QtMainWindow window(textops::host_folder_of_argument(folder).value_or(""));
+  app::qt::QtMainWindow window(platform::host_folder_of_argument(folder).value_or(""));
   window.fill();
   window.show_centred();
   bench::AfterFirstPaint after(&window, [&] {

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "app/win32/win32_window.h"
-#include "textops/files.h"
+#include "platform/files.h"
 #include "textops/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return 2;
   const auto dir = textops::win32::wide_to_cp936(argv[2]);
   if (!dir) return 2;
-  if (std::wstring(argv[1]) == L"remove") return textops::directory_remove(*dir).gone ? 0 : 1;
+  if (std::wstring(argv[1]) == L"remove") return platform::directory_remove(*dir).gone ? 0 : 1;
   app::win32::Win32MainWindow window(*dir);
   if (!window.create(GetModuleHandleW(nullptr))) return 3;
   window.fill();

@@ -175,15 +175,15 @@ Text with_markets_entry(std::string_view document, std::string_view new_list) {
 
 LoadOutcome MarketConfig::load_markets() {
   const Text path = folder_.path(kMarketDocumentPath);
-  auto recovered = textops::file_recover(path);
+  auto recovered = platform::file_recover(path);
   if (!recovered) {
     if (recovered.error() == std::errc::no_such_file_or_directory) return Unusable{Unusable::Cause::absent, {}};
     return Unusable{Unusable::Cause::interrupted_write, recovered.error()};
   }
-  textops::FileStamp stamp;
-  auto bytes = textops::file_read_all(path, &stamp);
+  platform::FileStamp stamp;
+  auto bytes = platform::file_read_all(path, &stamp);
   if (!bytes) {
-    if (bytes.error() == std::errc::no_such_file_or_directory || bytes.error() == textops::file_errc::bad_path)
+    if (bytes.error() == std::errc::no_such_file_or_directory || bytes.error() == platform::file_errc::bad_path)
       return Unusable{Unusable::Cause::absent, bytes.error()};
     bytes_ = std::make_shared<const textops::Bytes>();
     text_size_ = 0;
@@ -275,11 +275,11 @@ StoreOutcome MarketConfig::store_markets_list(std::string_view new_list) {
   if (!entry_complete()) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
   const std::vector<std::string_view> now = pieces();
   const std::string_view next[] = {now[0], new_list, now[2]};
-  const textops::ExpectedContent expected{now, stamp_};
-  textops::FileStamp written;
-  const std::error_code error = textops::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written);
-  if (error == textops::file_errc::changed || error == std::errc::no_such_file_or_directory ||
-      error == textops::file_errc::not_a_regular_file)
+  const platform::ExpectedContent expected{now, stamp_};
+  platform::FileStamp written;
+  const std::error_code error = platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written);
+  if (error == platform::file_errc::changed || error == std::errc::no_such_file_or_directory ||
+      error == platform::file_errc::not_a_regular_file)
     return {StoreOutcome::Status::changed, error, load_markets()};
   if (error) return {StoreOutcome::Status::write_failed, error, std::nullopt};
   entry_->content = Text(new_list);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "hostcfg/host_folder.h"
-#include "textops/files.h"
+#include "platform/files.h"
 #include "textops/text.h"
 
 namespace hostcfg {
@@ -176,7 +176,7 @@ class MarketConfig {
   std::size_t text_size_ = 0;  // the first zero byte of the bytes as read
   std::optional<Entry> entry_;
   textops::Text markets_list_;
-  textops::FileStamp stamp_;
+  platform::FileStamp stamp_;
 };
 
 }  // namespace hostcfg

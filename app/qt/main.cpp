@@ -19,7 +19,7 @@
 #include "app/messages.h"
 #include "app/qt/qt_window.h"
 #include "textops/codepage.h"
-#include "textops/files.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ bool installed() {
 }
 
 bool holds_market_document(const textops::Text& folder) {
-  return textops::file_present(textops::text_join({folder, "\\cfg\\system\\simpleconfig\\Market.xml"}))
+  return platform::file_present(textops::text_join({folder, "\\cfg\\system\\simpleconfig\\Market.xml"}))
       .value_or(false);
 }
 
@@ -101,7 +101,7 @@ int command_line(const app::cli::Arguments& arguments) {
     stop.request_stop();
   }).detach();
   Terminal terminal;
-  return app::cli::run(arguments, textops::program_directory(), terminal, stop.get_token());
+  return app::cli::run(arguments, platform::program_directory(), terminal, stop.get_token());
 }
 
 }  // namespace
@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
   const auto& arguments = std::get<app::cli::Arguments>(parsed);
   if (app::cli::wants_command_line(arguments)) return command_line(arguments);
 
-  textops::Text folder = textops::program_directory();
+  textops::Text folder = platform::program_directory();
   if (arguments.folder) {
-    auto given = textops::host_folder_of_argument(*arguments.folder);
+    auto given = platform::host_folder_of_argument(*arguments.folder);
     if (!given) {
       say(stderr, app::messages::cli::no_such_folder(textops::utf8_to_cp936(*arguments.folder).value_or(""),
                                                      given.error()));
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
         nullptr, QString::fromStdString(textops::cp936_to_utf8_for_display(app::messages::choose_terminal_folder())),
         QDir::homePath());
     if (chosen.isEmpty()) return 0;
-    auto given = textops::host_folder_of_argument(chosen.toStdString());
+    auto given = platform::host_folder_of_argument(chosen.toStdString());
     if (!given) {
       say(stderr, app::messages::cli::no_such_folder(textops::utf8_to_cp936(chosen.toStdString()).value_or(""),
                                                      given.error()));

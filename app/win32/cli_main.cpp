@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "textops/files.h"
+#include "platform/files.h"
 #include "textops/wide.h"
 
 namespace {
@@ -67,5 +67,5 @@ int wmain(int argc, wchar_t** argv) {
   auto arguments = std::get<app::cli::Arguments>(parsed);
   // Without a command there is no window to open here: say how to use it.
   if (!app::cli::wants_command_line(arguments)) arguments.help = true;
-  return app::cli::run(arguments, textops::program_directory(), console, stopping.get_token());
+  return app::cli::run(arguments, platform::program_directory(), console, stopping.get_token());
 }

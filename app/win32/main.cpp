@@ -13,7 +13,7 @@
 #include "app/version.h"
 #include "app/win32/win32_window.h"
 #include "textops/codepage.h"
-#include "textops/files.h"
+#include "platform/files.h"
 #include "textops/wide.h"
 
 namespace {
@@ -49,9 +49,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     tell(app::messages::cli::use_the_console_program(), MB_ICONINFORMATION);
     return arguments.help ? app::cli::kDone : app::cli::kUsage;
   }
-  textops::Text folder = textops::program_directory();
+  textops::Text folder = platform::program_directory();
   if (arguments.folder) {
-    auto given = textops::host_folder_of_argument(*arguments.folder);
+    auto given = platform::host_folder_of_argument(*arguments.folder);
     if (!given) {
       tell(app::messages::cli::no_such_folder(textops::utf8_to_cp936(*arguments.folder).value_or(*arguments.folder),
                                               given.error()),

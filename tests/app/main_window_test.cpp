@@ -125,8 +125,8 @@ TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   // written now: nothing is listed from the torn document, and the user is told.
   const std::string old = two_markets();
   put_market_document("torn");
-  const std::string target = textops::detail::backup_target(at("cfg\\system\\simpleconfig\\Market.xml")).value();
-  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup", textops::detail::backup_header(target, old.size()) + old);
+  const std::string target = platform::detail::backup_target(at("cfg\\system\\simpleconfig\\Market.xml")).value();
+  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup", platform::detail::backup_header(target, old.size()) + old);
   testing_support::Unwritable lock(market_path());
   testing_support::FakeHost host;
   MainWindow window(host, host_root_);

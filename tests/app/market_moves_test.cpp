@@ -228,10 +228,10 @@ TEST_F(MarketMovesTest, APurgeThatLeavesEntriesSaysHowManyAndWhy) {
   EXPECT_EQ(on_disk(), market_document("B", sections_abcdx())) << "the trim itself stands";
   EXPECT_FALSE(fs::exists(data_path("A/quotes.dat")));
   // DATA\A's own entries come before those of its folders.
-  textops::RemoveOutcome left;
+  platform::RemoveOutcome left;
   left.left = 2;
   left.first_left = host_root_ + "\\DATA\\A\\.keep";
-  left.first_reason = textops::file_errc::dot_name;
+  left.first_reason = platform::file_errc::dot_name;
   EXPECT_EQ(host.failures, Rows{messages::purge_left("A", left, host_root_)});
   EXPECT_NE(host.failures[0].find("DATA\\A\\.keep"), std::string::npos) << "the path is shown from the host folder";
   EXPECT_EQ(host.caption, "Tarnwick");

@@ -87,7 +87,7 @@ TEST_F(ImSwitchTest, EachClickWritesTheWholeScriptForTheNewState) {
 
 TEST_F(ImSwitchTest, FirstClickCreatesTheScriptOnlyWhereItsFolderExists) {
   controls.set_checked(kImOffBox, false);
-  EXPECT_EQ(textops::failure_kind(apply_im_switch(controls, folder())), textops::FailureKind::missing);
+  EXPECT_EQ(platform::failure_kind(apply_im_switch(controls, folder())), platform::FailureKind::missing);
   EXPECT_FALSE(fs::exists(script_path().parent_path()));
   fs::create_directories(script_path().parent_path());
   EXPECT_EQ(apply_im_switch(controls, folder()), kNoError);
@@ -98,7 +98,7 @@ TEST_F(ImSwitchTest, AFailedWriteSaysSoAndLeavesTheScript) {
   put_script(kTwoLines);
   testing_support::Unwritable lock(script_path());
   controls.set_checked(kImOffBox, true);
-  EXPECT_EQ(textops::failure_kind(apply_im_switch(controls, folder())), textops::FailureKind::denied);
+  EXPECT_EQ(platform::failure_kind(apply_im_switch(controls, folder())), platform::FailureKind::denied);
   EXPECT_EQ(read_bytes(script_path()), kTwoLines);
 }
 

@@ -152,14 +152,14 @@ TEST_F(LoadMarketsTest, MissingOrUnreadableDocumentIsUnusable) {
   fs::create_directories(market_path());
   const LoadOutcome folder = config.load_markets();
   EXPECT_EQ(std::get<Unusable>(folder).cause, Unusable::Cause::reads_empty);
-  EXPECT_EQ(std::get<Unusable>(folder).error, textops::file_errc::not_a_regular_file);
+  EXPECT_EQ(std::get<Unusable>(folder).error, platform::file_errc::not_a_regular_file);
 }
 
 TEST_F(LoadMarketsTest, PutsBackWhatAKilledRewriteLeft) {
   const std::string old = market_document("SH", section("SH", "上海"));
   put_market_document("torn");
-  const std::string target = textops::detail::backup_target(at("cfg\\system\\simpleconfig\\Market.xml")).value();
-  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup", textops::detail::backup_header(target, old.size()) + old);
+  const std::string target = platform::detail::backup_target(at("cfg\\system\\simpleconfig\\Market.xml")).value();
+  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup", platform::detail::backup_header(target, old.size()) + old);
   const LoadOutcome outcome = config.load_markets();
   ASSERT_TRUE(std::holds_alternative<MarketRows>(outcome));
   EXPECT_EQ(std::get<MarketRows>(outcome).texts(std::get<MarketRows>(outcome).in_use), Items{item("上海", "SH")});

@@ -13,7 +13,7 @@
 #include <cwchar>
 #include <string>
 
-#include "textops/files.h"
+#include "platform/files.h"
 #include "textops/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -29,7 +29,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (argc == 3 && std::wstring(argv[1]) == L"dir") {
-    const textops::Text dir = textops::program_directory();
+    const textops::Text dir = platform::program_directory();
     HANDLE out = CreateFileW(argv[2], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (out == INVALID_HANDLE_VALUE) return 2;
     DWORD written = 0;
@@ -40,7 +40,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"remove") {
     const auto path = textops::win32::wide_to_cp936(argv[2]);
     if (!path) return 4;
-    const textops::RemoveOutcome out = textops::directory_remove(*path);
+    const platform::RemoveOutcome out = platform::directory_remove(*path);
     if (out.gone) return 0;
     if (out.left == 0) return 4;
     std::printf("%llu left, first %s: %s\n", static_cast<unsigned long long>(out.left), out.first_left.c_str(),
@@ -55,14 +55,14 @@ int wmain(int argc, wchar_t** argv) {
     const auto path = textops::win32::wide_to_cp936(argv[2]);
     const auto text = textops::win32::wide_to_cp936(argv[3]);
     if (!path || !text) return 4;
-    const std::error_code error = textops::file_write_all(*path, *text);
+    const std::error_code error = platform::file_write_all(*path, *text);
     if (error) std::printf("%s\n", error.message().c_str());
     return error ? 5 : 0;
   }
   if (argc == 3 && std::wstring(argv[1]) == L"read") {
     const auto path = textops::win32::wide_to_cp936(argv[2]);
     if (!path) return 4;
-    auto bytes = textops::file_read_all(*path);
+    auto bytes = platform::file_read_all(*path);
     if (!bytes) {
       std::printf("%s\n", bytes.error().message().c_str());
       return 6;

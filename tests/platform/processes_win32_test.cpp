@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/terminal_watch.h"
+#include "platform/processes.h"
 #include "support/host_fixture.h"
 
-namespace app {
+namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,4 +68,4 @@ TEST_F(TerminalWatchTest, FindsAProgramStartedFromTheFolderOnly) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace platform

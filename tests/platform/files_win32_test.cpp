@@ -8,10 +8,10 @@
 #include "hostcfg/market_moves.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
-#include "textops/files.h"
+#include "platform/files.h"
 #include "textops/wide.h"
 
-namespace textops {
+namespace platform {
 namespace {
 
 using testing_support::entries_of;
@@ -148,4 +148,4 @@ TEST_F(Win32FilesTest, JunctionInsideADataFolderIsRemovedAsALink) {
 }
 
 }  // namespace
-}  // namespace textops
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include "textops/text.h"
 
-namespace textops::posix {
+namespace platform::posix {
 
 // The host form of the folder of the executable at `native_path` (UTF-8, "/"):
 // code page 936 with backslashes, without the last component. The empty text
@@ -13,4 +13,4 @@ namespace textops::posix {
 // character that code page 936 cannot hold.
 [[nodiscard]] Text host_directory_of(std::string_view native_path);
 
-}  // namespace textops::posix
+}  // namespace platform::posix

@@ -1,10 +1,10 @@
-#include "textops/files.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 
-namespace textops {
+namespace platform {
 namespace {
 
 class FileCategory : public std::error_category {
@@ -104,7 +104,7 @@ FailureKind errno_failure_kind(int value) {
 
 Text directory_of(std::string_view path) {
   std::size_t last = std::string_view::npos;
-  for (std::size_t i = 0; i < path.size(); i += char_width(path, i)) {
+  for (std::size_t i = 0; i < path.size(); i += textops::char_width(path, i)) {
     if (path[i] == '\\') last = i;
   }
   return last == std::string_view::npos ? Text{} : Text(path.substr(0, last));
@@ -114,7 +114,7 @@ std::optional<std::string_view> removable_path(std::string_view path) {
   const std::size_t first = path.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
   path.remove_prefix(first);
-  const bool one_byte_first = char_width(path, 0) == 1;
+  const bool one_byte_first = textops::char_width(path, 0) == 1;
   if (one_byte_first && path.size() >= 2 && path[1] == ':' && (path.size() == 2 || path.substr(2) == "\\"))
     return std::nullopt;
   return path;
@@ -156,4 +156,4 @@ std::string backup_file_name(std::string_view native_target) {
 
 }  // namespace detail
 
-}  // namespace textops
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-namespace textops {
+namespace platform {
 
 // Refusals of the file layer that no system call reports.
 enum class file_errc {
@@ -56,7 +56,7 @@ class [[nodiscard]] Result {
   std::error_code error_;
 };
 
-}  // namespace textops
+}  // namespace platform
 
 template <>
-struct std::is_error_code_enum<textops::file_errc> : std::true_type {};
+struct std::is_error_code_enum<platform::file_errc> : std::true_type {};

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/terminal_watch.h"
+#include "platform/processes.h"
 #include "textops/wide.h"
 
-namespace app {
+namespace platform {
 namespace {
 
 std::wstring full_path(const std::wstring& path) {
@@ -63,4 +63,4 @@ std::optional<textops::Text> running_terminal(std::string_view host_folder) {
   return found;
 }
 
-}  // namespace app
+}  // namespace platform

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "textops/files.h"
+#include "platform/files.h"
 #include "textops/wide.h"
 
-namespace textops {
+namespace platform {
 namespace {
 
 std::error_code last_error() { return {static_cast<int>(GetLastError()), std::system_category()}; }
@@ -70,7 +70,7 @@ std::optional<std::wstring> long_form(const std::wstring& path) {
 
 Result<std::wstring> native_path(std::string_view path) {
   if (path.empty()) return file_errc::bad_path;
-  auto wide = win32::cp936_to_wide(path);
+  auto wide = textops::win32::cp936_to_wide(path);
   if (!wide) return file_errc::bad_path;
   auto full = long_form(*wide);
   if (!full) return last_error();
@@ -524,7 +524,7 @@ class Remover {
       std::wstring shown = path_;
       if (!name.empty()) shown += L"\\" + std::wstring(name);
       if (shown.starts_with(L"\\\\?\\") && !shown.starts_with(L"\\\\?\\UNC\\")) shown.erase(0, 4);
-      out_.first_left = win32::wide_to_cp936(shown).value_or(to_utf8(shown));
+      out_.first_left = textops::win32::wide_to_cp936(shown).value_or(to_utf8(shown));
     }
     if (!frames_.empty()) frames_.back().keeps = true;
   }
@@ -627,7 +627,7 @@ Text compute_program_directory() {
   }
   // A name that code page 936 cannot hold gives the empty text, so no path is
   // ever built from a wrong directory.
-  auto host = win32::wide_to_cp936(exe);
+  auto host = textops::win32::wide_to_cp936(exe);
   return host ? detail::directory_of(*host) : Text{};
 }
 
@@ -799,7 +799,7 @@ Result<Text> host_folder_of_argument(std::string_view utf8) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
   if (!is_directory(attributes)) return std::make_error_code(std::errc::not_a_directory);
   // The folder is given as if a program lay in it.
-  auto host = win32::wide_to_cp936(full + (full.ends_with(L"\\") ? L"x" : L"\\x"));
+  auto host = textops::win32::wide_to_cp936(full + (full.ends_with(L"\\") ? L"x" : L"\\x"));
   if (!host) return file_errc::bad_path;
   return detail::directory_of(*host);
 }
@@ -908,4 +908,4 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   return out;
 }
 
-}  // namespace textops
+}  // namespace platform

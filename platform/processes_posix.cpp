@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/terminal_watch.h"
+#include "platform/processes.h"
 #include "textops/codepage.h"
 
-namespace app {
+namespace platform {
 namespace {
 
 std::optional<std::string> read_link(const std::string& path) {
@@ -144,4 +144,4 @@ std::optional<textops::Text> running_terminal(std::string_view host_folder) {
   return textops::utf8_to_cp936(*found).value_or(*found);
 }
 
-}  // namespace app
+}  // namespace platform

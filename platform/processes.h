@@ -9,11 +9,13 @@
 
 #include "textops/text.h"
 
-namespace app {
+namespace platform {
+
+using textops::Text;
 
 // The file name (code page 936) of a running program whose executable lies in
 // `host_folder` (a host path) or below it, this process and other copies of
 // this program aside; nullopt when there is none.
-[[nodiscard]] std::optional<textops::Text> running_terminal(std::string_view host_folder);
+[[nodiscard]] std::optional<Text> running_terminal(std::string_view host_folder);
 
-}  // namespace app
+}  // namespace platform

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/terminal_watch.h"
+#include "platform/processes.h"
 #include "support/host_fixture.h"
-#include "textops/files.h"
+#include "platform/files.h"
 
 extern char** environ;
 
-namespace app {
+namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,7 +82,7 @@ TEST_F(TerminalWatchTest, FindsAProgramStartedFromTheFolderOnly) {
 
 // Run by the test below, as a copy of this program inside a host folder.
 TEST(TerminalWatchProbe, DISABLED_NeverReportsItself) {
-  EXPECT_EQ(running_terminal(textops::program_directory()), std::nullopt);
+  EXPECT_EQ(running_terminal(platform::program_directory()), std::nullopt);
 }
 
 TEST_F(TerminalWatchTest, NeverReportsThisProgram) {
@@ -95,4 +95,4 @@ TEST_F(TerminalWatchTest, NeverReportsThisProgram) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace platform

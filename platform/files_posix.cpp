@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "textops/codepage.h"
-#include "textops/files.h"
-#include "textops/files_posix.h"
+#include "platform/files.h"
+#include "platform/files_posix.h"
 
-namespace textops {
+namespace platform {
 namespace {
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
@@ -63,7 +63,7 @@ class Fd {
 // only after decoding), backslashes turned into "/".
 Result<std::string> native_path(std::string_view path) {
   if (path.empty()) return file_errc::bad_path;
-  auto utf8 = cp936_to_utf8(path);
+  auto utf8 = textops::cp936_to_utf8(path);
   if (!utf8) return file_errc::bad_path;
   std::replace(utf8->begin(), utf8->end(), '\\', '/');
   return *std::move(utf8);
@@ -74,7 +74,7 @@ Result<std::string> native_path(std::string_view path) {
 Text host_path(std::string_view native) {
   std::string slashed(native);
   std::replace(slashed.begin(), slashed.end(), '/', '\\');
-  return utf8_to_cp936(slashed).value_or(slashed);
+  return textops::utf8_to_cp936(slashed).value_or(slashed);
 }
 
 // "dir" and "name" of "dir/name"; "/" as the directory of a name in the root.
@@ -657,7 +657,7 @@ Text posix::host_directory_of(std::string_view native_path) {
   if (native_path.empty() || native_path.find('\\') != std::string_view::npos) return {};
   std::string slashed(native_path);
   std::replace(slashed.begin(), slashed.end(), '/', '\\');
-  auto host = utf8_to_cp936(slashed);
+  auto host = textops::utf8_to_cp936(slashed);
   return host ? detail::directory_of(*host) : Text{};
 }
 
@@ -882,4 +882,4 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   return out;
 }
 
-}  // namespace textops
+}  // namespace platform

@@ -21,10 +21,10 @@
 #include <thread>
 
 #include "support/host_fixture.h"
-#include "textops/files.h"
-#include "textops/files_posix.h"
+#include "platform/files.h"
+#include "platform/files_posix.h"
 
-namespace textops {
+namespace platform {
 namespace {
 
 using namespace std::string_literals;
@@ -497,7 +497,7 @@ TEST_F(PosixFilesTest, RemoveTakesADeepTreeWithBoundedStackAndDescriptors) {
       *args->first = directory_remove(args->second);
       return nullptr;
     };
-    std::pair<RemoveOutcome*, Text> args{&out, text_join({host_root_, "\\DATA\\d"})};
+    std::pair<RemoveOutcome*, Text> args{&out, textops::text_join({host_root_, "\\DATA\\d"})};
     if (pthread_create(&thread, &attr, run, &args) != 0) return 2;
     pthread_join(thread, nullptr);
     return out.gone && out.left == 0 && out.removed == static_cast<std::uint64_t>(levels + levels / 100) ? 0 : 1;
@@ -624,4 +624,4 @@ TEST_F(PosixFilesTest, PurgeNeverFollowsALinkSwappedInDuringTheWalk) {
 }
 
 }  // namespace
-}  // namespace textops
+}  // namespace platform

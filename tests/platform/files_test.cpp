@@ -1,10 +1,10 @@
-#include "textops/files.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
 #include "support/host_fixture.h"
 
-namespace textops {
+namespace platform {
 namespace {
 
 using namespace std::string_literals;
@@ -21,8 +21,8 @@ TEST(ProgramDirectory, IsTheExecutablesFolderWithoutTrailingBackslash) {
   EXPECT_NE(dir.back(), '\\');
   EXPECT_EQ(program_directory(), dir);
   // The test program itself lies in that folder.
-  EXPECT_TRUE(file_present(text_join({dir, "\\", "core_tests"})).value_or(false) ||
-              file_present(text_join({dir, "\\", "core_tests.exe"})).value_or(false));
+  EXPECT_TRUE(file_present(textops::text_join({dir, "\\", "core_tests"})).value_or(false) ||
+              file_present(textops::text_join({dir, "\\", "core_tests.exe"})).value_or(false));
 }
 
 TEST(DirectoryOf, CutsAtTheLastRealBackslash) {
@@ -160,7 +160,7 @@ TEST_F(FilesTest, RemoveRefusesWhatNamesNoDirectory) {
 
 TEST_F(FilesTest, RemoveSkipsLeadingSpaces) {
   put("DATA/SH/a.dat", "a");
-  EXPECT_TRUE(directory_remove(text_join({"   ", at("DATA\\SH")})).gone);
+  EXPECT_TRUE(directory_remove(textops::text_join({"   ", at("DATA\\SH")})).gone);
   EXPECT_FALSE(fs::exists(root_ / "DATA/SH"));
 }
 
@@ -173,4 +173,4 @@ TEST(RemovablePath, RefusesBareDrivesOnly) {
 }
 
 }  // namespace
-}  // namespace textops
+}  // namespace platform

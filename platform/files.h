@@ -12,10 +12,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "textops/result.h"
+#include "platform/result.h"
 #include "textops/text.h"
 
-namespace textops {
+namespace platform {
+
+using textops::Bytes;
+using textops::Text;
 
 // The directory that holds the running executable, without a trailing
 // backslash, determined on the first call and copied on every later one. The
@@ -164,4 +167,4 @@ inline constexpr std::uint64_t kProgressEvery = 2048;
 [[nodiscard]] std::string backup_file_name(std::string_view native_target);
 }  // namespace detail
 
-}  // namespace textops
+}  // namespace platform
