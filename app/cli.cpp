@@ -110,7 +110,7 @@ class Command {
       // A code that names no folder of its own has no data folder to measure.
       std::optional<std::uint64_t> size;
       if (hostcfg::is_safe_data_folder_name(m.code)) {
-        if (auto measured = platform::directory_size(data_folder(m.code))) size = *measured;
+        if (auto measured = platform::directory_size(data_folder(m.code))) size = measured->bytes;
       }
       if (a_.json) {
         if (json.back() != '[') json += ",";

@@ -14,7 +14,7 @@ std::error_code detect_im_switch(Controls& controls, const HostFolder& folder) {
 
 std::error_code apply_im_switch(Controls& controls, const HostFolder& folder) {
   const std::string_view script = controls.is_checked(kImOffBox) ? kOneLineScript : kTwoLineScript;
-  return platform::file_write_all(folder.path(kStartScriptPath), textops::text_to_bytes(script));
+  return platform::file_write_all(folder.path(kStartScriptPath), textops::text_to_bytes(script)).error;
 }
 
 }  // namespace hostcfg

@@ -277,7 +277,8 @@ StoreOutcome MarketConfig::store_markets_list(std::string_view new_list) {
   const std::string_view next[] = {now[0], new_list, now[2]};
   const platform::ExpectedContent expected{now, stamp_};
   platform::FileStamp written;
-  const std::error_code error = platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written);
+  const std::error_code error =
+      platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written).error;
   if (error == platform::file_errc::changed || error == std::errc::no_such_file_or_directory ||
       error == platform::file_errc::not_a_regular_file)
     return {StoreOutcome::Status::changed, error, load_markets()};

@@ -32,6 +32,10 @@ class FileCategory : public std::error_category {
         return "file being written by another copy of this program";
       case file_errc::dot_name:
         return "name begins with a dot";
+      case file_errc::unsteady:
+        return "file kept changing while it was read";
+      case file_errc::in_use_folder:
+        return "folder is the data folder of a market in use";
     }
     return "unknown file error";
   }
@@ -59,6 +63,7 @@ FailureKind failure_kind(std::error_code error) {
   if (error.category() == file_category()) {
     switch (static_cast<file_errc>(error.value())) {
       case file_errc::busy:
+      case file_errc::unsteady:
         return FailureKind::in_use;
       case file_errc::not_a_regular_file:
         return FailureKind::not_a_file;
@@ -71,9 +76,26 @@ FailureKind failure_kind(std::error_code error) {
   return FailureKind::other;
 }
 
-std::error_code file_write_all(std::string_view path, std::string_view data) {
+WriteResult file_write_all(std::string_view path, std::string_view data) {
   const std::string_view pieces[] = {data};
   return file_write_all(path, pieces);
+}
+
+Result<GuardedRead> file_read_guarded(std::string_view path, LockWait wait, Step* failed_step) {
+  auto recovered = file_recover(path, wait);
+  if (!recovered && failure_kind(recovered.error()) != FailureKind::missing) {
+    if (failed_step) *failed_step = Step::recover;
+    return recovered.error();
+  }
+  GuardedRead read;
+  auto bytes = file_read_all(path, &read.stamp);
+  if (!bytes) {
+    if (failed_step) *failed_step = Step::open;
+    return bytes.error();
+  }
+  read.bytes = *std::move(bytes);
+  read.recovery = recovered ? *recovered : Recovery::nothing;
+  return read;
 }
 
 namespace detail {

@@ -2,15 +2,81 @@
 // backslash separators, built as program_directory() + "\relative\path". Each
 // operation opens, uses and closes what it needs within the one call and
 // returns why it failed, from the call that failed.
+//
+// The durable write
+// =================
+// file_write_all replaces the whole of a file that another program (the host
+// terminal) and other copies of this program may also read and write. It
+// promises three things: a crash or a kill at any moment leaves the old bytes
+// or the new ones (or, after an in-place rewrite, a state the next start puts
+// back); nothing that another program wrote since the caller last read the
+// file is overwritten; the file keeps its mode, owner, group, extended
+// attributes (ACLs among them) and hard links.
+//
+// The calling sequence, each step named by the Step a failure there reports:
+//  1. open: the name is followed through links to the file that finally
+//     holds the bytes (the link stays), and that file's folder is opened.
+//  2. lock: the file is opened and the writers' lock taken, an advisory lock
+//     that only copies of this program take (on Windows the file is held open
+//     without write sharing as well, so that no program writes it until the
+//     replace). Another copy that holds it is waited for, up to
+//     WriteOptions::wait; then file_errc::busy. The lock belongs to the file,
+//     not its name: after the wait the name must still name the locked file,
+//     or the new one is opened and locked instead.
+//  3. recover: under that lock, whatever a killed write left is put in order
+//     as file_recover does (below).
+//  4. compare: with `expected`, the file must hold exactly the expected bytes
+//     (file_errc::changed, or ENOENT when it is gone). This first look may
+//     trust equal stamps; the last one (below) never does.
+//  5. The new bytes are written one of two ways:
+//     a. create, write, flush: a new file beside the old one ("." + name +
+//        ".tarnwick-" + 12 hex digits), given the old one's owner, group,
+//        attributes and mode, written and flushed to the disk; then compare
+//        again, byte for byte, right before replace: the new file is renamed
+//        over the old, and the folder flushed, so that the new name survives a
+//        power cut too.
+//     b. rewrite, where (a) would lose the owner, group, an attribute or a hard
+//        link, or cannot make the new file (no permission in the folder, a
+//        full disk): first a backup of the write, beside the file ("." + name +
+//        ".tarnwick-backup") or else in the user's state folder, written and
+//        flushed. It records the file's name, the length and a hash of the
+//        old bytes and of the new ones, and then both, so that a later start
+//        can tell exactly what state the file is in. Then compare again, byte
+//        for byte, and rewrite the file from its start, cut it to length and
+//        flush it; only then does the backup go. A failure while rewriting
+//        puts the old bytes back at once.
+//  6. The lock is released.
+//
+// Recovery (file_recover, at the start of every read that the caller guards
+// and of every write), under the writers' lock:
+//  - temporaries that killed writes left beside the file are removed (no
+//    other copy is writing one: writers make them under the lock);
+//  - a backup is acted on only when it is whole (its hashes match what it
+//    holds), names this file, and is no larger than a document can be; a
+//    file by that name that is not one is left alone and ignored. Then:
+//    * the file holds the new bytes: that write was done; the backup goes;
+//    * the file holds the old bytes: nothing was written; the backup goes;
+//    * the file holds a torn mix of the two (every byte the old or the new
+//      one at its place, or a zero where the file was growing, and a length
+//      between theirs): the old bytes are put back and flushed; then the
+//      backup goes;
+//    * anything else: another program has written the file since; it is
+//      left exactly as it is, and the stale backup goes.
+//  Recovery never writes anything but the old bytes of a torn write.
+//
+// Errors: every failure names its Step and keeps the system's reason.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
+#include <optional>
 #include <span>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/result.h"
 #include "textops/text.h"
@@ -26,10 +92,22 @@ using textops::Text;
 // 936; callers must then open nothing (an empty path opens nothing).
 [[nodiscard]] Text program_directory();
 
+// The host form of a folder named on the command line or picked in a dialog
+// (UTF-8, absolute or relative to the working directory), as
+// program_directory() gives its own: absolute, without a trailing separator.
+// ENOENT or not_a_directory when it names no folder; file_errc::bad_path when
+// its name has no host form (a character code page 936 cannot write).
+[[nodiscard]] Result<Text> host_folder_of_argument(std::string_view utf8);
+
+// A host path as this platform writes paths to its users: "/" separators on
+// POSIX systems, the path itself (without any "\\?\" prefix) on Windows.
+// Code page 936 text, like the path.
+[[nodiscard]] Text display_path(std::string_view host_path);
+
 // What the file system says of one version of a file: which file it is, its
-// size and its change times. Two equal stamps mean the content cannot have
-// changed in between (the change time moves with every write and cannot be set
-// back); unequal stamps mean nothing either way, so compare the bytes then.
+// size and its change times. Unequal stamps mean the file changed; equal
+// stamps do not prove it did not (a write within one tick of a coarse clock
+// keeps them), so the last look before a write compares the bytes.
 struct FileStamp {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
@@ -39,50 +117,109 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// The whole content of a regular file. An empty file gives the empty buffer;
-// a failure gives its reason: ENOENT for a missing file, EACCES, a read error,
-// file_errc::not_a_regular_file for anything but a regular file (a FIFO or a
-// device is refused without ever blocking on it), file_errc::too_large over
-// 2^31 - 1 bytes, file_errc::bad_path for a path that names nothing here.
+// The whole content of a regular file, read while other programs may keep it
+// open for reading and writing (the widest sharing Windows allows); a file
+// that changes while it is read is read again, a few times, and then refused
+// (file_errc::unsteady) rather than returned torn. An empty file gives the
+// empty buffer; a failure gives its reason: ENOENT for a missing file, EACCES,
+// a sharing violation, a read error, file_errc::not_a_regular_file for
+// anything but a regular file (a FIFO or a device is refused without ever
+// blocking on it), file_errc::too_large over 2^31 - 1 bytes or more than the
+// memory available, file_errc::bad_path for a path that names nothing here.
 // `stamp`, when given, receives the stamp of the version read.
 [[nodiscard]] Result<Bytes> file_read_all(std::string_view path, FileStamp* stamp = nullptr);
+
+// Where a durable write or a recovery failed (see the protocol above).
+enum class Step { none, open, lock, recover, compare, create, write, flush, replace, rewrite };
+
+// How long to wait for another copy of this program that holds the writers'
+// lock of a file, before a read or write that needs the lock gives up.
+struct LockWait {
+  std::chrono::milliseconds wait{2000};
+};
+
+// What a killed write left behind, and what recovery made of it.
+enum class Recovery {
+  nothing,    // no backup of a write was there
+  completed,  // the write had completed; its backup went
+  untouched,  // the write had not begun on the file; its backup went
+  undone,     // the write was torn: the old bytes are back
+  stale,      // the file has been written by another program since; left as it is
+};
+
+// A read of a file that this program writes durably: under the writers' lock
+// (shared with other readers), after recovery.
+struct GuardedRead {
+  Bytes bytes;
+  FileStamp stamp;
+  Recovery recovery = Recovery::nothing;
+};
+
+// file_read_all under the writers' lock, after the recovery described above.
+// A reader that may not lock (no permission to open the file) reads without
+// the lock when there is nothing to recover. The error of a recovery that is
+// needed and fails is returned with Step::recover in `failed_step`.
+[[nodiscard]] Result<GuardedRead> file_read_guarded(std::string_view path, LockWait wait = {},
+                                                    Step* failed_step = nullptr);
+
+// Puts in order what killed writes of the file left (see Recovery above), under
+// the writers' lock. ENOENT when the file does not exist (and there is nothing
+// a recovery could do).
+[[nodiscard]] Result<Recovery> file_recover(std::string_view path, LockWait wait = {});
 
 // The content the caller last saw in the file, for a write that must not
 // overwrite what another program wrote meanwhile.
 struct ExpectedContent {
   std::span<const std::string_view> pieces;  // the bytes, one piece after the other
-  std::optional<FileStamp> stamp;            // when it still matches, the bytes need no comparing
+  std::optional<FileStamp> stamp;            // the stamp they were read or written with
 };
 
-// Replaces the whole file with the concatenation of `pieces`. A link is
-// written through: the link stays and the file it names gets the bytes. The
-// file keeps its mode, owner, group, extended attributes (ACLs among them) and
-// hard links, and a failure at any point leaves it exactly as it was:
-// - normally the bytes go to a new file beside it, flushed and renamed over it;
-// - where that would lose the owner, group, an attribute or a hard link, or no
-//   new file can be made beside it (no permission in the folder, a full disk),
-//   the file is rewritten in place, after a durable copy of the old bytes is
-//   made (beside it, or in the user's own state folder); the copy goes once the
-//   new bytes are durable, and file_recover puts it back after a crash.
-// With `expected`, nothing is written unless the file still holds exactly
-// those bytes: file_errc::changed, or ENOENT when it is gone. Another copy of
-// this program writing the same file is waited for, briefly (file_errc::busy).
-// Errors: ENOENT for a missing folder (nothing is created), EACCES, ENOSPC,
-// not_a_regular_file, and whatever the writing system call said. `written`,
-// when given, receives the stamp of the new version.
-[[nodiscard]] std::error_code file_write_all(std::string_view path, std::span<const std::string_view> pieces,
-                                             const ExpectedContent* expected = nullptr, FileStamp* written = nullptr);
-[[nodiscard]] std::error_code file_write_all(std::string_view path, std::string_view data);
+struct WriteResult {
+  Step step = Step::none;  // the step that failed; none when the write succeeded
+  std::error_code error;   // and why; empty when the write succeeded
+  [[nodiscard]] bool ok() const { return !error; }
+  // Whether the write failed for that reason (at whatever step).
+  friend bool operator==(const WriteResult& result, std::error_code error) { return result.error == error; }
+};
 
-// Completes what a write killed during an in-place rewrite left behind: when
-// a durable copy of the file's old bytes exists, the file gets them back and
-// the copy goes. True when a copy was put back; an error when one exists but
-// could not be put back (it stays, for the next try).
-[[nodiscard]] Result<bool> file_recover(std::string_view path);
+// Replaces the whole file with the concatenation of `pieces`, by the protocol
+// above. With `expected`, nothing is written unless the file still holds
+// exactly those bytes. Errors: ENOENT for a missing folder (nothing is
+// created), EACCES (a read-only file is never replaced), ENOSPC,
+// not_a_regular_file, changed, busy, and whatever the failing system call
+// said. `written`, when given, receives the stamp of the new version.
+[[nodiscard]] WriteResult file_write_all(std::string_view path, std::span<const std::string_view> pieces,
+                                         const ExpectedContent* expected = nullptr, FileStamp* written = nullptr,
+                                         LockWait wait = {});
+[[nodiscard]] WriteResult file_write_all(std::string_view path, std::string_view data);
 
 // Whether an entry of that name exists, file or directory (a link counts as
-// itself). An error only when the lookup itself failed for another reason.
+// itself). An error only when the lookup itself failed for another reason
+// (EACCES on a folder of the path, among others).
 [[nodiscard]] Result<bool> file_present(std::string_view path);
+
+// Which file or folder a name stands for: the same two numbers for every name
+// of one object (links, other letter case on a file system that ignores it,
+// bind mounts), different ones for different objects.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+// `follow_link`: the identity of what a link names rather than of the link.
+[[nodiscard]] Result<FileId> file_identity(std::string_view path, bool follow_link = true);
+
+// One entry of a folder: its name in host form, and what it is (not looking
+// through links).
+struct DirectoryEntry {
+  Text name;
+  bool folder = false;
+  bool link = false;
+};
+// The entries of a folder, "." and ".." left out, in the order the system
+// gives them; an entry whose name has no host form is left out. ENOENT,
+// not_a_directory, EACCES.
+[[nodiscard]] Result<std::vector<DirectoryEntry>> directory_list(std::string_view path);
 
 // What directory_remove did.
 struct RemoveOutcome {
@@ -90,6 +227,7 @@ struct RemoveOutcome {
   bool gone = false;             // the named directory (or link) is gone at the end
   std::uint64_t removed = 0;     // entries deleted, folders among them
   std::uint64_t left = 0;        // entries that stay (their folders are not counted again)
+  std::uint64_t bytes = 0;       // the sizes of the regular files deleted
   Text first_left;               // host path of the first entry that stays
   std::error_code first_reason;  // and why it stays
 };
@@ -110,33 +248,38 @@ using RemoveProgress = std::function<void(std::uint64_t removed)>;
 //   never followed.
 // The walk holds a bounded number of descriptors and bounded stack however deep
 // the tree. A path that names no directory removes nothing (not_a_directory,
-// counted as one entry left). `stop` ends the walk early: what is removed stays
+// counted as one entry left); a missing one gives existed false and its
+// reason (ENOENT, or EACCES when its folder cannot be searched, which is a
+// failure, not an absence). `stop` ends the walk early: what is removed stays
 // removed, and the rest is left.
 [[nodiscard]] RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& progress = {},
                                              std::stop_token stop = {});
 
+// How much lies in a directory and below it, not following links and not
+// entering other mounted file systems; entries that cannot be looked at count
+// nothing.
+struct TreeSize {
+  std::uint64_t bytes = 0;    // of the regular files
+  std::uint64_t files = 0;    // entries that are not folders, links among them
+  std::uint64_t folders = 0;  // below it, itself not counted
+};
+// ENOENT when there is no such directory, not_a_directory when the path names
+// something else.
+[[nodiscard]] Result<TreeSize> directory_size(std::string_view path);
+
 // What a failure means to the user, whatever the platform's code for it.
 enum class FailureKind {
   in_use,      // another program holds the file (or another copy of this one writes it)
-  denied,      // no permission, or a read-only file or medium
+  denied,      // no permission
+  read_only,   // a read-only file (its attribute) or medium
   disk_full,   // no space left, or over the user's quota
   missing,     // the file or a folder on its path does not exist
   not_a_file,  // something that is not a regular file stands in its place
+  no_memory,   // not enough memory
   other,
 };
+// Checks the category of `error` before its value.
 [[nodiscard]] FailureKind failure_kind(std::error_code error);
-
-// The host form of a folder named on the command line (UTF-8, absolute or
-// relative to the working directory), as program_directory() gives its own:
-// absolute, without a trailing separator. ENOENT or not_a_directory when it
-// names no folder; file_errc::bad_path when its name has no host form.
-[[nodiscard]] Result<Text> host_folder_of_argument(std::string_view utf8);
-
-// The total size in bytes of the regular files in the directory and below
-// it, not following links and not entering other mounted file systems
-// (entries that cannot be looked at count nothing). ENOENT when there is no
-// such directory, not_a_directory when the path names something else.
-[[nodiscard]] Result<std::uint64_t> directory_size(std::string_view path);
 
 // Shared by the backends.
 namespace detail {
@@ -149,21 +292,12 @@ namespace detail {
 // The length of pieces one after the other, and whether `bytes` are they.
 [[nodiscard]] std::uint64_t size_of(std::span<const std::string_view> pieces);
 [[nodiscard]] bool same_bytes(std::string_view bytes, std::span<const std::string_view> pieces);
-// failure_kind of an errno value; the backends add the platform's own codes.
 [[nodiscard]] FailureKind errno_failure_kind(int value);
 [[nodiscard]] FailureKind system_failure_kind(int value);
-// How often a removal reports its progress, in entries.
 inline constexpr std::uint64_t kProgressEvery = 2048;
-// The durable copy of the old bytes that an in-place rewrite makes: a header
-// naming the file and the length, then the bytes. nullopt when `copy` is not a
-// whole copy (a write killed while making it), which means the file itself was
-// never touched.
 [[nodiscard]] std::string backup_header(std::string_view native_target, std::uint64_t length);
 [[nodiscard]] std::optional<std::string_view> backup_content(std::string_view copy, std::string_view native_target);
-// The name that a copy of the old bytes of the file at `path` records, as the
-// backend spells it (through any links).
 [[nodiscard]] Result<std::string> backup_target(std::string_view path);
-// The name, in the user's state folder, of the copy for `native_target`.
 [[nodiscard]] std::string backup_file_name(std::string_view native_target);
 }  // namespace detail
 

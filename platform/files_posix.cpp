@@ -647,6 +647,10 @@ Result<std::string> detail::backup_target(std::string_view path) {
   return target->native;
 }
 
+std::error_code legacy_write(std::string_view path, std::span<const std::string_view> pieces,
+                             const ExpectedContent* expected, FileStamp* written);
+Result<bool> legacy_recover(std::string_view path);
+
 // On POSIX systems the system's codes are errno values.
 FailureKind detail::system_failure_kind(int value) { return errno_failure_kind(value); }
 
@@ -686,8 +690,8 @@ Result<Bytes> file_read_all(std::string_view path, FileStamp* stamp) {
   return bytes;
 }
 
-std::error_code file_write_all(std::string_view path, std::span<const std::string_view> pieces,
-                               const ExpectedContent* expected, FileStamp* written) {
+std::error_code legacy_write(std::string_view path, std::span<const std::string_view> pieces,
+                             const ExpectedContent* expected, FileStamp* written) {
   if (detail::size_of(pieces) > INT32_MAX) return file_errc::too_large;
   auto target = locate(path);
   if (!target) return target.error();
@@ -731,7 +735,7 @@ std::error_code file_write_all(std::string_view path, std::span<const std::strin
   return in_place_error && error ? error : in_place_error;
 }
 
-Result<bool> file_recover(std::string_view path) {
+Result<bool> legacy_recover(std::string_view path) {
   // Without a folder to find it in there is no copy to put back.
   auto target = locate(path);
   if (!target) return false;
@@ -796,7 +800,7 @@ Result<Text> host_folder_of_argument(std::string_view utf8) {
   return host;
 }
 
-Result<std::uint64_t> directory_size(std::string_view path) {
+Result<TreeSize> directory_size(std::string_view path) {
   auto native = native_path(path);
   if (!native) return native.error();
   Fd root(::open(native->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -805,7 +809,7 @@ Result<std::uint64_t> directory_size(std::string_view path) {
     return last_error();
   }
   const std::uint64_t mount = mount_of(root.get());
-  std::uint64_t total = 0;
+  TreeSize total;
   // Folders still to look at, by their path below the root: one descriptor
   // at a time, however wide or deep the tree. Only sizes are read, so a
   // folder swapped meanwhile can only make the count a little off.
@@ -820,8 +824,13 @@ Result<std::uint64_t> directory_size(std::string_view path) {
       if (name == "." || name == "..") return;
       struct stat st;
       if (::fstatat(dir.get(), e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-      if (S_ISREG(st.st_mode)) total += static_cast<std::uint64_t>(st.st_size);
-      if (S_ISDIR(st.st_mode)) pending.push_back(rel + "/" + std::string(name));
+      if (S_ISREG(st.st_mode)) total.bytes += static_cast<std::uint64_t>(st.st_size);
+      if (S_ISDIR(st.st_mode)) {
+        ++total.folders;
+        pending.push_back(rel + "/" + std::string(name));
+      } else {
+        ++total.files;
+      }
     });
   }
   return total;
@@ -880,6 +889,60 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   }
   remover.run(parent_fd.get(), std::move(fd), name);
   return out;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+WriteResult file_write_all(std::string_view path, std::span<const std::string_view> pieces,
+                           const ExpectedContent* expected, FileStamp* written, LockWait) {
+  const std::error_code error = legacy_write(path, pieces, expected, written);
+  return {error ? Step::write : Step::none, error};
+}
+
+Result<Recovery> file_recover(std::string_view path, LockWait) {
+  auto restored = legacy_recover(path);
+  if (!restored) return restored.error();
+  return *restored ? Recovery::undone : Recovery::nothing;
+}
+
+Result<FileId> file_identity(std::string_view path, bool follow_link) {
+  auto native = native_path(path);
+  if (!native) return native.error();
+  struct stat st;
+  if ((follow_link ? ::stat(native->c_str(), &st) : ::lstat(native->c_str(), &st)) != 0) return last_error();
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+Result<std::vector<DirectoryEntry>> directory_list(std::string_view path) {
+  auto native = native_path(path);
+  if (!native) return native.error();
+  Fd dir(::open(native->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return last_error();
+  std::vector<DirectoryEntry> entries;
+  const std::error_code error = for_each_entry(dir.get(), [&](const dirent& e) {
+    const std::string_view name = e.d_name;
+    if (name == "." || name == "..") return;
+    auto host = textops::utf8_to_cp936(name);
+    if (!host || host->find('\\') != std::string::npos) return;
+    unsigned char type = e.d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st;
+      if (::fstatat(dir.get(), e.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+    }
+    entries.push_back({*std::move(host), type == DT_DIR, type == DT_LNK});
+  });
+  if (error) return error;
+  return entries;
+}
+
+Text display_path(std::string_view host_path) {
+  auto utf8 = textops::cp936_to_utf8(host_path);
+  if (!utf8) return Text(host_path);
+  std::replace(utf8->begin(), utf8->end(), '\\', '/');
+  return textops::utf8_to_cp936(*utf8).value_or(Text(host_path));
 }
 
 }  // namespace platform

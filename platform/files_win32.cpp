@@ -112,11 +112,6 @@ bool same_path(const std::wstring& a, const std::wstring& b) {
                                             static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-struct FileId {
-  DWORD serial = 0;
-  ULONGLONG index = 0;
-  friend bool operator==(const FileId&, const FileId&) = default;
-};
 
 FileId id_of(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber, (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -129,7 +124,7 @@ std::optional<FileStamp> stamp_of(HANDLE file) {
       !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)))
     return std::nullopt;
   const FileId id = id_of(info);
-  return FileStamp{id.serial, id.index, (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+  return FileStamp{id.volume, id.index, (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
                    basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
 }
 
@@ -484,7 +479,7 @@ class Remover {
   // its way back up by path, checking that it finds the folder it came from.
   void run(OwnEntry root, std::wstring path, std::wstring final) {
     mounts_ = unix_mount_points();
-    root_serial_ = root.id.serial;
+    root_serial_ = root.id.volume;
     path_ = std::move(path);
     final_ = std::move(final);
     if (is_mount(root.id)) return leave(file_errc::mount_point);
@@ -539,7 +534,7 @@ class Remover {
   };
 
   bool is_mount(const FileId& id) const {
-    return id.serial != root_serial_ || std::find(mounts_.begin(), mounts_.end(), id) != mounts_.end();
+    return id.volume != root_serial_ || std::find(mounts_.begin(), mounts_.end(), id) != mounts_.end();
   }
 
   void count_removed() {
@@ -608,7 +603,7 @@ class Remover {
   const RemoveProgress& progress_;
   std::stop_token stop_;
   std::vector<FileId> mounts_;
-  DWORD root_serial_ = 0;
+  std::uint64_t root_serial_ = 0;
   std::wstring path_;
   std::wstring final_;
   std::vector<Frame> frames_;
@@ -638,6 +633,10 @@ Result<std::string> detail::backup_target(std::string_view path) {
   if (!native) return native.error();
   return to_utf8(final_name(*native));
 }
+
+std::error_code legacy_write(std::string_view path, std::span<const std::string_view> pieces,
+                             const ExpectedContent* expected, FileStamp* written);
+Result<bool> legacy_recover(std::string_view path);
 
 FailureKind detail::system_failure_kind(int value) {
   switch (value) {
@@ -682,8 +681,8 @@ Result<Bytes> file_read_all(std::string_view path, FileStamp* stamp) {
   return bytes;
 }
 
-std::error_code file_write_all(std::string_view path, std::span<const std::string_view> pieces,
-                               const ExpectedContent* expected, FileStamp* written) {
+std::error_code legacy_write(std::string_view path, std::span<const std::string_view> pieces,
+                             const ExpectedContent* expected, FileStamp* written) {
   if (detail::size_of(pieces) > INT32_MAX) return file_errc::too_large;
   auto native = native_path(path);
   if (!native) return native.error();
@@ -746,7 +745,7 @@ std::error_code file_write_all(std::string_view path, std::span<const std::strin
   return in_place_error && error ? error : in_place_error;
 }
 
-Result<bool> file_recover(std::string_view path) {
+Result<bool> legacy_recover(std::string_view path) {
   auto native = native_path(path);
   if (!native) return false;
   const std::wstring target = final_name(*native);
@@ -804,14 +803,14 @@ Result<Text> host_folder_of_argument(std::string_view utf8) {
   return detail::directory_of(*host);
 }
 
-Result<std::uint64_t> directory_size(std::string_view path) {
+Result<TreeSize> directory_size(std::string_view path) {
   auto native = native_path(path);
   if (!native) return native.error();
   const DWORD attributes = GetFileAttributesW(native->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
   if (!is_directory(attributes) || is_link(attributes)) return std::make_error_code(std::errc::not_a_directory);
   const std::vector<FileId> mounts = unix_mount_points();
-  std::uint64_t total = 0;
+  TreeSize total;
   std::vector<std::wstring> pending{*native};
   while (!pending.empty()) {
     const std::wstring dir = std::move(pending.back());
@@ -827,7 +826,8 @@ Result<std::uint64_t> directory_size(std::string_view path) {
       if (is_link(found.dwFileAttributes)) continue;
       const std::wstring child = dir + L"\\" + std::wstring(name);
       if (!is_directory(found.dwFileAttributes)) {
-        total += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        total.bytes += (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        ++total.files;
         continue;
       }
       if (!mounts.empty()) {
@@ -838,6 +838,7 @@ Result<std::uint64_t> directory_size(std::string_view path) {
             std::find(mounts.begin(), mounts.end(), id_of(info)) != mounts.end())
           continue;
       }
+      ++total.folders;
       pending.push_back(child);
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -907,5 +908,55 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   }
   return out;
 }
+
+}  // namespace platform
+
+namespace platform {
+
+WriteResult file_write_all(std::string_view path, std::span<const std::string_view> pieces,
+                           const ExpectedContent* expected, FileStamp* written, LockWait) {
+  const std::error_code error = legacy_write(path, pieces, expected, written);
+  return {error ? Step::write : Step::none, error};
+}
+
+Result<Recovery> file_recover(std::string_view path, LockWait) {
+  auto restored = legacy_recover(path);
+  if (!restored) return restored.error();
+  return *restored ? Recovery::undone : Recovery::nothing;
+}
+
+Result<FileId> file_identity(std::string_view path, bool follow_link) {
+  auto native = native_path(path);
+  if (!native) return native.error();
+  Handle file(CreateFileW(native->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return last_error();
+  const FileId id = id_of(info);
+  return id;
+}
+
+Result<std::vector<DirectoryEntry>> directory_list(std::string_view path) {
+  auto native = native_path(path);
+  if (!native) return native.error();
+  WIN32_FIND_DATAW found;
+  HANDLE search =
+      FindFirstFileExW((*native + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return last_error();
+  std::vector<DirectoryEntry> entries;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    auto host = textops::win32::wide_to_cp936(name);
+    if (!host) continue;
+    entries.push_back({*std::move(host), is_directory(found.dwFileAttributes) && !is_link(found.dwFileAttributes),
+                       is_link(found.dwFileAttributes)});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
+Text display_path(std::string_view host_path) { return Text(host_path); }
 
 }  // namespace platform

@@ -88,7 +88,7 @@ TEST_F(PosixFilesTest, WritePastTheFileSizeLimitKeepsTheOldBytes) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    return file_write_all(at("Market.xml"), std::string(5000, 'n')) ? 0 : 1;
+    return file_write_all(at("Market.xml"), std::string(5000, 'n')).ok() ? 1 : 0;
   });
   EXPECT_EQ(status, 0) << "the write reported success";
   EXPECT_EQ(read_bytes(root_ / "Market.xml"), old);
@@ -121,7 +121,7 @@ TEST_F(PosixFilesTest, WriteRefusesAFileThatMayNotBeWritten) {
   ASSERT_EQ(chmod((root_ / "f").c_str(), 0444), 0);
   const int status = in_child([&] {
     if (geteuid() == 0 && !become(65534, 65534, {})) return 2;
-    return failure_kind(file_write_all(at("f"), "new")) == FailureKind::denied ? 0 : 1;
+    return failure_kind(file_write_all(at("f"), "new").error) == FailureKind::denied ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_bytes(root_ / "f"), "old");
@@ -140,7 +140,7 @@ TEST_F(PosixFilesTest, ReadAndWriteRefuseAFifoWithoutBlocking) {
     const ExpectedContent expected{x, std::nullopt};
     const std::string_view pieces[] = {"y"};
     if (file_write_all(at("Market.xml"), pieces, &expected) != file_errc::not_a_regular_file) return 3;
-    return file_recover(at("Market.xml")).value_or(true) ? 4 : 0;
+    return file_recover(at("Market.xml")).value_or(Recovery::undone) != Recovery::nothing ? 4 : 0;
   });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::is_fifo(root_ / "Market.xml"));
@@ -186,7 +186,7 @@ TEST_F(PosixFilesTest, GuardedWriteWritesOnlyOverWhatWasSeen) {
   fs::remove(root_ / "Market.xml");
   const std::string_view seen_bytes[] = {"seen"};
   const ExpectedContent expected{seen_bytes, std::nullopt};
-  EXPECT_EQ(failure_kind(file_write_all(at("Market.xml"), pieces, &expected)), FailureKind::missing);
+  EXPECT_EQ(failure_kind(file_write_all(at("Market.xml"), pieces, &expected).error), FailureKind::missing);
   EXPECT_FALSE(fs::exists(root_ / "Market.xml")) << "a vanished file is not created again";
   EXPECT_EQ(entries_of(root_), std::vector<std::string>{});
 }
@@ -273,7 +273,7 @@ TEST_F(PosixFilesTest, WriteKeepsOwnerGroupAttributesAndLinks) {
     const int status = in_child([&] {
       if (c.writer_uid != 0 && !become(c.writer_uid, c.writer_groups.empty() ? 0 : c.writer_groups[0], c.writer_groups))
         return 2;
-      return file_write_all(at("cfg\\Market.xml"), "new bytes") ? 1 : 0;
+      return file_write_all(at("cfg\\Market.xml"), "new bytes").ok() ? 0 : 1;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_bytes(file), "new bytes");
@@ -310,7 +310,7 @@ TEST_F(PosixFilesTest, WriteInPlaceWhenNoFileCanBeMadeBesideIt) {
     const int status = in_child([&] {
       setenv("XDG_STATE_HOME", c.state_home.c_str(), 1);
       if (!become(1000, 1000, {})) return 2;
-      const std::error_code error = file_write_all(at("cfg\\Market.xml"), c.data);
+      const std::error_code error = file_write_all(at("cfg\\Market.xml"), c.data).error;
       if (c.fails == FailureKind::other) return error ? 1 : 0;
       return failure_kind(error) == c.fails ? 0 : 1;
     });
@@ -338,7 +338,7 @@ TEST_F(PosixFilesTest, WriteOnAFullDiskShrinksInPlaceAndNeverGrows) {
   }
   setenv("XDG_STATE_HOME", state.c_str(), 1);
   const std::string larger(24 * 1024, 'L');
-  EXPECT_EQ(failure_kind(file_write_all(at("disk\\Market.xml"), larger)), FailureKind::disk_full);
+  EXPECT_EQ(failure_kind(file_write_all(at("disk\\Market.xml"), larger).error), FailureKind::disk_full);
   EXPECT_EQ(read_bytes(disk / "Market.xml"), old);
   const std::string smaller(8 * 1024, 's');
   EXPECT_EQ(file_write_all(at("disk\\Market.xml"), smaller), kNoError);
@@ -365,12 +365,12 @@ TEST_F(PosixFilesTest, RecoverPutsBackWhatAKilledRewriteLeft) {
     SCOPED_TRACE(c.what);
     put("Market.xml", "torn new");
     put(".Market.xml.tarnwick-backup", c.copy);
-    EXPECT_EQ(file_recover(at("Market.xml")).value(), c.restored);
+    EXPECT_EQ(file_recover(at("Market.xml")).value() == Recovery::undone, c.restored);
     EXPECT_EQ(read_bytes(root_ / "Market.xml"), c.after);
     EXPECT_EQ(entries_of(root_), std::vector<std::string>{"Market.xml"});
   }
-  EXPECT_FALSE(file_recover(at("Market.xml")).value()) << "nothing to put back";
-  EXPECT_FALSE(file_recover(at("missing\\Market.xml")).value());
+  EXPECT_EQ(file_recover(at("Market.xml")).value(), Recovery::nothing) << "nothing to put back";
+  EXPECT_EQ(file_recover(at("missing\\Market.xml")).value_or(Recovery::nothing), Recovery::nothing);
 }
 
 TEST_F(PosixFilesTest, RemoveNeverFollowsLinks) {
@@ -569,7 +569,7 @@ TEST_F(PosixFilesTest, KilledWritesLeaveTheOldOrTheNewDocument) {
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
-        for (unsigned i = 0;; ++i) (void)!file_write_all(path, i % 2 ? a : b);
+        for (unsigned i = 0;; ++i) (void)file_write_all(path, i % 2 ? a : b);
       }
       ASSERT_TRUE(watch.wait());
       // Somewhere in the write: right away, or a little later.

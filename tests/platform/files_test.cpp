@@ -74,7 +74,7 @@ TEST_F(FilesTest, WritePiecesInOneGo) {
 
 TEST_F(FilesTest, WriteRefusesWithoutTouchingAnything) {
   EXPECT_EQ(file_write_all("", "x"), file_errc::bad_path);
-  EXPECT_EQ(failure_kind(file_write_all(at("missing\\f"), "x")), FailureKind::missing);
+  EXPECT_EQ(failure_kind(file_write_all(at("missing\\f"), "x").error), FailureKind::missing);
   EXPECT_FALSE(fs::exists(root_ / "missing"));
   fs::create_directories(root_ / "dir");
   EXPECT_EQ(file_write_all(at("dir"), "x"), file_errc::not_a_regular_file);

@@ -56,7 +56,7 @@ TEST_F(Win32FilesTest, WriteFailsWhileAnotherProcessHoldsTheFile) {
   ASSERT_EQ(WaitForSingleObject(ready_event, 30000), WAIT_OBJECT_0);
 
   const Text path = at("cfg\\system\\simpleconfig\\Market.xml");
-  EXPECT_EQ(failure_kind(file_write_all(path, "new bytes")), FailureKind::in_use);
+  EXPECT_EQ(failure_kind(file_write_all(path, "new bytes").error), FailureKind::in_use);
   EXPECT_EQ(failure_kind(file_read_all(path).error()), FailureKind::in_use) << "reading shares with writers only";
   SetEvent(done_event);
   EXPECT_EQ(wait_exit(holder), 0u);
@@ -71,7 +71,7 @@ TEST_F(Win32FilesTest, WriteFailsWhileAnotherProcessHoldsTheFile) {
 TEST_F(Win32FilesTest, WriteRefusesAReadOnlyFile) {
   put("f", "old");
   ASSERT_TRUE(SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(failure_kind(file_write_all(at("f"), "new")), FailureKind::denied);
+  EXPECT_EQ(failure_kind(file_write_all(at("f"), "new").error), FailureKind::denied);
   EXPECT_EQ(read_bytes(root_ / "f"), "old");
   SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"f"}));

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 fs::path helper_exe() {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return fs::path(self).parent_path().parent_path() / "win32_helper.exe";
+  return fs::path(self).parent_path() / "win32_helper.exe";
 }
 
 // The helper waiting until it is killed.

@@ -55,7 +55,7 @@ int wmain(int argc, wchar_t** argv) {
     const auto path = textops::win32::wide_to_cp936(argv[2]);
     const auto text = textops::win32::wide_to_cp936(argv[3]);
     if (!path || !text) return 4;
-    const std::error_code error = platform::file_write_all(*path, *text);
+    const std::error_code error = platform::file_write_all(*path, *text).error;
     if (error) std::printf("%s\n", error.message().c_str());
     return error ? 5 : 0;
   }
