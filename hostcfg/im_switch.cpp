@@ -6,10 +6,11 @@ namespace hostcfg {
 
 std::error_code detect_im_switch(Controls& controls, const HostFolder& folder) {
   const textops::Text path = folder.path(kStartScriptPath);
-  auto recovered = platform::file_recover(path);
-  const textops::Text script = textops::bytes_to_text(platform::file_read_all(path).value_or({}));
+  platform::Step step = platform::Step::none;
+  auto read = platform::file_read_guarded(path, {}, &step);
+  const textops::Text script = read ? textops::bytes_to_text(read->bytes) : textops::Text();
   controls.set_checked(kImOffBox, textops::text_find(script, kImLaunchLine) <= 0);
-  return recovered ? std::error_code{} : recovered.error();
+  return !read && step == platform::Step::recover ? read.error() : std::error_code{};
 }
 
 std::error_code apply_im_switch(Controls& controls, const HostFolder& folder) {

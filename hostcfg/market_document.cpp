@@ -175,24 +175,21 @@ Text with_markets_entry(std::string_view document, std::string_view new_list) {
 
 LoadOutcome MarketConfig::load_markets() {
   const Text path = folder_.path(kMarketDocumentPath);
-  auto recovered = platform::file_recover(path);
-  if (!recovered) {
-    if (recovered.error() == std::errc::no_such_file_or_directory) return Unusable{Unusable::Cause::absent, {}};
-    return Unusable{Unusable::Cause::interrupted_write, recovered.error()};
-  }
-  platform::FileStamp stamp;
-  auto bytes = platform::file_read_all(path, &stamp);
-  if (!bytes) {
-    if (bytes.error() == std::errc::no_such_file_or_directory || bytes.error() == platform::file_errc::bad_path)
-      return Unusable{Unusable::Cause::absent, bytes.error()};
+  platform::Step step = platform::Step::none;
+  auto read = platform::file_read_guarded(path, {}, &step);
+  if (!read) {
+    const std::error_code error = read.error();
+    if (step == platform::Step::recover) return Unusable{Unusable::Cause::interrupted_write, error};
+    if (platform::failure_kind(error) == platform::FailureKind::missing || error == platform::file_errc::bad_path)
+      return Unusable{Unusable::Cause::absent, error};
     bytes_ = std::make_shared<const textops::Bytes>();
     text_size_ = 0;
     entry_.reset();
-    return Unusable{Unusable::Cause::reads_empty, bytes.error()};
+    return Unusable{Unusable::Cause::reads_empty, error};
   }
   // The buffer the file was read into is the document: no copy of it.
-  bytes_ = std::make_shared<const textops::Bytes>(*std::move(bytes));
-  stamp_ = stamp;
+  bytes_ = std::make_shared<const textops::Bytes>(std::move(read->bytes));
+  stamp_ = read->stamp;
   const std::string_view all = *bytes_;
   text_size_ = std::min(all.find('\0'), all.size());
   const std::string_view text = all.substr(0, text_size_);

@@ -1,8 +1,11 @@
+// The file operations that are neither the durable write nor a walk of a tree,
+// written once over the system calls of system.h.
 #include "platform/files.h"
 
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
+#include <new>
+
+#include "platform/system.h"
 
 namespace platform {
 namespace {
@@ -47,7 +50,38 @@ constexpr int kQuotaExceeded = EDQUOT;
 constexpr int kQuotaExceeded = ENOSPC;  // mingw's errno.h has no quotas
 #endif
 
-constexpr std::string_view kBackupMagic = "TARNWICK-BACKUP 1\n";
+// How often a file that changes under a read is read again before the read
+// gives up on it.
+constexpr int kReadAttempts = 5;
+constexpr std::size_t kReadChunk = 256 * 1024;
+
+// One read of the whole file open as `file`, whose length `info` gives; the
+// version read when the file did not change while it was read.
+Result<Bytes> read_once(const sys::Handle& file, const sys::FileInfo& info, bool& steady) {
+  if (!info.regular) return file_errc::not_a_regular_file;
+  if (info.stamp.size > INT32_MAX) return file_errc::too_large;
+  Bytes buffer;
+  try {
+    buffer.resize(static_cast<std::size_t>(info.stamp.size));
+  } catch (const std::bad_alloc&) {
+    return std::make_error_code(std::errc::not_enough_memory);
+  }
+  std::size_t got = 0;
+  // The read may return fewer bytes than asked; the rest follows, and a file
+  // that is shorter by now gives what it holds.
+  while (got < buffer.size()) {
+    const std::size_t want = std::min(buffer.size() - got, kReadChunk);
+    auto n = sys::read_at(file, got, std::span<char>(buffer.data() + got, want));
+    if (!n) return n.error();
+    if (*n == 0) break;
+    got += *n;
+  }
+  buffer.resize(got);
+  auto after = sys::info_of(file);
+  if (!after) return after.error();
+  steady = after->stamp == info.stamp && got == info.stamp.size;
+  return buffer;
+}
 
 }  // namespace
 
@@ -72,8 +106,55 @@ FailureKind failure_kind(std::error_code error) {
     }
   }
   if (error.category() == std::generic_category()) return detail::errno_failure_kind(error.value());
-  if (error.category() == std::system_category()) return detail::system_failure_kind(error.value());
+  if (error.category() == std::system_category()) return sys::failure_kind_of_system(error.value());
   return FailureKind::other;
+}
+
+Text program_directory() {
+  static const Text directory = [] {
+    auto host = sys::host_form(sys::own_program());
+    return host ? detail::directory_of(*host) : Text{};
+  }();
+  return directory;
+}
+
+Result<Text> host_folder_of_argument(std::string_view utf8) {
+  auto folder = sys::absolute_folder(utf8);
+  if (!folder) return folder.error();
+  // The folder is given as if a program lay in it.
+  auto host = sys::host_form(sys::join(*folder, sys::native("x")));
+  if (!host) return file_errc::bad_path;
+  const Text directory = detail::directory_of(*host);
+  if (directory.empty()) return file_errc::bad_path;
+  return directory;
+}
+
+Text display_path(std::string_view host_path) {
+  auto native = sys::native_path(host_path);
+  return native ? sys::shown(*native) : Text(host_path);
+}
+
+Result<Bytes> sys::read_steadily(const Handle& file, FileStamp* stamp) {
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    auto info = sys::info_of(file);
+    if (!info) return info.error();
+    bool steady = false;
+    auto bytes = read_once(file, *info, steady);
+    if (!bytes) return bytes.error();
+    if (steady) {
+      if (stamp) *stamp = info->stamp;
+      return bytes;
+    }
+  }
+  return file_errc::unsteady;
+}
+
+Result<Bytes> file_read_all(std::string_view path, FileStamp* stamp) {
+  auto native = sys::native_path(path);
+  if (!native) return native.error();
+  auto file = sys::open_to_read(*native);
+  if (!file) return file.error();
+  return sys::read_steadily(*file, stamp);
 }
 
 WriteResult file_write_all(std::string_view path, std::string_view data) {
@@ -81,21 +162,31 @@ WriteResult file_write_all(std::string_view path, std::string_view data) {
   return file_write_all(path, pieces);
 }
 
-Result<GuardedRead> file_read_guarded(std::string_view path, LockWait wait, Step* failed_step) {
-  auto recovered = file_recover(path, wait);
-  if (!recovered && failure_kind(recovered.error()) != FailureKind::missing) {
-    if (failed_step) *failed_step = Step::recover;
-    return recovered.error();
+Result<bool> file_present(std::string_view path) {
+  auto native = sys::native_path(path);
+  if (!native) return native.error();
+  return sys::exists(*native);
+}
+
+Result<FileId> file_identity(std::string_view path, bool follow_link) {
+  auto native = sys::native_path(path);
+  if (!native) return native.error();
+  return follow_link ? sys::identity_of(*native) : sys::identity_of_entry(*native);
+}
+
+Result<std::vector<DirectoryEntry>> directory_list(std::string_view path) {
+  auto native = sys::native_path(path);
+  if (!native) return native.error();
+  auto folder = sys::open_folder(*native);
+  if (!folder) return folder.error();
+  auto children = sys::children_of(*folder);
+  if (!children) return children.error();
+  std::vector<DirectoryEntry> entries;
+  entries.reserve(children->size());
+  for (sys::Child& child : *children) {
+    if (auto name = sys::host_form(child.name)) entries.push_back({*std::move(name), child.folder, child.link});
   }
-  GuardedRead read;
-  auto bytes = file_read_all(path, &read.stamp);
-  if (!bytes) {
-    if (failed_step) *failed_step = Step::open;
-    return bytes.error();
-  }
-  read.bytes = *std::move(bytes);
-  read.recovery = recovered ? *recovered : Recovery::nothing;
-  return read;
+  return entries;
 }
 
 namespace detail {
@@ -117,10 +208,12 @@ bool same_bytes(std::string_view bytes, std::span<const std::string_view> pieces
 
 FailureKind errno_failure_kind(int value) {
   if (value == EBUSY || value == ETXTBSY) return FailureKind::in_use;
-  if (value == EACCES || value == EPERM || value == EROFS) return FailureKind::denied;
+  if (value == EACCES || value == EPERM) return FailureKind::denied;
+  if (value == EROFS) return FailureKind::read_only;
   if (value == ENOSPC || value == kQuotaExceeded) return FailureKind::disk_full;
   if (value == ENOENT || value == ENOTDIR) return FailureKind::missing;
   if (value == EISDIR) return FailureKind::not_a_file;
+  if (value == ENOMEM) return FailureKind::no_memory;
   return FailureKind::other;
 }
 
@@ -140,40 +233,6 @@ std::optional<std::string_view> removable_path(std::string_view path) {
   if (one_byte_first && path.size() >= 2 && path[1] == ':' && (path.size() == 2 || path.substr(2) == "\\"))
     return std::nullopt;
   return path;
-}
-
-std::string backup_header(std::string_view native_target, std::uint64_t length) {
-  std::string header(kBackupMagic);
-  header += std::to_string(native_target.size()) + " " + std::to_string(length) + "\n";
-  header += native_target;
-  header += '\n';
-  return header;
-}
-
-std::optional<std::string_view> backup_content(std::string_view copy, std::string_view native_target) {
-  if (!copy.starts_with(kBackupMagic)) return std::nullopt;
-  copy.remove_prefix(kBackupMagic.size());
-  std::uint64_t name_length = 0, length = 0;
-  auto [p, ec] = std::from_chars(copy.data(), copy.data() + copy.size(), name_length);
-  if (ec != std::errc{} || p == copy.data() + copy.size() || *p != ' ') return std::nullopt;
-  auto [q, ec2] = std::from_chars(p + 1, copy.data() + copy.size(), length);
-  if (ec2 != std::errc{} || q == copy.data() + copy.size() || *q != '\n') return std::nullopt;
-  copy.remove_prefix(static_cast<std::size_t>(q + 1 - copy.data()));
-  if (name_length != native_target.size() || copy.substr(0, native_target.size()) != native_target) return std::nullopt;
-  copy.remove_prefix(native_target.size());
-  if (copy.empty() || copy[0] != '\n') return std::nullopt;
-  copy.remove_prefix(1);
-  if (copy.size() != length) return std::nullopt;
-  return copy;
-}
-
-std::string backup_file_name(std::string_view native_target) {
-  // FNV-1a: a stable name for each file, the same in every run.
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char c : native_target) hash = (hash ^ c) * 0x100000001b3ull;
-  char name[32];
-  std::snprintf(name, sizeof(name), "%016llx.backup", static_cast<unsigned long long>(hash));
-  return name;
 }
 
 }  // namespace detail

@@ -292,13 +292,10 @@ namespace detail {
 // The length of pieces one after the other, and whether `bytes` are they.
 [[nodiscard]] std::uint64_t size_of(std::span<const std::string_view> pieces);
 [[nodiscard]] bool same_bytes(std::string_view bytes, std::span<const std::string_view> pieces);
+// failure_kind of an errno value, on every platform.
 [[nodiscard]] FailureKind errno_failure_kind(int value);
-[[nodiscard]] FailureKind system_failure_kind(int value);
+// How often a removal reports its progress, in entries.
 inline constexpr std::uint64_t kProgressEvery = 2048;
-[[nodiscard]] std::string backup_header(std::string_view native_target, std::uint64_t length);
-[[nodiscard]] std::optional<std::string_view> backup_content(std::string_view copy, std::string_view native_target);
-[[nodiscard]] Result<std::string> backup_target(std::string_view path);
-[[nodiscard]] std::string backup_file_name(std::string_view native_target);
 }  // namespace detail
 
 }  // namespace platform

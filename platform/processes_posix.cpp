@@ -1,5 +1,6 @@
-// The running-terminal check for Linux: /proc/PID/exe of every process, and
-// for Wine's processes the Windows or Unix path their command line begins with.
+// The running programs on Linux: /proc/PID/exe of every process, and for
+// Wine's processes the Windows program each runs, mapped to its Unix path
+// through the drive letters of the process's own Wine prefix.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/processes.h"
-#include "textops/codepage.h"
+#include "platform/system.h"
 
-namespace platform {
+namespace platform::sys {
 namespace {
 
 std::optional<std::string> read_link(const std::string& path) {
@@ -32,116 +32,132 @@ std::optional<std::string> real_path(const std::string& path) {
   return out;
 }
 
-// Whether `path` lies in `folder` or below it (both without a trailing "/").
-bool inside(std::string_view path, std::string_view folder) {
-  return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
-}
-
-std::string lower_backslashed(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return path;
-}
-
-// The Windows forms of `folder` ("c:\program files\term", lower case), through
-// the drive links of every Wine prefix that holds it and of the user's own
-// prefix (whose z: is usually the whole file system).
-std::vector<std::string> windows_forms(const std::string& folder) {
-  std::vector<std::string> prefixes;
-  for (std::string dir = folder; !dir.empty(); dir = dir.substr(0, dir.rfind('/'))) {
-    struct stat st;
-    if (::stat((dir + "/dosdevices").c_str(), &st) == 0 && S_ISDIR(st.st_mode)) prefixes.push_back(dir);
-    if (dir.rfind('/') == std::string::npos) break;
-  }
-  if (const char* own = std::getenv("WINEPREFIX"); own && *own) {
-    prefixes.emplace_back(own);
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    prefixes.push_back(std::string(home) + "/.wine");
-  }
-  std::vector<std::string> forms;
-  for (const std::string& prefix : prefixes) {
-    DIR* drives = ::opendir((prefix + "/dosdevices").c_str());
-    if (!drives) continue;
-    while (const dirent* e = ::readdir(drives)) {
-      const std::string_view name = e->d_name;
-      if (name.size() != 2 || name[1] != ':') continue;
-      auto root = real_path(prefix + "/dosdevices/" + std::string(name));
-      if (!root) continue;
-      if (*root == "/") {
-        forms.push_back(lower_backslashed(std::string(name) + folder));
-      } else if (inside(folder, *root)) {
-        forms.push_back(lower_backslashed(std::string(name) + folder.substr(root->size())));
-      }
-    }
-    ::closedir(drives);
-  }
-  return forms;
-}
-
-std::string file_name(std::string_view path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// The first argument of a process's command line.
-std::string first_argument(const std::string& proc) {
-  const int fd = ::open((proc + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+// A file of /proc/PID as its NUL-separated fields.
+std::vector<std::string> fields_of(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
+  std::string text;
   char buffer[4096];
-  const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof(buffer))) > 0 && text.size() < (1 << 20)) text.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
-  if (n <= 0) return {};
-  return std::string(buffer, strnlen(buffer, static_cast<std::size_t>(n)));
+  std::vector<std::string> fields;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\0', at), text.size());
+    fields.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return fields;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return low(x) == low(y);
+         });
+}
+
+// `relative` (Windows separators) below the Unix folder `root`, each name
+// matched as Wine matches it: exactly, or else ignoring letter case.
+std::optional<std::string> resolve_below(std::string root, std::string_view relative) {
+  while (!relative.empty()) {
+    const std::size_t end = std::min(relative.find_first_of("\\/"), relative.size());
+    const std::string name(relative.substr(0, end));
+    relative.remove_prefix(std::min(end + 1, relative.size()));
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      root = root.substr(0, std::max<std::size_t>(root.rfind('/'), 1));
+      continue;
+    }
+    std::string next = root + (root.back() == '/' ? "" : "/") + name;
+    struct stat st;
+    if (::lstat(next.c_str(), &st) != 0) {
+      DIR* dir = ::opendir(root.c_str());
+      if (!dir) return std::nullopt;
+      bool found = false;
+      while (const dirent* e = ::readdir(dir)) {
+        if (equal_ignoring_ascii_case(e->d_name, name)) {
+          next = root + (root.back() == '/' ? "" : "/") + e->d_name;
+          found = true;
+          break;
+        }
+      }
+      ::closedir(dir);
+      if (!found) return std::nullopt;
+    }
+    root = std::move(next);
+  }
+  return root;
+}
+
+std::string value_of(const std::vector<std::string>& environment, std::string_view name) {
+  for (const std::string& entry : environment) {
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  }
+  return {};
+}
+
+// The Unix path of the program that a Wine process runs: its command line
+// begins with the program as it was started, a Windows path (through the
+// drive letters of the process's prefix), a Unix path, or a name relative to
+// the folder it was started in.
+std::optional<std::string> wine_program(const std::string& proc) {
+  const std::vector<std::string> args = fields_of(proc + "/cmdline");
+  if (args.empty() || args[0].empty()) return std::nullopt;
+  const std::string& program = args[0];
+  if (program[0] == '/') return program;
+  const bool has_drive = program.size() >= 2 && program[1] == ':';
+  const bool unc = program.starts_with("\\\\?\\") || program.starts_with("\\??\\");
+  if (!has_drive && !unc) {
+    auto cwd = read_link(proc + "/cwd");
+    return cwd ? resolve_below(*cwd, program) : std::nullopt;
+  }
+  std::string_view windows = program;
+  if (unc) windows.remove_prefix(4);
+  if (windows.size() < 2 || windows[1] != ':') return std::nullopt;
+  const std::vector<std::string> environment = fields_of(proc + "/environ");
+  std::string prefix = value_of(environment, "WINEPREFIX");
+  if (prefix.empty()) {
+    const std::string home = value_of(environment, "HOME");
+    if (home.empty()) return std::nullopt;
+    prefix = home + "/.wine";
+  }
+  const char drive[3] = {static_cast<char>(windows[0] | 0x20), ':', '\0'};
+  auto root = real_path(prefix + "/dosdevices/" + drive);
+  if (!root) return std::nullopt;
+  return resolve_below(*root, windows.substr(2));
+}
+
+bool is_wine_loader(std::string_view exe) {
+  const std::string_view name = exe.substr(exe.rfind('/') + 1);
+  return name.find("wine") != std::string_view::npos;
 }
 
 }  // namespace
 
-std::optional<textops::Text> running_terminal(std::string_view host_folder) {
-  std::string native = textops::cp936_to_utf8(host_folder).value_or("");
-  std::replace(native.begin(), native.end(), '\\', '/');
-  const auto folder = real_path(native);
-  if (!folder || *folder == "/") return std::nullopt;
-  const std::string self = read_link("/proc/self/exe").value_or("");
-  std::optional<std::vector<std::string>> windows;  // worked out when a Wine process is seen
-
+std::vector<NativeString> running_programs() {
+  std::vector<NativeString> programs;
   DIR* proc = ::opendir("/proc");
-  if (!proc) return std::nullopt;
-  std::optional<std::string> found;
-  const std::string own_pid = std::to_string(::getpid());
+  if (!proc) return programs;
+  const std::string own = std::to_string(::getpid());
   while (const dirent* e = ::readdir(proc)) {
     const std::string_view pid = e->d_name;
-    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-        pid == own_pid)
+    if (pid.empty() || pid == own || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     const std::string dir = "/proc/" + std::string(pid);
     const auto exe = read_link(dir + "/exe");
-    if (!exe || *exe == self) continue;
-    if (inside(*exe, *folder)) {
-      found = file_name(*exe);
-      break;
-    }
-    // Wine runs every Windows program as its own loader; the program shows in
-    // the command line, as a Windows path or as the Unix path it was started by.
-    if (file_name(*exe).find("wine") == std::string::npos) continue;
-    const std::string program = first_argument(dir);
-    if (program.empty()) continue;
-    if (program[0] == '/') {
-      if (inside(program, *folder)) found = file_name(program);
+    if (!exe) continue;
+    // Wine runs every Windows program as its own loader; the program shows
+    // in the command line.
+    if (is_wine_loader(*exe)) {
+      if (auto program = wine_program(dir)) programs.push_back(*program);
     } else {
-      if (!windows) windows = windows_forms(*folder);
-      const std::string lowered = lower_backslashed(program);
-      for (const std::string& form : *windows) {
-        if (lowered.size() > form.size() && lowered.starts_with(form) && lowered[form.size()] == '\\')
-          found = file_name(program);
-      }
+      programs.push_back(*exe);
     }
-    if (found) break;
   }
   ::closedir(proc);
-  if (!found) return std::nullopt;
-  return textops::utf8_to_cp936(*found).value_or(*found);
+  return programs;
 }
 
-}  // namespace platform
+}  // namespace platform::sys

@@ -1,24 +1,12 @@
-// The running-terminal check for Windows (and Wine, where a program sees the
-// processes of its own Wine session): the image of every process.
+// The running programs on Windows (and under Wine, those of the same Wine
+// session): the image of every process.
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <string>
+#include "platform/system.h"
 
-#include "platform/processes.h"
-#include "textops/wide.h"
-
-namespace platform {
+namespace platform::sys {
 namespace {
-
-std::wstring full_path(const std::wstring& path) {
-  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (n == 0) return {};
-  std::wstring full(n, L'\0');
-  const DWORD got = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-  full.resize(got < n ? got : 0);
-  return full;
-}
 
 std::wstring image_of(DWORD pid) {
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
@@ -31,36 +19,21 @@ std::wstring image_of(DWORD pid) {
   return image;
 }
 
-bool same(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-         CSTR_EQUAL;
-}
-
 }  // namespace
 
-std::optional<textops::Text> running_terminal(std::string_view host_folder) {
-  const auto wide = textops::win32::cp936_to_wide(host_folder);
-  if (!wide || wide->empty()) return std::nullopt;
-  std::wstring folder = full_path(*wide);
-  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-  if (folder.empty()) return std::nullopt;
-  const std::wstring self = image_of(GetCurrentProcessId());
-
+std::vector<NativeString> running_programs() {
+  std::vector<NativeString> programs;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (snapshot == INVALID_HANDLE_VALUE) return programs;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
-  std::optional<textops::Text> found;
-  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
     if (entry.th32ProcessID == GetCurrentProcessId()) continue;
-    const std::wstring image = full_path(image_of(entry.th32ProcessID));
-    if (image.size() <= folder.size() + 1 || image[folder.size()] != L'\\') continue;
-    if (!same(std::wstring_view(image).substr(0, folder.size()), folder) || same(image, self)) continue;
-    const std::wstring name = image.substr(image.find_last_of(L'\\') + 1);
-    found = textops::win32::wide_to_cp936(name).value_or("?");
+    std::wstring image = image_of(entry.th32ProcessID);
+    if (!image.empty()) programs.push_back(std::move(image));
   }
   CloseHandle(snapshot);
-  return found;
+  return programs;
 }
 
-}  // namespace platform
+}  // namespace platform::sys

@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "hostcfg/im_switch.h"
+#include "platform/write_points.h"
 #include "support/controls_contract.h"
 #include "support/fake_controls.h"
 #include "support/market_xml.h"
@@ -117,16 +118,22 @@ TEST_F(MainWindowTest, AScriptThatCannotBeWrittenPutsTheBoxBack) {
   window.on_check_box_clicked(kImOffBox);
   EXPECT_FALSE(host.is_checked(kImOffBox)) << "the box shows what the script still says";
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
-  EXPECT_EQ(host.failures, Rows{messages::script_not_written(std::make_error_code(std::errc::permission_denied))});
+  EXPECT_EQ(host.failures, Rows{messages::script_not_written(testing_support::unwritable_error())});
 }
 
 TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   // A killed rewrite left the old bytes beside the document, which may not be
   // written now: nothing is listed from the torn document, and the user is told.
   const std::string old = two_markets();
-  put_market_document("torn");
-  const std::string target = platform::detail::backup_target(at("cfg\\system\\simpleconfig\\Market.xml")).value();
-  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup", platform::detail::backup_header(target, old.size()) + old);
+  // The markets entry was being rewritten from SH to HK: killed after its
+  // first byte.
+  const std::size_t entry = old.find(">SH<") + 1;
+  std::string next = old;
+  next.replace(entry, 2, "HK");
+  const std::string torn = next.substr(0, entry + 1) + old.substr(entry + 1);
+  put_market_document(torn);
+  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup",
+      platform::testing::backup_bytes(at("cfg\\system\\simpleconfig\\Market.xml"), old, next).value());
   testing_support::Unwritable lock(market_path());
   testing_support::FakeHost host;
   MainWindow window(host, host_root_);
@@ -136,8 +143,8 @@ TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   EXPECT_EQ(host.failures, Rows{}) << "no message before the window is shown";
   host.run_posted();
   ASSERT_EQ(host.failures.size(), 1u);
-  EXPECT_EQ(host.failures[0], messages::document_not_recovered(std::make_error_code(std::errc::permission_denied)));
-  EXPECT_EQ(read_bytes(market_path()), "torn");
+  EXPECT_EQ(host.failures[0], messages::document_not_recovered(testing_support::unwritable_error()));
+  EXPECT_EQ(read_bytes(market_path()), torn);
 }
 
 TEST(WindowControls, KeepTheContractOfTheControlOperations) {

@@ -143,7 +143,7 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
     std::string message;
   } cases[] = {
       {"the file may not be written", market_document("A B C", sections_abcdx()), true,
-       messages::document_not_written(std::make_error_code(std::errc::permission_denied))},
+       messages::document_not_written(testing_support::unwritable_error())},
       {"no markets entry", "<section name=\"g\"></section>" + sections_abcdx(), false, messages::no_markets_entry()},
       {"an unterminated markets entry", "<section name=\"g\">" + tag + "A B C\r\n" + sections_abcdx(), false,
        messages::no_markets_entry()},

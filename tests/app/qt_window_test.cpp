@@ -506,7 +506,7 @@ void QtWindowTest::failed_write_is_told_in_a_box_and_undone() {
   answer_next_message(&told);
   double_click_row(in_use, 1);  // 深圳
   QCOMPARE(told, QString::fromStdString(textops::cp936_to_utf8_for_display(
-                     app::messages::document_not_written(std::make_error_code(std::errc::permission_denied)))));
+                     app::messages::document_not_written(testing_support::unwritable_error()))));
   QCOMPARE(count(in_use), 2);
   QCOMPARE(text(in_use, 1), QString::fromUtf8("深圳") + QString(100, ' ') + "SZ");
   QCOMPARE(in_use->selectionModel()->selectedIndexes().value(0).row(), 1);

@@ -98,7 +98,8 @@ TEST_F(ImSwitchTest, AFailedWriteSaysSoAndLeavesTheScript) {
   put_script(kTwoLines);
   testing_support::Unwritable lock(script_path());
   controls.set_checked(kImOffBox, true);
-  EXPECT_EQ(platform::failure_kind(apply_im_switch(controls, folder())), platform::FailureKind::denied);
+  EXPECT_EQ(platform::failure_kind(apply_im_switch(controls, folder())),
+            platform::failure_kind(testing_support::unwritable_error()));
   EXPECT_EQ(read_bytes(script_path()), kTwoLines);
 }
 

@@ -1,4 +1,5 @@
 #include "hostcfg/market_document.h"
+#include "platform/write_points.h"
 
 #include <gtest/gtest.h>
 
@@ -157,9 +158,12 @@ TEST_F(LoadMarketsTest, MissingOrUnreadableDocumentIsUnusable) {
 
 TEST_F(LoadMarketsTest, PutsBackWhatAKilledRewriteLeft) {
   const std::string old = market_document("SH", section("SH", "上海"));
-  put_market_document("torn");
-  const std::string target = platform::detail::backup_target(at("cfg\\system\\simpleconfig\\Market.xml")).value();
-  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup", platform::detail::backup_header(target, old.size()) + old);
+  const std::string next = market_document("", section("SH", "上海"));
+  // Killed half way: the first bytes are the new ones, the rest still the old.
+  const std::string torn = next.substr(0, 40) + old.substr(40);
+  put_market_document(torn);
+  put("cfg/system/simpleconfig/.Market.xml.tarnwick-backup",
+      platform::testing::backup_bytes(at("cfg\\system\\simpleconfig\\Market.xml"), old, next).value());
   const LoadOutcome outcome = config.load_markets();
   ASSERT_TRUE(std::holds_alternative<MarketRows>(outcome));
   EXPECT_EQ(std::get<MarketRows>(outcome).texts(std::get<MarketRows>(outcome).in_use), Items{item("上海", "SH")});

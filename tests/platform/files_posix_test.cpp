@@ -1,6 +1,7 @@
 // Failure, link, mount and crash behaviour of the POSIX file backend.
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -22,7 +23,7 @@
 
 #include "support/host_fixture.h"
 #include "platform/files.h"
-#include "platform/files_posix.h"
+#include "platform/system.h"
 
 namespace platform {
 namespace {
@@ -63,21 +64,22 @@ std::string xattr_of(const fs::path& p, const char* name) {
   return n < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(n));
 }
 
-TEST(HostDirectoryOf, RefusesNamesWithoutAHostForm) {
+TEST(HostForm, RefusesNamesWithoutOne) {
   struct {
-    std::string native, want;
+    std::string native;
+    std::optional<std::string> want;
   } cases[] = {
-      {"/opt/host/tarnwick", "\\opt\\host"},
-      {"/opt/\xE6\xAD\xA3/tarnwick", "\\opt\\\xD5\xFD"},
-      {"/opt/\xE4\xB9\x97/tarnwick", "\\opt\\\x81\x5C"},  // trail byte 0x5C stays in the name
-      {"/opt/a\\b/tarnwick", ""},
-      {"/opt/\xF0\x9F\x98\x80/tarnwick", ""},  // no code page 936 form
-      {"/opt/\xFF/tarnwick", ""},              // not even UTF-8
+      {"/opt/host/tarnwick", "\\opt\\host\\tarnwick"},
+      {"/opt/\xE6\xAD\xA3", "\\opt\\\xD5\xFD"},
+      {"/opt/\xE4\xB9\x97", "\\opt\\\x81\x5C"},  // trail byte 0x5C stays in the name
+      {"/opt/a\\b", std::nullopt},                 // the backslash would turn into a separator
+      {"/opt/\xF0\x9F\x98\x80", std::nullopt},        // no code page 936 form
+      {"/opt/\xFF", std::nullopt},                  // not even UTF-8
       {"", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.native);
-    EXPECT_EQ(posix::host_directory_of(c.native), c.want);
+    EXPECT_EQ(sys::host_form(c.native), c.want);
   }
 }
 
@@ -140,7 +142,7 @@ TEST_F(PosixFilesTest, ReadAndWriteRefuseAFifoWithoutBlocking) {
     const ExpectedContent expected{x, std::nullopt};
     const std::string_view pieces[] = {"y"};
     if (file_write_all(at("Market.xml"), pieces, &expected) != file_errc::not_a_regular_file) return 3;
-    return file_recover(at("Market.xml")).value_or(Recovery::undone) != Recovery::nothing ? 4 : 0;
+    return file_recover(at("Market.xml")).error() != file_errc::not_a_regular_file ? 4 : 0;
   });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::is_fifo(root_ / "Market.xml"));
@@ -348,31 +350,6 @@ TEST_F(PosixFilesTest, WriteOnAFullDiskShrinksInPlaceAndNeverGrows) {
   umount2(disk.c_str(), MNT_DETACH);
 }
 
-TEST_F(PosixFilesTest, RecoverPutsBackWhatAKilledRewriteLeft) {
-  put("Market.xml", "");
-  const std::string native = detail::backup_target(at("Market.xml")).value();
-  struct {
-    const char* what;
-    std::string copy;  // beside the file
-    bool restored;
-    std::string after;
-  } cases[] = {
-      {"a whole copy: the old bytes come back", detail::backup_header(native, 3) + "old", true, "old"},
-      {"a copy cut short: the file was never touched", detail::backup_header(native, 9) + "old", false, "torn new"},
-      {"a copy of another file is not used", detail::backup_header("/elsewhere", 3) + "old", false, "torn new"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    put("Market.xml", "torn new");
-    put(".Market.xml.tarnwick-backup", c.copy);
-    EXPECT_EQ(file_recover(at("Market.xml")).value() == Recovery::undone, c.restored);
-    EXPECT_EQ(read_bytes(root_ / "Market.xml"), c.after);
-    EXPECT_EQ(entries_of(root_), std::vector<std::string>{"Market.xml"});
-  }
-  EXPECT_EQ(file_recover(at("Market.xml")).value(), Recovery::nothing) << "nothing to put back";
-  EXPECT_EQ(file_recover(at("missing\\Market.xml")).value_or(Recovery::nothing), Recovery::nothing);
-}
-
 TEST_F(PosixFilesTest, RemoveNeverFollowsLinks) {
   put("outside/precious.dat", "p");
   put("outside/sub/also.dat", "a");
@@ -518,6 +495,8 @@ class CreationWatch {
   bool wait() {
     alignas(inotify_event) char buffer[4096];
     while (true) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (poll(&ready, 1, 30000) != 1) return false;  // never came: the test fails instead of hanging
       const ssize_t n = read(fd_, buffer, sizeof(buffer));
       if (n <= 0) return false;
       for (char* at = buffer; at < buffer + n;) {

@@ -71,7 +71,7 @@ TEST_F(Win32FilesTest, WriteFailsWhileAnotherProcessHoldsTheFile) {
 TEST_F(Win32FilesTest, WriteRefusesAReadOnlyFile) {
   put("f", "old");
   ASSERT_TRUE(SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(failure_kind(file_write_all(at("f"), "new").error), FailureKind::denied);
+  EXPECT_EQ(failure_kind(file_write_all(at("f"), "new").error), FailureKind::read_only);
   EXPECT_EQ(read_bytes(root_ / "f"), "old");
   SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"f"}));

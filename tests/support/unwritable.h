@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
 
 namespace testing_support {
 
@@ -17,5 +18,9 @@ class Unwritable {
  private:
   std::filesystem::path file_;
 };
+
+// What a write of an Unwritable file fails with, as this platform reports it
+// (a code of the same FailureKind).
+[[nodiscard]] std::error_code unwritable_error();
 
 }  // namespace testing_support

@@ -35,4 +35,6 @@ Unwritable::~Unwritable() {
   chmod(file_.c_str(), 0644);
 }
 
+std::error_code unwritable_error() { return std::make_error_code(std::errc::permission_denied); }
+
 }  // namespace testing_support

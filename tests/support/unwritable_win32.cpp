@@ -13,4 +13,6 @@ Unwritable::~Unwritable() {
   if (!file_.empty()) SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+std::error_code unwritable_error() { return {ERROR_FILE_READ_ONLY, std::system_category()}; }
+
 }  // namespace testing_support

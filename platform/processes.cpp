@@ -1,0 +1,73 @@
+// The running-terminal check, written once: a running program is the
+// terminal's when its executable file lies in the terminal's folder or below
+// it, judged by the identities of the folders on its way up (device and
+// inode, volume and file index), never by how their names are spelled.
+#include "platform/processes.h"
+
+#include <algorithm>
+#include <array>
+#include <type_traits>
+
+#include "platform/system.h"
+
+namespace platform {
+namespace {
+
+using sys::NativeString;
+
+// Whether the executable at `path` lies in the folder `folder` or below it.
+bool inside(const NativeString& path, const FileId& folder) {
+  NativeString at = path;
+  for (int depth = 0; depth < 256; ++depth) {
+    NativeString up = sys::split_last(at).first;
+    if (up.empty() || up.size() >= at.size()) return false;
+    auto id = sys::identity_of(up);
+    if (!id) return false;
+    if (*id == folder) return true;
+    at = std::move(up);
+  }
+  return false;
+}
+
+std::string lower_ascii(NativeString name) {
+  std::string out;
+  for (auto c : name) {
+    const auto code = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
+    out += code >= 'A' && code <= 'Z' ? static_cast<char>(code - 'A' + 'a') : code < 0x80 ? static_cast<char>(code) : '?';
+  }
+  return out;
+}
+
+// This program, under any of the names it is shipped as: a window of it
+// left open in the terminal's folder is no terminal.
+bool is_this_program(const NativeString& path, const std::optional<FileId>& own) {
+  if (own) {
+    auto id = sys::identity_of(path);
+    if (id && *id == *own) return true;
+  }
+  static constexpr std::array<std::string_view, 6> kOurNames{"tarnwick",     "tarnwick.exe",        "tarnwick-cli",
+                                                             "tarnwick-cli.exe", "tarnwick-window", "tarnwick-window.exe"};
+  const std::string name = lower_ascii(sys::split_last(path).second);
+  return std::find(kOurNames.begin(), kOurNames.end(), name) != kOurNames.end();
+}
+
+}  // namespace
+
+std::optional<Text> running_terminal(std::string_view host_folder) {
+  auto native = sys::native_path(host_folder);
+  if (!native) return std::nullopt;
+  while (native->size() > 1 && (native->back() == '/' || native->back() == '\\')) native->pop_back();
+  auto folder = sys::identity_of(*native);
+  if (!folder) return std::nullopt;
+  // The root of a file system holds every program: it is no terminal's folder.
+  const NativeString above = sys::split_last(*native).first;
+  if (above.empty() || above.size() >= native->size()) return std::nullopt;
+  std::optional<FileId> own;
+  if (auto id = sys::identity_of(sys::own_program())) own = *id;
+  for (const NativeString& program : sys::running_programs()) {
+    if (inside(program, *folder) && !is_this_program(program, own)) return sys::shown(sys::split_last(program).second);
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform
