@@ -29,6 +29,8 @@ constexpr std::size_t kCompareChunk = 1 << 20;
 // shared by a later write on a file system with a coarse clock (FAT's is two
 // seconds).
 constexpr int kClockSlackSeconds = 3;
+// How long a name may be away while a replace puts the new file there.
+constexpr std::chrono::milliseconds kNameAway{100};
 
 std::atomic<testing::WriteHook> write_hook{nullptr};
 std::atomic<void*> write_hook_context{nullptr};
@@ -150,25 +152,47 @@ Result<Bytes> whole(const Handle& file) { return sys::read_steadily(file, nullpt
 // ---- The writers' lock
 
 struct Held {
-  Handle file;
+  Handle lock;  // holds the writers' lock; kept open until the write is over
+  Handle file;  // the file as the purpose needs it (the lock's own handle for a read)
   sys::FileInfo info;
   sys::Purpose purpose;
 };
 
+// Whether a missing file is only away for a moment: another copy's new file
+// waits beside it to take its name, or has just taken it.
+bool coming_back(const Target& target) {
+  auto names = sys::names_in(target.folder);
+  if (!names) return false;
+  const NativeString prefix = temporary_prefix(target.name);
+  return std::any_of(names->begin(), names->end(),
+                     [&](const NativeString& name) { return name == target.name || is_temporary(name, prefix); });
+}
+
 // Opens the existing file and takes the writers' lock, waiting for another
 // copy of this program that holds it. The lock belongs to the file, not the
 // name: the name must still name the locked file, or the new one is locked.
+// The lock is taken on a handle that lets others do anything, and kept apart
+// from the handle a write holds the file with: the write can close that one
+// for the replace while its lock stays, and a copy waiting for the lock holds
+// nothing that would stand in the replace's way.
 Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode, LockWait wait) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + wait.wait;
+  Clock::time_point missing_since = Clock::time_point::max();  // since when the name has been gone
   std::chrono::milliseconds pause{1};
   while (true) {
     std::error_code busy = make_error_code(file_errc::busy);
-    auto file = sys::open_target(target, purpose);
+    auto file = sys::open_target(target, sys::Purpose::lock);
     if (!file) {
-      // Windows reports another copy that holds the file for a write as a
-      // sharing violation: that one is waited for as well.
-      if (failure_kind(file.error()) != FailureKind::in_use) return file.error();
+      // A program that holds the file without sharing it may let it go soon;
+      // and Windows' replace of a file, another copy's among them, takes the
+      // name away for a moment before the new file has it.
+      const FailureKind kind = failure_kind(file.error());
+      const Clock::time_point now = Clock::now();
+      if (kind != FailureKind::missing) missing_since = Clock::time_point::max();
+      if (kind == FailureKind::missing && missing_since == Clock::time_point::max()) missing_since = now;
+      const bool a_moment = kind == FailureKind::missing && now - missing_since < kNameAway && coming_back(target);
+      if (kind != FailureKind::in_use && !a_moment) return file.error();
       busy = file.error();
     } else {
       auto info = sys::info_of(*file);
@@ -178,7 +202,15 @@ Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode
       if (!taken) return taken.error();
       if (*taken) {
         auto named = sys::identity_of_name(target);
-        if (named && *named == id_of(info->stamp)) return Held{*std::move(file), *info, purpose};
+        if (named && *named == id_of(info->stamp)) {
+          if (purpose == sys::Purpose::lock) return Held{Handle(), *std::move(file), *info, purpose};
+          auto held = sys::open_target(target, purpose);
+          if (!held) return held.error();
+          auto held_info = sys::info_of(*held);
+          if (!held_info) return held_info.error();
+          if (id_of(held_info->stamp) != id_of(info->stamp)) continue;  // replaced just now
+          return Held{*std::move(file), *std::move(held), *held_info, purpose};
+        }
         if (!named && !is_missing(named.error())) return named.error();
         if (Clock::now() < deadline) continue;  // replaced while waiting: lock the file it names now
       }
@@ -444,9 +476,14 @@ struct Job {
   FileStamp* written;
 };
 
-// The last look before the file is replaced: the bytes, always.
+// The last look before the file is replaced: its name must still name the
+// file held (another program may have saved by a rename of its own), and the
+// bytes are compared, always.
 WriteResult compare_again(const Job& job) {
   if (!job.held || !job.expected) return {};
+  auto named = sys::identity_of_name(job.target);
+  if (!named) return failed(Step::compare, named.error());
+  if (*named != id_of(job.held->info.stamp)) return failed(Step::compare, make_error_code(file_errc::changed));
   auto same = holds_bytes(job.held->file, job.expected->pieces);
   if (!same) return failed(Step::compare, same.error());
   if (!*same) return failed(Step::compare, make_error_code(file_errc::changed));

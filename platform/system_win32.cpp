@@ -3,8 +3,10 @@
 // forms applies; folders are held by their final paths, every entry below them
 // opened as itself and checked to resolve to exactly where it was listed.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/system.h"
@@ -358,18 +360,100 @@ std::error_code check_writable(const Target&, const FileInfo& info) {
 }
 
 Result<Handle> create_new(const Folder& folder, NativeView name, bool owner_only) {
-  // A replacement takes the attributes of the file it replaces; until then,
-  // like a backup, it stays out of sight.
-  Handle h = own(CreateFileW(join(folder.path, name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             owner_only ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr));
+  // A backup stays out of sight; a replacement takes the attributes of the
+  // file it replaces (keep_metadata), and a new file those of a plain create.
+  // WRITE_DAC: it may be given the old file's access list.
+  Handle h = own(CreateFileW(join(folder.path, name).c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, nullptr,
+                             CREATE_NEW, owner_only ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.valid()) return open_error();
   return h;
 }
 
-// ReplaceFileW keeps the replaced file's attributes, security and streams.
-std::error_code keep_metadata(const Handle&, const Handle&, const FileInfo&) { return {}; }
+namespace {
+
+// The owner and access list of an open file, and whether that list is
+// protected from its folder's.
+struct Security {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  bool protected_dacl = false;
+  Security() = default;
+  Security(const Security&) = delete;
+  Security& operator=(const Security&) = delete;
+  ~Security() {
+    if (descriptor) LocalFree(descriptor);
+  }
+  std::error_code read(HANDLE file) {
+    const DWORD code = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                       &owner, nullptr, &dacl, nullptr, &descriptor);
+    if (code != ERROR_SUCCESS) return win32_error(code);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision)) protected_dacl = (control & SE_DACL_PROTECTED) != 0;
+    return {};
+  }
+  bool same_list(const Security& other) const {
+    if (!dacl || !other.dacl) return !dacl && !other.dacl;
+    return protected_dacl == other.protected_dacl && dacl->AclSize == other.dacl->AclSize &&
+           std::memcmp(dacl, other.dacl, dacl->AclSize) == 0;
+  }
+};
+
+// Gives the new file the old one's access list; an error when it cannot have
+// its owner too (only an administrator may give a file away): a rename would
+// then lose it.
+std::error_code keep_security(HANDLE fresh, HANDLE old) {
+  Security was, now;
+  if (auto error = was.read(old)) return error;
+  if (auto error = now.read(fresh)) return error;
+  if (!was.owner || !now.owner || !EqualSid(was.owner, now.owner)) return win32_error(ERROR_INVALID_OWNER);
+  if (now.same_list(was)) return {};
+  const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | (was.protected_dacl ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                                    : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  const DWORD code = SetSecurityInfo(fresh, SE_FILE_OBJECT, what, nullptr, nullptr, was.dacl, nullptr);
+  if (code != ERROR_SUCCESS) return win32_error(code);
+  Security set;
+  if (auto error = set.read(fresh)) return error;
+  return set.same_list(was) ? std::error_code{} : win32_error(ERROR_ACCESS_DENIED);
+}
+
+// Whether the file has streams beside its data, which a rename would lose.
+bool has_other_streams(HANDLE old) {
+  std::vector<unsigned char> buffer(64 * 1024);
+  if (!GetFileInformationByHandleEx(old, FileStreamInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
+    return false;  // none reported
+  for (std::size_t offset = 0;;) {
+    const auto* stream = reinterpret_cast<const FILE_STREAM_INFO*>(buffer.data() + offset);
+    const std::wstring_view name(stream->StreamName, stream->StreamNameLength / sizeof(wchar_t));
+    if (name != L"::$DATA") return true;
+    if (stream->NextEntryOffset == 0) return false;
+    offset += stream->NextEntryOffset;
+  }
+}
+
+}  // namespace
+
+std::error_code keep_metadata(const Handle& fresh, const Handle& old, const FileInfo&) {
+  if (has_other_streams(raw(old))) return win32_error(ERROR_NOT_SUPPORTED);
+  if (auto error = keep_security(raw(fresh), raw(old))) return error;
+  // Its attributes and its creation time go with it.
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(raw(old), FileBasicInfo, &basic, sizeof(basic))) return last_error();
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  FILE_BASIC_INFO set{};
+  set.CreationTime = basic.CreationTime;
+  set.FileAttributes = (basic.FileAttributes & kKept) ? (basic.FileAttributes & kKept) : FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileInformationByHandle(raw(fresh), FileBasicInfo, &set, sizeof(set))) return last_error();
+  return {};
+}
 
 std::error_code replace(const Target& target, NativeView temporary, Handle& fresh, Handle& held) {
+  // The file is held against other writers up to here; its lock stays held.
+  // ReplaceFileW replaces a file that others have open (with delete sharing,
+  // as the lock's own handle is); Wine's moves the old file away first, for
+  // a moment in which the name is gone (lock() waits that moment out).
   fresh.reset();
   held.reset();
   const std::wstring from = join(target.folder.path, temporary);
@@ -422,11 +506,18 @@ Result<std::vector<Child>> children_of(const Folder& folder) {
 }
 
 Result<std::vector<NativeString>> names_in(const Folder& folder) {
-  auto children = children_of(folder);
-  if (!children) return children.error();
+  // Listed anew by its path: Wine keeps what a handle listed once, and these
+  // names are asked for again and again while other programs change them.
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(join(folder.path, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return open_error();
   std::vector<NativeString> names;
-  names.reserve(children->size());
-  for (Child& c : *children) names.push_back(std::move(c.name));
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
   return names;
 }
 
