@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "support/child_process.h"
+
 #include "textops/codepage.h"
 
 namespace testing_support {
@@ -30,12 +32,19 @@ void TempDirTest::SetUp() {
   fs::create_directories(root_);
   root_ = fs::canonical(root_);
   host_root_ = host_path(root_);
+  // The user's state folder, where an in-place rewrite may keep its backup:
+  // one of the test's own, for this process and the children it starts.
+  state_ = fs::path(root_.string() + "-state");
+  fs::create_directories(state_);
+  set_environment("XDG_STATE_HOME", state_.string());
+  set_environment("LOCALAPPDATA", state_.string());
 }
 
 void TempDirTest::TearDown() {
   std::error_code ec;
   fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(root_, ec);
+  fs::remove_all(state_, ec);
 }
 
 void TempDirTest::put(const fs::path& relative, std::string_view bytes) { write_bytes(root_ / relative, bytes); }

@@ -36,6 +36,7 @@ class TempDirTest : public ::testing::Test {
   textops::Text at(std::string_view relative) const { return textops::text_join({host_root_, "\\", relative}); }
   fs::path root_;
   textops::Text host_root_;  // root_ in host form
+  fs::path state_;           // the user's state folder while the test runs
 };
 
 // A host terminal folder: Market.xml, the start script and DATA live under

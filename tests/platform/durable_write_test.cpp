@@ -1,0 +1,385 @@
+// What the durable write promises, on every platform: a kill at any point of
+// a write leaves the old or the new document; another program's write
+// between any two points is never lost; twenty writers at once lose no
+// update; and recovery acts only on what its backup proves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/write_points.h"
+#include "support/child_process.h"
+#include "support/host_fixture.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::WritePoint;
+using testing_support::Child;
+using testing_support::entries_of;
+using testing_support::environment;
+using testing_support::read_bytes;
+using testing_support::write_bytes;
+
+constexpr int kDied = 42;
+
+struct Way {
+  const char* name;
+  bool in_place;  // a hard link makes every write go in place
+  std::vector<WritePoint> points;  // the points a write this way passes, in order
+  WritePoint takes_effect;         // the first point at which the file holds the new bytes
+};
+
+const Way kWays[] = {
+    {"rename",
+     false,
+     {WritePoint::locked, WritePoint::recovered, WritePoint::compared, WritePoint::created, WritePoint::written,
+      WritePoint::flushed, WritePoint::compared_again, WritePoint::replaced, WritePoint::folder_flushed},
+     WritePoint::replaced},
+    {"in place",
+     true,
+     {WritePoint::locked, WritePoint::recovered, WritePoint::compared, WritePoint::backed_up, WritePoint::compared_again,
+      WritePoint::rewritten, WritePoint::rewrite_flushed, WritePoint::backup_removed},
+     WritePoint::rewritten},
+};
+
+bool before(const Way& way, WritePoint a, WritePoint b) {
+  const auto at = [&](WritePoint p) { return std::find(way.points.begin(), way.points.end(), p) - way.points.begin(); };
+  return at(a) < at(b);
+}
+
+// ---- The child: one write, told by its environment what to do at which point
+
+struct Plan {
+  WritePoint point;
+  std::string action;  // die, theirs-in-place, theirs-by-rename, wait
+  fs::path document, theirs, gate;
+  bool theirs_written = false;
+};
+
+// Another program's save: over the old bytes, in place.
+bool save_in_place(const fs::path& file, const std::string& bytes) {
+  std::FILE* f = std::fopen(file.string().c_str(), "r+b");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Another program's save: a new file renamed over the old one.
+bool save_by_rename(const fs::path& file, const std::string& bytes) {
+  const fs::path side = file.parent_path().parent_path() / "theirs.tmp";
+  write_bytes(side, bytes);
+  std::error_code error;
+  fs::rename(side, file, error);
+  if (!error) return true;
+  fs::remove(side, error);
+  return false;
+}
+
+void at_point(WritePoint point, void* context) {
+  auto& plan = *static_cast<Plan*>(context);
+  if (point != plan.point) return;
+  if (plan.action == "die") testing_support::die_now(kDied);
+  if (plan.action == "theirs-in-place") plan.theirs_written = save_in_place(plan.document, read_bytes(plan.theirs));
+  if (plan.action == "theirs-by-rename") plan.theirs_written = save_by_rename(plan.document, read_bytes(plan.theirs));
+  if (plan.action == "wait") {
+    write_bytes(plan.gate / "reached", "");
+    while (!fs::exists(plan.gate / "go")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+std::string outcome_of(const WriteResult& result) {
+  if (result.ok()) return "ok";
+  if (result.error == file_errc::changed) return "changed";
+  return "failed at step " + std::to_string(static_cast<int>(result.step)) + ": " + result.error.message();
+}
+
+TEST(DurableWriteChild, DISABLED_Writes) {
+  Plan plan{static_cast<WritePoint>(std::stoi(environment("TW_POINT"))), environment("TW_ACTION"),
+            environment("TW_DOCUMENT"), environment("TW_THEIRS"), environment("TW_GATE")};
+  testing::set_write_hook(at_point, &plan);
+  const std::string next = read_bytes(environment("TW_NEW"));
+  const std::string old = read_bytes(environment("TW_OLD"));
+  const std::string_view pieces[] = {next};
+  const std::string_view seen[] = {old};
+  const ExpectedContent expected{seen, std::nullopt};
+  const WriteResult result = file_write_all(environment("TW_PATH"), pieces, &expected);
+  testing::set_write_hook(nullptr, nullptr);
+  write_bytes(environment("TW_REPORT"), outcome_of(result) + (plan.theirs_written ? " theirs" : ""));
+}
+
+// Every writer adds its own line, again and again until it is on disk.
+TEST(DurableWriteChild, DISABLED_Appends) {
+  const std::string path = environment("TW_PATH");
+  const std::string line = environment("TW_TOKEN") + "\n";
+  const LockWait patient{std::chrono::seconds(60)};
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    auto read = file_read_guarded(path, patient);
+    if (!read) continue;
+    const std::string next = read->bytes + line;
+    const std::string_view pieces[] = {next};
+    const std::string_view seen[] = {read->bytes};
+    const ExpectedContent expected{seen, read->stamp};
+    const WriteResult result = file_write_all(path, pieces, &expected, nullptr, patient);
+    if (result.ok()) return;
+    ASSERT_TRUE(result.error == file_errc::changed || result.error == file_errc::busy) << outcome_of(result);
+  }
+  FAIL() << "never written";
+}
+
+class DurableWriteTest : public testing_support::TempDirTest {
+ protected:
+  fs::path document() const { return root_ / "host/Market.xml"; }
+  Text path() const { return at("host\\Market.xml"); }
+
+  // A fresh document holding `bytes`, with a second name when `way` writes in place.
+  void lay_out(const Way& way, const std::string& bytes) {
+    fs::remove_all(root_ / "host");
+    fs::remove(root_ / "Market.link");
+    put("host/Market.xml", bytes);
+    if (way.in_place) fs::create_hard_link(document(), root_ / "Market.link");
+  }
+
+  testing_support::Environment plan(WritePoint point, const std::string& action) {
+    write_bytes(root_ / "new", kNew);
+    write_bytes(root_ / "old", kOld);
+    write_bytes(root_ / "theirs", kTheirs);
+    return {{"TW_PATH", path()},
+            {"TW_POINT", std::to_string(static_cast<int>(point))},
+            {"TW_ACTION", action},
+            {"TW_DOCUMENT", document().string()},
+            {"TW_NEW", (root_ / "new").string()},
+            {"TW_OLD", (root_ / "old").string()},
+            {"TW_THEIRS", (root_ / "theirs").string()},
+            {"TW_GATE", (root_ / "gate").string()},
+            {"TW_REPORT", (root_ / "report").string()}};
+  }
+
+  // Nothing of the write's own is left: no temporary, no backup, here or in
+  // the state folder.
+  void expect_clean() {
+    EXPECT_EQ(entries_of(root_ / "host"), std::vector<std::string>{"Market.xml"});
+    if (fs::exists(state_ / "tarnwick/backups")) {
+      EXPECT_EQ(entries_of(state_ / "tarnwick/backups"), std::vector<std::string>{});
+    }
+  }
+
+  // The same length as the old document, as a same-length save within one
+  // tick of a coarse clock would be.
+  const std::string kOld = "<config><entry name=\"markets\" type=\"STRING\">SH SZ HK</entry></config>";
+  const std::string kNew = "<config><entry name=\"markets\" type=\"STRING\">SH HK</entry></config>";
+  const std::string kTheirs = "<config><entry name=\"markets\" type=\"STRING\">SH SZ HQ</entry></config>";
+};
+
+TEST_F(DurableWriteTest, AKillAtAnyPointLeavesTheOldOrTheNewDocument) {
+  for (const Way& way : kWays) {
+    for (const WritePoint point : way.points) {
+      SCOPED_TRACE(std::string(way.name) + " killed at point " + std::to_string(static_cast<int>(point)));
+      lay_out(way, kOld);
+      ASSERT_EQ(testing_support::run_child("DurableWriteChild.DISABLED_Writes", plan(point, "die")), kDied)
+          << "the write never reached this point";
+      // The next start: what it reads is what stands on disk, and nothing is left over.
+      auto read = file_read_guarded(path());
+      ASSERT_TRUE(read.has_value()) << read.error().message();
+      const std::string& want = before(way, point, way.takes_effect) ? kOld : kNew;
+      EXPECT_EQ(read->bytes, want);
+      EXPECT_EQ(read_bytes(document()), want);
+      if (way.in_place) {
+        EXPECT_EQ(read_bytes(root_ / "Market.link"), want) << "the second name shares the file";
+      }
+      expect_clean();
+    }
+  }
+}
+
+TEST_F(DurableWriteTest, AnotherProgramsSaveBetweenAnyTwoPointsIsNeverLost) {
+  for (const Way& way : kWays) {
+    for (const char* save : {"theirs-in-place", "theirs-by-rename"}) {
+      for (const WritePoint point : way.points) {
+        SCOPED_TRACE(std::string(way.name) + ", " + save + " at point " + std::to_string(static_cast<int>(point)));
+        // Between the last comparison and the rename or the rewrite, no
+        // POSIX call can keep another program out: a rename over this one's
+        // name, or a rewrite in place, lands in the moment between two system
+        // calls. Windows holds the file against other writers up to there.
+        const bool unguarded_moment = point == WritePoint::compared_again &&
+                                      (way.in_place || std::string_view(save) == "theirs-by-rename");
+        if (unguarded_moment && testing_support::kOthersWriteHeldFiles) continue;
+        lay_out(way, kOld);
+        ASSERT_EQ(testing_support::run_child("DurableWriteChild.DISABLED_Writes", plan(point, save)), 0);
+        const std::string report = read_bytes(root_ / "report");
+        const bool theirs_written = report.ends_with(" theirs");
+        const std::string outcome = report.substr(0, report.find(' '));
+        if (theirs_written) {
+          EXPECT_EQ(read_bytes(document()), kTheirs) << "their save was overwritten";
+          if (before(way, point, way.takes_effect)) {
+            EXPECT_EQ(outcome, "changed") << "a failure passed for success";
+          }
+        } else {
+          EXPECT_EQ(outcome, "ok");
+          EXPECT_EQ(read_bytes(document()), kNew);
+        }
+        ASSERT_TRUE(file_read_guarded(path()).has_value());
+        expect_clean();
+      }
+    }
+  }
+}
+
+TEST_F(DurableWriteTest, TwentyWritersAtOnceLoseNoUpdate) {
+  constexpr int kWriters = 20;
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.name);
+    lay_out(way, "start\n");
+    std::vector<std::unique_ptr<Child>> writers;
+    for (int i = 0; i < kWriters; ++i) {
+      writers.push_back(std::make_unique<Child>(
+          "DurableWriteChild.DISABLED_Appends",
+          testing_support::Environment{{"TW_PATH", path()}, {"TW_TOKEN", "writer " + std::to_string(i)}}));
+      ASSERT_TRUE(writers.back()->started());
+    }
+    for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
+    const std::string content = read_bytes(document());
+    EXPECT_TRUE(content.starts_with("start\n"));
+    for (int i = 0; i < kWriters; ++i) {
+      const std::string line = "\nwriter " + std::to_string(i) + "\n";
+      EXPECT_NE(content.find(line), std::string::npos) << line << " was lost";
+    }
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), kWriters + 1);
+    expect_clean();
+  }
+}
+
+TEST_F(DurableWriteTest, ARecoveryWaitsForTheWriterItWouldUndo) {
+  // A writer in the middle of an in-place rewrite: its backup is on disk and
+  // it holds the lock. A start meanwhile must neither read the backup nor put
+  // it back over the write that is about to finish.
+  const Way& in_place = kWays[1];
+  lay_out(in_place, kOld);
+  fs::create_directories(root_ / "gate");
+  Child writer("DurableWriteChild.DISABLED_Writes", plan(WritePoint::backed_up, "wait"));
+  ASSERT_TRUE(writer.started());
+  for (int i = 0; i < 60000 && !fs::exists(root_ / "gate/reached"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(fs::exists(root_ / "gate/reached"));
+
+  auto impatient = file_read_guarded(path(), LockWait{std::chrono::milliseconds(100)});
+  ASSERT_FALSE(impatient.has_value());
+  EXPECT_EQ(impatient.error(), file_errc::busy);
+  EXPECT_EQ(file_recover(path(), LockWait{std::chrono::milliseconds(100)}).error(), file_errc::busy);
+  EXPECT_EQ(read_bytes(document()), kOld);
+  EXPECT_TRUE(fs::exists(root_ / "host/.Market.xml.tarnwick-backup")) << "the writer's backup was taken away";
+
+  auto patient = std::async(std::launch::async, [&] { return file_read_guarded(path(), LockWait{std::chrono::seconds(60)}); });
+  write_bytes(root_ / "gate/go", "");
+  EXPECT_EQ(writer.wait(), 0);
+  EXPECT_EQ(read_bytes(root_ / "report"), "ok");
+  auto read = patient.get();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->bytes, kNew);
+  EXPECT_EQ(read_bytes(document()), kNew);
+  expect_clean();
+}
+
+TEST_F(DurableWriteTest, ABackupLeftByAFinishedWriteNeverUndoesALaterSave) {
+  // Killed once the new bytes were on disk, before its backup went; then the
+  // terminal saves. The next start keeps the terminal's save.
+  const Way& in_place = kWays[1];
+  lay_out(in_place, kOld);
+  ASSERT_EQ(testing_support::run_child("DurableWriteChild.DISABLED_Writes", plan(WritePoint::rewrite_flushed, "die")),
+            kDied);
+  ASSERT_TRUE(save_in_place(document(), kTheirs));
+  auto read = file_read_guarded(path());
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->recovery, Recovery::stale);
+  EXPECT_EQ(read->bytes, kTheirs);
+  EXPECT_EQ(read_bytes(document()), kTheirs);
+  expect_clean();
+}
+
+TEST_F(DurableWriteTest, RecoveryActsOnlyOnWhatItsBackupProves) {
+  const std::string old = kOld;
+  const std::string next = kNew;  // shorter
+  fs::create_directories(root_ / "host");
+  fs::create_directories(root_ / "other");
+  const std::string backup = testing::backup_bytes(at("host\\Market.xml"), old, next).value();
+  std::string altered = backup;
+  altered[altered.size() - next.size() - 3] ^= 1;  // a byte of the old bytes
+  // A torn write: the first bytes new, the rest still old.
+  const std::string torn = next.substr(0, 50) + old.substr(50);
+  struct {
+    const char* what;
+    std::string file;
+    std::string copy;  // beside the file; empty: nothing there
+    Recovery recovery;
+    std::string after;
+    bool copy_stays;
+  } cases[] = {
+      {"the write had completed", next, backup, Recovery::completed, next, false},
+      {"the write had not begun", old, backup, Recovery::untouched, old, false},
+      {"torn: the old bytes come back", torn, backup, Recovery::undone, old, false},
+      {"another program wrote since: left as it is", kTheirs, backup, Recovery::stale, kTheirs, false},
+      {"a backup cut short", torn, backup.substr(0, backup.size() - 1), Recovery::nothing, torn, false},
+      {"a backup whose bytes were altered", torn, altered, Recovery::nothing, torn, false},
+      {"killed before the backup's first byte", torn, "", Recovery::nothing, torn, false},
+      {"a backup of another file", torn, testing::backup_bytes(at("other\\Market.xml"), old, next).value(),
+       Recovery::nothing, torn, false},
+      {"a file of that name that is not ours", torn, "notes of the user", Recovery::nothing, torn, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "host");
+    put("host/Market.xml", c.file);
+    put("host/.Market.xml.tarnwick-backup", c.copy);
+    auto recovered = file_recover(path());
+    ASSERT_TRUE(recovered.has_value()) << recovered.error().message();
+    EXPECT_EQ(*recovered, c.recovery);
+    EXPECT_EQ(read_bytes(document()), c.after);
+    EXPECT_EQ(fs::exists(root_ / "host/.Market.xml.tarnwick-backup"), c.copy_stays);
+  }
+}
+
+TEST_F(DurableWriteTest, ATornFileThatGrewMayShowZerosWhereItGrew) {
+  const std::string old = "short old document";
+  const std::string next = "a much longer new document than the old one";
+  std::string torn = next.substr(0, 5) + old.substr(5);
+  torn.resize(next.size() - 4, '\0');  // grown, the new bytes not all there yet
+  put("host/Market.xml", torn);
+  put("host/.Market.xml.tarnwick-backup", testing::backup_bytes(path(), old, next).value());
+  EXPECT_EQ(file_recover(path()).value(), Recovery::undone);
+  EXPECT_EQ(read_bytes(document()), old);
+}
+
+TEST_F(DurableWriteTest, AHugeStrayFileBesideTheDocumentStopsNothing) {
+  put("host/Market.xml", kOld);
+  {
+    // Sparse: more than any backup of a document can be, in no room on the disk.
+    std::FILE* f = std::fopen((root_ / "host/.Market.xml.tarnwick-backup").string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    fs::resize_file(root_ / "host/.Market.xml.tarnwick-backup", 8ull << 30);
+  }
+  auto read = file_read_guarded(path());
+  ASSERT_TRUE(read.has_value()) << read.error().message();
+  EXPECT_EQ(read->bytes, kOld);
+  EXPECT_EQ(read->recovery, Recovery::nothing);
+  EXPECT_EQ(fs::file_size(root_ / "host/.Market.xml.tarnwick-backup"), 8ull << 30) << "not ours to remove";
+  fs::remove(root_ / "host/.Market.xml.tarnwick-backup");
+}
+
+TEST_F(DurableWriteTest, TemporariesOfKilledWritesGoAtTheNextStart) {
+  put("host/Market.xml", kOld);
+  put("host/.Market.xml.tarnwick-0123456789ab", "half a write");
+  put("host/.Market.xml.tarnwick-notours", "kept");
+  put("host/.Other.xml.tarnwick-0123456789ab", "another file's");
+  ASSERT_TRUE(file_read_guarded(path()).has_value());
+  EXPECT_EQ(entries_of(root_ / "host"),
+            (std::vector<std::string>{".Market.xml.tarnwick-notours", ".Other.xml.tarnwick-0123456789ab", "Market.xml"}));
+}
+
+}  // namespace
+}  // namespace platform
