@@ -150,36 +150,38 @@ class Command {
 
   // The new markets list and the changes that lead to it, made as the window
   // would make them one move after another.
-  Text plan(std::vector<Change>& changes) {
+  hostcfg::MarketsList plan(std::vector<Change>& changes) {
     std::vector<Text> wanted;
     for (const std::string& code : a_.operands) {
       if (std::find(wanted.begin(), wanted.end(), code) == wanted.end()) wanted.push_back(code);
     }
-    Text list = config_.markets_list();
+    hostcfg::MarketsList list = config_.markets_list();
     auto trim = [&](const Text& code) {
-      list = hostcfg::tidy_markets_list(hostcfg::remove_whole_code(list, code));
+      list.remove(code);
+      list.tidy();
       changes.push_back({Change::Kind::trim, code, name_of(code), std::nullopt, false});
     };
     auto restore = [&](const Text& code) {
-      list = hostcfg::tidy_markets_list(textops::text_join({list, " ", code}));
+      list.append(code);
+      list.tidy();
       changes.push_back({Change::Kind::restore, code, name_of(code), std::nullopt, false});
     };
     const bool in_set_is_kept = a_.command == "ensure";
     if (a_.command == "trim") {
       for (const Text& code : wanted) {
-        if (hostcfg::is_whole_code_in(list, code)) trim(code);
+        if (list.contains(code)) trim(code);
       }
     } else if (a_.command == "restore") {
       for (const Text& code : wanted) {
-        if (!hostcfg::is_whole_code_in(list, code)) restore(code);
+        if (!list.contains(code)) restore(code);
       }
     } else if (in_set_is_kept) {
-      for (const Text& code : codes_in(list)) {
-        if (std::find(wanted.begin(), wanted.end(), code) == wanted.end() && hostcfg::is_whole_code_in(list, code))
+      for (const Text& code : codes_in(list.text())) {
+        if (std::find(wanted.begin(), wanted.end(), code) == wanted.end() && list.contains(code))
           trim(code);
       }
       for (const Text& code : wanted) {
-        if (!hostcfg::is_whole_code_in(list, code)) restore(code);
+        if (!list.contains(code)) restore(code);
       }
     }
     if (a_.purge) {
@@ -192,7 +194,7 @@ class Command {
         }
       }
       for (const Text& code : purge) {
-        if (hostcfg::is_whole_code_in(list, code) || !hostcfg::is_safe_data_folder_name(code)) continue;
+        if (list.contains(code) || !hostcfg::is_safe_data_folder_name(code)) continue;
         if (std::find_if(changes.begin(), changes.end(), [&](const Change& c) {
               return c.kind == Change::Kind::purge && c.code == code;
             }) != changes.end())
@@ -215,7 +217,7 @@ class Command {
     if (!unknown.empty()) return fail(kUsage, messages::cli::unknown_codes(unknown));
 
     std::vector<Change> changes;
-    const Text list = plan(changes);
+    const hostcfg::MarketsList list = plan(changes);
     if (!changes.empty()) warn_if_terminal_runs();
     if (!a_.dry_run && list != config_.markets_list()) {
       const hostcfg::StoreOutcome stored = config_.store_markets_list(list);

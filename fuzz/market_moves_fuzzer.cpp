@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool named_a_code = row >= 0 && !code_of(moved).empty();
     const bool recorded = named_a_code && complete_entry(bytes).has_value();
-    if (recorded) on_disk_expected = expected_document(bytes, window.markets().markets_list());
+    if (recorded) on_disk_expected = expected_document(bytes, window.markets().markets_list().text());
     if (read_bytes(market()) != on_disk_expected) fail("the document on disk is not the original with a new markets entry");
     if (window.markets().document_bytes() != on_disk_expected) fail("the document held differs from the one on disk");
     if (all_rows(lists) != rows_before) fail("a row was lost or duplicated");

@@ -11,36 +11,12 @@ using textops::Text;
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// Offsets of the whole occurrences of `code` in `list`, left to right and not
-// overlapping, found at character starts like every other scan of a text;
-// `visit` returns whether to go on.
-template <typename Visit>
-void for_each_whole_code(std::string_view list, std::string_view code, Visit visit) {
-  if (code.empty()) return;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t at = textops::find_at_char_start(list, code, from, false);
-    if (at == npos) return;
-    const std::size_t end = at + code.size();
-    const bool starts = at == 0 || is_code_separator(list[at - 1]);
-    const bool ends = end == list.size() || is_code_separator(list[end]);
-    if (starts && ends) {
-      if (!visit(at)) return;
-      from = end;
-    } else {
-      from = at + textops::char_width(list, at);
-    }
-  }
-}
-
-bool has_separator(std::string_view code) { return std::any_of(code.begin(), code.end(), is_code_separator); }
-
 // The document's text splits at its section markers: the first piece is its
 // head and the second its first section, which is never a market of its own;
 // every further piece is a market. Gives how many pieces there were.
 template <typename Visit>
-std::size_t for_each_market(std::string_view markets_list, std::string_view text, Visit visit) {
-  const WholeCodes in_use(markets_list);
+std::size_t for_each_market(const MarketsList& markets_list, std::string_view text, Visit visit) {
+  const WholeCodes in_use(markets_list.text());
   std::size_t pieces = 0;
   textops::for_each_split_view(text, kSectionMarker, [&](std::string_view piece) {
     if (pieces++ < 2) return true;
@@ -73,86 +49,6 @@ Text market_item(std::string_view display_name, std::string_view code) {
   item.reserve(display_name.size() + kItemGap + code.size());
   item.append(display_name).append(static_cast<std::size_t>(kItemGap), ' ').append(code);
   return item;
-}
-
-bool is_whole_code_in(std::string_view markets_list, std::string_view code) {
-  bool found = false;
-  for_each_whole_code(markets_list, code, [&](std::size_t) {
-    found = true;
-    return false;
-  });
-  return found;
-}
-
-namespace {
-
-std::uint64_t hash_of(std::string_view code) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (const char byte : code) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
-  return hash;
-}
-
-// The separated pieces of a markets list, in order.
-template <typename Visit>
-void for_each_piece(std::string_view markets_list, Visit visit) {
-  std::size_t begin = 0;
-  while (begin <= markets_list.size()) {
-    std::size_t end = begin;
-    while (end < markets_list.size() && !is_code_separator(markets_list[end])) ++end;
-    if (end > begin) visit(markets_list.substr(begin, end - begin));
-    begin = end + 1;
-  }
-}
-
-}  // namespace
-
-// A whole occurrence of a code without a separator is exactly one of the
-// list's separated pieces: a piece begins after a separator byte, which ends a
-// character whether it stands alone or is a second byte, so every piece begins
-// at a character start.
-WholeCodes::WholeCodes(std::string_view markets_list) : list_(markets_list) {
-  std::size_t pieces = 0;
-  for_each_piece(markets_list, [&](std::string_view) { ++pieces; });
-  std::size_t size = 16;
-  while (size < 2 * pieces) size *= 2;
-  slots_.resize(size);
-  for_each_piece(markets_list, [&](std::string_view code) {
-    const std::uint64_t hash = hash_of(code);
-    slots_[index_for(code, hash)] =
-        Slot{static_cast<std::uint32_t>(code.data() - markets_list.data()), static_cast<std::uint32_t>(hash >> 32)};
-  });
-}
-
-// The slot that holds `code`, else the free slot where it would go.
-std::size_t WholeCodes::index_for(std::string_view code, std::uint64_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot slot = slots_[at];
-    if (slot.begin == kFree) return at;
-    if (slot.tag != tag) continue;
-    const std::string_view rest = list_.substr(slot.begin);
-    if (rest.substr(0, code.size()) == code && (rest.size() == code.size() || is_code_separator(rest[code.size()])))
-      return at;
-  }
-}
-
-bool WholeCodes::contains(std::string_view code) const {
-  if (code.empty()) return false;
-  if (has_separator(code)) return is_whole_code_in(list_, code);
-  return slots_[index_for(code, hash_of(code))].begin != kFree;
-}
-
-Text remove_whole_code(std::string_view markets_list, std::string_view code) {
-  Text out;
-  std::size_t kept = 0;
-  for_each_whole_code(markets_list, code, [&](std::size_t at) {
-    out.append(markets_list, kept, at - kept);
-    kept = at + code.size();
-    return true;
-  });
-  out.append(markets_list.substr(kept));
-  return out;
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> markets_entry_content(std::string_view text) {
@@ -197,12 +93,11 @@ LoadOutcome MarketConfig::load_markets() {
   text_size_ = std::min(all.find('\0'), all.size());
   const std::string_view text = all.substr(0, text_size_);
   entry_.reset();
-  if (const auto content = markets_entry_content(text))
-    entry_ =
-        Entry{content->first, content->second, Text(text.substr(content->first, content->second - content->first))};
+  if (const auto content = markets_entry_content(text)) entry_ = Entry{content->first, content->second};
   if (text.empty()) return Unusable{Unusable::Cause::reads_empty, {}};
 
-  markets_list_ = textops::text_between(text, kMarketsEntry, kEntryEnd);
+  // The same bytes as the entry's content when the entry is complete.
+  markets_list_ = MarketsList(textops::text_between_view(text, kMarketsEntry, kEntryEnd));
   MarketRows rows{bytes_, {}, {}};
   auto ref = [&](std::string_view name, std::string_view code) {
     return RowRef{static_cast<std::uint32_t>(name.data() - all.data()), static_cast<std::uint32_t>(name.size()),
@@ -225,7 +120,7 @@ LoadOutcome MarketConfig::load_markets() {
 std::vector<std::string_view> MarketConfig::pieces() const {
   const std::string_view all = *bytes_;
   if (!entry_) return {all};
-  return {all.substr(0, entry_->begin), entry_->content, all.substr(entry_->end)};
+  return {all.substr(0, entry_->begin), markets_list_.text(), all.substr(entry_->end)};
 }
 
 Text MarketConfig::document_bytes() const {
@@ -245,7 +140,7 @@ bool MarketConfig::entry_complete() const {
   // As read, the first "<" after the content began "</entry>". The content
   // written since holds codes, which could hold a "<" of their own, or end in
   // the first byte of a character that takes the "<" as its second.
-  const std::string_view content = entry_->content;
+  const std::string_view content = markets_list_.text();
   const std::string_view tail = std::string_view(*bytes_).substr(entry_->end, text_size_ - entry_->end);
   std::size_t at = textops::find_at_char_start(content, "<", 0, false);
   if (at != npos) {
@@ -268,13 +163,13 @@ std::vector<Market> MarketConfig::markets() const {
   return out;
 }
 
-StoreOutcome MarketConfig::store_markets_list(std::string_view new_list) {
+StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   // The entry is the one found in the text before any zero byte, as the
   // lists were; the edit goes between the bytes around it, so whatever
   // follows a zero byte stays.
   if (!entry_complete()) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
   const std::vector<std::string_view> now = pieces();
-  const std::string_view next[] = {now[0], new_list, now[2]};
+  const std::string_view next[] = {now[0], new_list.text(), now[2]};
   const platform::ExpectedContent expected{now, stamp_};
   platform::FileStamp written;
   const std::error_code error =
@@ -283,8 +178,7 @@ StoreOutcome MarketConfig::store_markets_list(std::string_view new_list) {
       error == platform::file_errc::not_a_regular_file)
     return {StoreOutcome::Status::changed, error, load_markets()};
   if (error) return {StoreOutcome::Status::write_failed, error, std::nullopt};
-  entry_->content = Text(new_list);
-  markets_list_ = Text(new_list);
+  markets_list_ = new_list;
   stamp_ = written;
   return {StoreOutcome::Status::written, {}, std::nullopt};
 }

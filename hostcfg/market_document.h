@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostcfg/host_folder.h"
+#include "hostcfg/markets_list.h"
 #include "platform/files.h"
 #include "textops/text.h"
 
@@ -82,45 +83,6 @@ struct StoreOutcome {
 // display name + 100 spaces + code: the text of one list row.
 [[nodiscard]] textops::Text market_item(std::string_view display_name, std::string_view code);
 
-// Whether `byte` separates the codes of a markets list: the space, and the
-// tab and line ends of a hand-edited file.
-[[nodiscard]] constexpr bool is_code_separator(char byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
-}
-
-// Whether `code` stands in `markets_list` as a whole code (start or a
-// separator before it, end or a separator after it). The empty code never
-// does: "BC" is not in "AB ABC".
-[[nodiscard]] bool is_whole_code_in(std::string_view markets_list, std::string_view code);
-
-// The whole codes of a markets list, for many membership questions: answers
-// as is_whole_code_in does, in constant time for codes without a separator.
-// The codes sit in one compact open-addressed table, so that a question
-// about a list of a hundred thousand codes costs a memory access or two, not
-// a walk through scattered nodes.
-class WholeCodes {
- public:
-  explicit WholeCodes(std::string_view markets_list);
-  [[nodiscard]] bool contains(std::string_view code) const;
-
- private:
-  // A code of the list by where it begins there (it runs to the next
-  // separator; a list comes from a document of at most 2 GiB), with the high
-  // half of its hash.
-  struct Slot {
-    std::uint32_t begin = kFree;
-    std::uint32_t tag = 0;
-  };
-  static constexpr std::uint32_t kFree = UINT32_MAX;
-  [[nodiscard]] std::size_t index_for(std::string_view code, std::uint64_t hash) const;
-  std::string_view list_;
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
-};
-
-// `markets_list` with every whole occurrence of `code` taken out; the
-// separators around each stay. Occurrences inside a longer code are left alone.
-[[nodiscard]] textops::Text remove_whole_code(std::string_view markets_list, std::string_view code);
-
 // Offsets [first, second) of the content of the document's first markets
 // entry, when that entry is complete: the first "<" at a character start after
 // its opening tag begins "</entry>" (both found ignoring ASCII letter case).
@@ -149,13 +111,13 @@ class MarketConfig {
   // (compared byte for byte): then nothing is written and the document is read
   // again. On success market_document and markets_list hold the new state; on
   // any other outcome they stay as they were (or, after `changed`, as read).
-  StoreOutcome store_markets_list(std::string_view new_list);
+  StoreOutcome store_markets_list(const MarketsList& new_list);
 
   // The document as text: its bytes up to the first zero byte.
   [[nodiscard]] textops::Text market_document() const;
   // Every byte of the document as last read or written.
   [[nodiscard]] textops::Text document_bytes() const;
-  [[nodiscard]] const textops::Text& markets_list() const { return markets_list_; }
+  [[nodiscard]] const MarketsList& markets_list() const { return markets_list_; }
   [[nodiscard]] const HostFolder& folder() const { return folder_; }
 
  private:
@@ -166,16 +128,17 @@ class MarketConfig {
   // Whether the entry still counts as complete with the content it holds now.
   [[nodiscard]] bool entry_complete() const;
 
+  // Where the content of the complete markets entry stands in the bytes as
+  // read; markets_list_ is what it holds now.
   struct Entry {
-    std::size_t begin, end;  // where its content stands in the bytes as read
-    textops::Text content;
+    std::size_t begin, end;
   };
 
   HostFolder folder_;
   std::shared_ptr<const textops::Bytes> bytes_ = std::make_shared<const textops::Bytes>();
   std::size_t text_size_ = 0;  // the first zero byte of the bytes as read
   std::optional<Entry> entry_;
-  textops::Text markets_list_;
+  MarketsList markets_list_;
   platform::FileStamp stamp_;
 };
 

@@ -30,18 +30,6 @@ std::optional<std::string_view> code_of_row(std::string_view row) {
   return pieces[1];
 }
 
-// The clean-up is one pass each: a run of n spaces keeps n/2 rounded up, and
-// only one space goes at either end.
-Text tidy_markets_list(std::string_view edited_list) {
-  Text spaced(edited_list);
-  std::replace_if(spaced.begin(), spaced.end(), is_code_separator, ' ');
-  const Text collapsed = textops::text_replace(spaced, "  ", " ", std::nullopt, std::nullopt, true);
-  Text wrapped = textops::text_join({">", collapsed, "<"});
-  wrapped = textops::text_replace(wrapped, "> ", ">", std::nullopt, std::nullopt, true);
-  wrapped = textops::text_replace(wrapped, " <", "<", std::nullopt, std::nullopt, true);
-  return textops::text_between(wrapped, ">", "<");
-}
-
 bool is_safe_data_folder_name(std::string_view code) {
   // Judged on the decoded name, where every byte below 0x80 is a character of
   // its own: the second byte of a double-byte character is no separator.
@@ -60,14 +48,19 @@ bool is_safe_data_folder_name(std::string_view code) {
 }
 
 MoveOutcome trim(MarketConfig& config, std::string_view code) {
-  MoveOutcome outcome{config.store_markets_list(tidy_markets_list(remove_whole_code(config.markets_list(), code))),
-                      {}};
+  MarketsList list = config.markets_list();
+  list.remove(code);
+  list.tidy();
+  MoveOutcome outcome{config.store_markets_list(list), {}};
   if (is_safe_data_folder_name(code)) outcome.data_folder = config.folder().path(textops::text_join({kDataPath, code}));
   return outcome;
 }
 
 MoveOutcome restore(MarketConfig& config, std::string_view code) {
-  return {config.store_markets_list(tidy_markets_list(textops::text_join({config.markets_list(), " ", code}))), {}};
+  MarketsList list = config.markets_list();
+  list.append(code);
+  list.tidy();
+  return {config.store_markets_list(list), {}};
 }
 
 }  // namespace hostcfg

@@ -16,11 +16,6 @@ namespace hostcfg {
 // spaces, when it has exactly two pieces; nullopt for any other row.
 [[nodiscard]] std::optional<std::string_view> code_of_row(std::string_view row);
 
-// An edited markets list made tidy, exactly as this tool has always written
-// it: every tab and line end becomes a space, then one pass halves each run of
-// spaces (n spaces keep n/2, rounded up) and one space goes at either end.
-[[nodiscard]] textops::Text tidy_markets_list(std::string_view edited_list);
-
 // Whether `code` may name a folder to purge under DATA: a single plain name of
 // valid code page 936 text that no platform resolves to DATA itself, to a
 // parent, to another folder or to a device.

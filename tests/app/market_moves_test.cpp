@@ -55,7 +55,7 @@ TEST_F(MarketMovesTest, EditsTheMarketsEntryAndWritesTheDocument) {
     open(market_document(c.list, sections_abcdx()));
     const hostcfg::ListBox list = c.trim ? kInUseList : kTrimmedList;
     double_click(list, row_of(list, c.code));
-    EXPECT_EQ(window->markets().markets_list(), c.want);
+    EXPECT_EQ(window->markets().markets_list().text(), c.want);
     EXPECT_EQ(on_disk(), market_document(c.want, sections_abcdx()));
     EXPECT_EQ(window->markets().market_document(), on_disk());
   }
@@ -73,7 +73,7 @@ TEST_F(MarketMovesTest, MovedRowGoesToTheEndOfTheOtherListSelected) {
   double_click(kTrimmedList, 0);
   EXPECT_EQ(rows(kInUseList).back(), item("丙", "C"));
   EXPECT_EQ(window->lists().selected(kInUseList), 1);
-  EXPECT_EQ(window->markets().markets_list(), "B C");
+  EXPECT_EQ(window->markets().markets_list().text(), "B C");
 }
 
 TEST_F(MarketMovesTest, TheMoveIsShownBeforeTheDocumentIsWritten) {
@@ -161,7 +161,7 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
     window->lists().user_selected(kTrimmedList, 1);
     const Rows in_use = rows(kInUseList);
     const Rows trimmed = rows(kTrimmedList);
-    const std::string list = window->markets().markets_list();
+    const std::string list = window->markets().markets_list().text();
     testing_support::Unwritable lock(c.unwritable ? market_path() : fs::path());
     const hostcfg::ListBox from = in_use.size() > 1 ? kInUseList : kTrimmedList;
     double_click(from, 1);
@@ -169,7 +169,7 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
     EXPECT_EQ(rows(kTrimmedList), trimmed);
     EXPECT_EQ(window->lists().selected(from), 1) << "the row is selected at its own place again";
     EXPECT_EQ(window->lists().selected(hostcfg::other_list(from)), from == kInUseList ? 1 : -1);
-    EXPECT_EQ(window->markets().markets_list(), list);
+    EXPECT_EQ(window->markets().markets_list().text(), list);
     EXPECT_EQ(on_disk(), c.document);
     EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")) && fs::exists(data_path("B/day/1.dat")));
     EXPECT_EQ(host.failures, Rows{c.message});
@@ -297,7 +297,7 @@ TEST_F(MarketMovesTest, AMarketInsideALongerCodeMovesWithoutEditingTheList) {
   put_data_folder("BC");
   window->lists().add(kInUseList, item("乙", "BC"));
   double_click(kInUseList, 1);
-  EXPECT_EQ(window->markets().markets_list(), "AB ABC");
+  EXPECT_EQ(window->markets().markets_list().text(), "AB ABC");
   EXPECT_EQ(on_disk(), market_document("AB ABC", section("AB", "甲") + section("BC", "乙")));
   EXPECT_FALSE(fs::exists(data_path("BC")));
 }
@@ -319,7 +319,7 @@ TEST_F(MarketMovesTest, RowsThatNameNoCodeMoveAndTouchNothing) {
     window->lists().add(kInUseList, c.row);
     double_click(kInUseList, window->lists().count(kInUseList) - 1);
     EXPECT_EQ(rows(kTrimmedList).back(), c.row);
-    EXPECT_EQ(window->markets().markets_list(), "A");
+    EXPECT_EQ(window->markets().markets_list().text(), "A");
     EXPECT_EQ(on_disk(), document);
     EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
   }
@@ -330,7 +330,7 @@ TEST_F(MarketMovesTest, EmptyDisplayNameMovesNormally) {
   open(market_document("A", "<section name=\"A\"></section>" + section("B", "乙")));
   ASSERT_EQ(rows(kInUseList), Rows{item("", "A")});
   double_click(kInUseList, 0);
-  EXPECT_EQ(window->markets().markets_list(), "");
+  EXPECT_EQ(window->markets().markets_list().text(), "");
 }
 
 TEST_F(MarketMovesTest, DoubleClickWithoutSelectionDoesNothing) {
@@ -350,7 +350,7 @@ TEST_F(MarketMovesTest, HyphenatedMarketCanBeTrimmedAndRestoredWithinARun) {
   double_click(kInUseList, 0);
   EXPECT_EQ(rows(kTrimmedList).back(), item("外汇-即期", "F"));
   double_click(kTrimmedList, window->lists().count(kTrimmedList) - 1);
-  EXPECT_EQ(window->markets().markets_list(), "F");
+  EXPECT_EQ(window->markets().markets_list().text(), "F");
   // While trimmed, the next start lists it nowhere.
   double_click(kInUseList, row_of(kInUseList, "F"));
   hostcfg::MarketConfig next{hostcfg::HostFolder(host_root_)};

@@ -93,7 +93,7 @@ TEST_F(LoadMarketsTest, SortsSectionsIntoInUseAndTrimmed) {
 
 TEST_F(LoadMarketsTest, KeepsTheMarketsEntryContent) {
   ASSERT_TRUE(std::holds_alternative<MarketRows>(load(market_document(" SH  SZ ", section("SH", "上海")))));
-  EXPECT_EQ(config.markets_list(), " SH  SZ ");
+  EXPECT_EQ(config.markets_list().text(), " SH  SZ ");
 }
 
 TEST_F(LoadMarketsTest, TabsAndLineEndsSeparateCodes) {
@@ -136,7 +136,7 @@ TEST_F(LoadMarketsTest, UnusableDocumentsSayWhy) {
     ASSERT_TRUE(std::holds_alternative<Unusable>(outcome));
     EXPECT_EQ(std::get<Unusable>(outcome).cause, c.cause);
     EXPECT_EQ(config.market_document(), c.document_after);
-    EXPECT_EQ(config.markets_list(), "");
+    EXPECT_EQ(config.markets_list().text(), "");
   }
 }
 
@@ -165,38 +165,6 @@ TEST_F(LoadMarketsTest, PutsBackWhatAKilledRewriteLeft) {
   EXPECT_EQ(std::get<MarketRows>(outcome).texts(std::get<MarketRows>(outcome).in_use), Items{item("上海", "SH")});
   EXPECT_EQ(testing_support::read_bytes(market_path()), old);
   EXPECT_EQ(testing_support::entries_of(market_path().parent_path()), std::vector<std::string>{"Market.xml"});
-}
-
-TEST(WholeCodes, FindAndRemoveOnlyWholeCodes) {
-  struct {
-    std::string list, code;
-    bool in;
-    std::string removed;
-  } cases[] = {
-      {"A B C", "B", true, "A  C"},
-      {"A B C", "A", true, " B C"},
-      {"A B C", "C", true, "A B "},
-      {"AB ABC", "BC", false, "AB ABC"},
-      {"AB ABC", "AB", true, " ABC"},
-      {"A X X B", "X", true, "A   B"},
-      {"SH", "SH", true, ""},
-      {"SH", "", false, "SH"},
-      {"", "SH", false, ""},
-      {"sh", "SH", false, "sh"},
-      {"A B C", "A B", true, " C"},
-      {"AA B C", "A B", false, "AA B C"},
-      {"  SH  ", "SH", true, "    "},
-      {"\xB0 A", "A", true, "\xB0 "},  // a space byte ends a piece even as a second byte
-      {"A\tB\r\nC", "B", true, "A\t\r\nC"},   // tabs and line ends separate like spaces
-      {"A\nB", "A\nB", true, ""},
-      {"AB\tC", "B", false, "AB\tC"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.list + " / " + c.code);
-    EXPECT_EQ(is_whole_code_in(c.list, c.code), c.in);
-    EXPECT_EQ(WholeCodes(c.list).contains(c.code), c.in);
-    EXPECT_EQ(remove_whole_code(c.list, c.code), c.removed);
-  }
 }
 
 TEST(WithMarketsEntry, ReplacesOnlyTheEntryContent) {

@@ -1,5 +1,5 @@
-// Moves without a window: the code of a row, the tidy list, the guard on the
-// data folder, and trims and restores written to the document.
+// Moves without a window: the code of a row, the guard on the data folder, and
+// trims and restores written to the document.
 #include "hostcfg/market_moves.h"
 
 #include <gtest/gtest.h>
@@ -34,21 +34,6 @@ TEST(CodeOfRow, IsTheSecondOfExactlyTwoPieces) {
     SCOPED_TRACE(c.row);
     const auto code = code_of_row(c.row);
     EXPECT_EQ(code ? std::optional<std::string>(*code) : std::nullopt, c.code);
-  }
-}
-
-TEST(TidyMarketsList, HalvesRunsAndTrimsOneSpaceAtEitherEnd) {
-  struct {
-    std::string edited, want;
-  } cases[] = {
-      {"A  C", "A C"},      {" B C", "B C"},        {"A B ", "A B"},   {"A B C D", "A B C D"},
-      {"A   B", "A  B"},    {"A    B", "A  B"},     {"  A  ", "A"},  {"", ""},
-      {" ", ""},            {"A\tB", "A B"},         {"A\r\nB", "A B"},  {"A\r\n\r\nB", "A  B"},
-      {"\tA\n", "A"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.edited);
-    EXPECT_EQ(tidy_markets_list(c.edited), c.want);
   }
 }
 
@@ -93,7 +78,7 @@ TEST_F(MovesTest, TrimAndRestoreWriteAndNameTheFolderToPurge) {
   EXPECT_EQ(restored.store.status, Status::written);
   EXPECT_EQ(restored.data_folder, "");
   EXPECT_EQ(read_bytes(market_path()), market_document("SZ SH", sections));
-  EXPECT_EQ(config.markets_list(), "SZ SH");
+  EXPECT_EQ(config.markets_list().text(), "SZ SH");
 }
 
 TEST_F(MovesTest, NothingIsWrittenWithoutACompleteMarketsEntry) {
@@ -102,11 +87,11 @@ TEST_F(MovesTest, NothingIsWrittenWithoutACompleteMarketsEntry) {
   put_market_document(document);
   MarketConfig config{HostFolder(host_root_)};
   ASSERT_TRUE(std::holds_alternative<MarketRows>(config.load_markets()));
-  const std::string list = config.markets_list();
+  const std::string list = config.markets_list().text();
   EXPECT_EQ(trim(config, "SH").store.status, Status::no_markets_entry);
   EXPECT_EQ(restore(config, "NQ").store.status, Status::no_markets_entry);
   EXPECT_EQ(read_bytes(market_path()), document) << "the following entry stays whole";
-  EXPECT_EQ(config.markets_list(), list);
+  EXPECT_EQ(config.markets_list().text(), list);
 }
 
 }  // namespace
