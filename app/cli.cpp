@@ -93,7 +93,7 @@ class Command {
       unusable_ = *why;
       return false;
     }
-    markets_ = config_.markets();
+    config_.for_each_market([&](const hostcfg::Market& m) { markets_.push_back(m); });
     return true;
   }
 
@@ -132,7 +132,7 @@ class Command {
   }
   Text name_of(std::string_view code) const {
     const hostcfg::Market* m = market(code);
-    return m ? m->name : Text();
+    return m ? Text(m->name) : Text();
   }
 
   // The codes in use, in the order the markets list has them.
@@ -190,7 +190,7 @@ class Command {
       if (a_.command == "trim") purge = wanted;
       if (a_.command == "ensure") {
         for (const hostcfg::Market& m : markets_) {
-          if (std::find(wanted.begin(), wanted.end(), m.code) == wanted.end()) purge.push_back(m.code);
+          if (std::find(wanted.begin(), wanted.end(), m.code) == wanted.end()) purge.emplace_back(m.code);
         }
       }
       for (const Text& code : purge) {

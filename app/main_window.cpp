@@ -23,9 +23,7 @@ void MainWindow::fill_main_window() {
   lists_.clear(kTrimmedList);
   const hostcfg::LoadOutcome outcome = markets_.load_markets();
   show_rows(outcome);
-  if (const auto* unusable = std::get_if<hostcfg::Unusable>(&outcome);
-      unusable && unusable->cause == hostcfg::Unusable::Cause::interrupted_write)
-    host_.post([this, error = unusable->error] { host_.show_failure(messages::document_not_recovered(error)); });
+  if (const auto* unusable = std::get_if<hostcfg::Unusable>(&outcome)) tell_unusable(*unusable);
 }
 
 // The lists and the caption as a start on this document would show them.
@@ -34,6 +32,14 @@ void MainWindow::show_rows(const hostcfg::LoadOutcome& outcome) {
   usable_ = rows != nullptr;
   lists_.assign(rows);
   show_idle_caption();
+}
+
+// The causes the failure caption alone does not explain, once the window runs.
+void MainWindow::tell_unusable(const hostcfg::Unusable& unusable) {
+  using Cause = hostcfg::Unusable::Cause;
+  if (unusable.cause == Cause::interrupted_write)
+    host_.post([this, error = unusable.error] { host_.show_failure(messages::document_not_recovered(error)); });
+  if (unusable.cause == Cause::too_large) host_.post([this] { host_.show_failure(messages::document_too_large()); });
 }
 
 void MainWindow::show_idle_caption() {

@@ -129,6 +129,7 @@ class MainWindow {
  private:
   void move_market(hostcfg::ListBox from);
   void show_rows(const hostcfg::LoadOutcome& outcome);
+  void tell_unusable(const hostcfg::Unusable& unusable);
   void start_purge(textops::Text folder, textops::Text code);
   void finish_purge(const textops::Text& code, const platform::RemoveOutcome& outcome);
   void set_busy(WindowHost::Busy busy);

@@ -29,6 +29,9 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] textops::Text document_gone();
 // The document has no markets list this program can edit; the move was undone.
 [[nodiscard]] textops::Text no_markets_entry();
+// The document is too large for the memory available (or for a document at
+// all); nothing was listed.
+[[nodiscard]] textops::Text document_too_large();
 // A killed rewrite left the document's old bytes, which could not be put back.
 [[nodiscard]] textops::Text document_not_recovered(std::error_code error);
 // The start script could not be written; 禁止即时通讯 went back.

@@ -15,7 +15,7 @@ constexpr std::size_t npos = std::string_view::npos;
 // head and the second its first section, which is never a market of its own;
 // every further piece is a market. Gives how many pieces there were.
 template <typename Visit>
-std::size_t for_each_market(const MarketsList& markets_list, std::string_view text, Visit visit) {
+std::size_t visit_markets(const MarketsList& markets_list, std::string_view text, Visit visit) {
   const WholeCodes in_use(markets_list.text());
   std::size_t pieces = 0;
   textops::for_each_split_view(text, kSectionMarker, [&](std::string_view piece) {
@@ -69,32 +69,56 @@ Text with_markets_entry(std::string_view document, std::string_view new_list) {
   return textops::text_join({document.substr(0, content->first), new_list, document.substr(content->second)});
 }
 
+void MarketConfig::clear() {
+  usable_ = false;
+  bytes_ = std::make_shared<const textops::Bytes>();
+  text_size_ = 0;
+  entry_.reset();
+  markets_list_ = MarketsList();
+  stamp_ = {};
+}
+
 LoadOutcome MarketConfig::load_markets() {
-  const Text path = folder_.path(kMarketDocumentPath);
-  auto recovered = platform::file_recover(path);
-  if (!recovered) {
-    if (recovered.error() == std::errc::no_such_file_or_directory) return Unusable{Unusable::Cause::absent, {}};
-    return Unusable{Unusable::Cause::interrupted_write, recovered.error()};
+  clear();
+  try {
+    LoadOutcome outcome = read_and_sort();
+    if (const auto* unusable = std::get_if<Unusable>(&outcome)) {
+      const std::shared_ptr<const textops::Bytes> as_read = bytes_;
+      const std::size_t text_size = text_size_;
+      clear();
+      if (unusable->cause == Unusable::Cause::too_few_sections) {
+        bytes_ = as_read;
+        text_size_ = text_size;
+      }
+      return outcome;
+    }
+    usable_ = true;
+    return outcome;
+  } catch (const std::bad_alloc&) {
+    clear();
+    return Unusable{Unusable::Cause::too_large, std::make_error_code(std::errc::not_enough_memory)};
   }
-  platform::FileStamp stamp;
-  auto bytes = platform::file_read_all(path, &stamp);
-  if (!bytes) {
-    if (bytes.error() == std::errc::no_such_file_or_directory || bytes.error() == platform::file_errc::bad_path)
-      return Unusable{Unusable::Cause::absent, bytes.error()};
-    bytes_ = std::make_shared<const textops::Bytes>();
-    text_size_ = 0;
-    entry_.reset();
-    return Unusable{Unusable::Cause::reads_empty, bytes.error()};
+}
+
+LoadOutcome MarketConfig::read_and_sort() {
+  platform::Step failed = platform::Step::none;
+  auto read = platform::file_read_guarded(folder_.path(kMarketDocumentPath), {}, &failed);
+  if (!read) {
+    const std::error_code error = read.error();
+    if (failed == platform::Step::recover) return Unusable{Unusable::Cause::interrupted_write, error};
+    if (platform::failure_kind(error) == platform::FailureKind::missing || error == platform::file_errc::bad_path)
+      return Unusable{Unusable::Cause::absent, error};
+    if (error == platform::file_errc::too_large) return Unusable{Unusable::Cause::too_large, error};
+    return Unusable{Unusable::Cause::reads_empty, error};
   }
   // The buffer the file was read into is the document: no copy of it.
-  bytes_ = std::make_shared<const textops::Bytes>(*std::move(bytes));
-  stamp_ = stamp;
+  bytes_ = std::make_shared<const textops::Bytes>(std::move(read->bytes));
+  stamp_ = read->stamp;
   const std::string_view all = *bytes_;
   text_size_ = std::min(all.find('\0'), all.size());
   const std::string_view text = all.substr(0, text_size_);
-  entry_.reset();
-  if (const auto content = markets_entry_content(text)) entry_ = Entry{content->first, content->second};
   if (text.empty()) return Unusable{Unusable::Cause::reads_empty, {}};
+  if (const auto content = markets_entry_content(text)) entry_ = Entry{content->first, content->second};
 
   // The same bytes as the entry's content when the entry is complete.
   markets_list_ = MarketsList(textops::text_between_view(text, kMarketsEntry, kEntryEnd));
@@ -104,7 +128,7 @@ LoadOutcome MarketConfig::load_markets() {
                   static_cast<std::uint32_t>(code.data() - all.data()), static_cast<std::uint32_t>(code.size())};
   };
   const std::size_t pieces =
-      for_each_market(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
+      visit_markets(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
         // A missing marker gives an empty view that points nowhere in particular.
         if (name.empty()) name = all.substr(0, 0);
         if (code.empty()) code = all.substr(0, 0);
@@ -154,13 +178,12 @@ bool MarketConfig::entry_complete() const {
   return at != npos && textops::find_at_char_start(tail.substr(at, kEntryEnd.size()), kEntryEnd, 0, true) == 0;
 }
 
-std::vector<Market> MarketConfig::markets() const {
-  std::vector<Market> out;
-  const Text text = market_document();
-  for_each_market(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
-    out.push_back({Text(code), Text(name), in_use, !in_use && hidden_name(name)});
+void MarketConfig::for_each_market(const std::function<void(const Market&)>& visit) const {
+  if (!usable_) return;
+  const std::string_view text = std::string_view(*bytes_).substr(0, text_size_);
+  visit_markets(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
+    visit(Market{code, name, in_use, !in_use && hidden_name(name)});
   });
-  return out;
 }
 
 StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
@@ -174,7 +197,7 @@ StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   platform::FileStamp written;
   const std::error_code error =
       platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written).error;
-  if (error == platform::file_errc::changed || error == std::errc::no_such_file_or_directory ||
+  if (error == platform::file_errc::changed || platform::failure_kind(error) == platform::FailureKind::missing ||
       error == platform::file_errc::not_a_regular_file)
     return {StoreOutcome::Status::changed, error, load_markets()};
   if (error) return {StoreOutcome::Status::write_failed, error, std::nullopt};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -45,11 +46,11 @@ struct MarketRows {
   [[nodiscard]] std::vector<textops::Text> texts(const std::vector<RowRef>& rows) const;
 };
 
-// One market section of the document.
+// One market section of the document, as views into the bytes as read.
 struct Market {
-  textops::Text code;
-  textops::Text name;
-  bool in_use;  // its code stands in the markets list
+  std::string_view code;
+  std::string_view name;
+  bool in_use;  // its code stands in the markets list as a whole code
   bool hidden;  // not in use and its name holds "-": the window lists it nowhere
 };
 
@@ -60,6 +61,8 @@ struct Unusable {
     reads_empty,        // zero length, unreadable (`error` says why), or a zero first byte
     too_few_sections,   // at most one section marker
     interrupted_write,  // a rewrite was killed and its old bytes could not be put back (`error`)
+    too_large,          // more than a document can be, or than the memory available holds (`error`
+                        // std::errc::not_enough_memory when memory ran out)
   };
   Cause cause;
   std::error_code error;
@@ -98,13 +101,20 @@ class MarketConfig {
   explicit MarketConfig(HostFolder folder) : folder_(std::move(folder)) {}
 
   // Reads the document and sorts its markets into the two lists. A copy of old
-  // bytes that a killed rewrite left behind is put back first.
+  // bytes that a killed rewrite left behind is put back first. When the
+  // document is unusable nothing of an earlier load stays: no markets, the
+  // empty markets list, nothing to store into (only the bytes of a document
+  // with too few sections are kept, as read).
   LoadOutcome load_markets();
 
-  // Every market section of the document as last loaded, in document order
-  // (the first section, the terminal's own, is never a market); empty when
-  // the document is unusable.
-  [[nodiscard]] std::vector<Market> markets() const;
+  // Whether the last load gave a usable document.
+  [[nodiscard]] bool usable() const { return usable_; }
+
+  // Calls `visit` with every market section of the document as last loaded,
+  // in document order (the first section, the terminal's own, is never a
+  // market), with its membership in the markets list as it is now; nothing
+  // when the document is unusable. The views last until the next load.
+  void for_each_market(const std::function<void(const Market&)>& visit) const;
 
   // Puts `new_list` into the markets entry and writes the document, unless
   // another program changed the file since this one last read or wrote it
@@ -134,7 +144,12 @@ class MarketConfig {
     std::size_t begin, end;
   };
 
+  // Forgets everything an earlier load gave.
+  void clear();
+  LoadOutcome read_and_sort();
+
   HostFolder folder_;
+  bool usable_ = false;
   std::shared_ptr<const textops::Bytes> bytes_ = std::make_shared<const textops::Bytes>();
   std::size_t text_size_ = 0;  // the first zero byte of the bytes as read
   std::optional<Entry> entry_;

@@ -216,6 +216,12 @@ TEST_F(MarketMovesTest, ADocumentGoneMeanwhileLeavesTheWindowAsAStartWould) {
     EXPECT_EQ(rows(kTrimmedList), Rows{});
     EXPECT_EQ(host.caption, messages::failure_caption());
     EXPECT_EQ(host.failures, Rows{messages::document_gone()});
+    // Nothing of the document that was there stays to be moved or written.
+    EXPECT_FALSE(window->markets().usable());
+    EXPECT_EQ(window->markets().markets_list().text(), "");
+    int markets = 0;
+    window->markets().for_each_market([&](const hostcfg::Market&) { ++markets; });
+    EXPECT_EQ(markets, 0);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
 
@@ -17,6 +19,7 @@ namespace fs = std::filesystem;
 
 class LoadMarketsTest : public testing_support::HostFolderTest {
  protected:
+  static std::string tag() { return std::string(kMarketsEntry); }
   LoadOutcome load(std::string_view document) {
     put_market_document(document);
     return config.load_markets();
@@ -88,6 +91,49 @@ TEST_F(LoadMarketsTest, SortsSectionsIntoInUseAndTrimmed) {
     EXPECT_EQ(lists->texts(lists->in_use), c.in_use);
     EXPECT_EQ(lists->texts(lists->trimmed), c.trimmed);
     EXPECT_EQ(config.market_document(), c.document);
+  }
+}
+
+TEST_F(LoadMarketsTest, GivesEveryMarketWithItsStateAsViews) {
+  ASSERT_TRUE(std::holds_alternative<MarketRows>(
+      load(market_document("SH\tAB", section("SH", "上海") + section("FX", "外汇-A") + section("A", "甲") +
+                                           section("AB", "乙-1")))));
+  std::vector<std::string> seen;
+  config.for_each_market([&](const Market& m) {
+    seen.push_back(std::string(m.code) + "|" + std::string(m.name) + "|" + (m.in_use ? "in use" : "trimmed") +
+                   (m.hidden ? "|hidden" : ""));
+  });
+  EXPECT_EQ(seen, (Items{"SH|" + testing_support::cp936("上海") + "|in use",
+                         "FX|" + testing_support::cp936("外汇-A") + "|trimmed|hidden",
+                         "A|" + testing_support::cp936("甲") + "|trimmed",
+                         "AB|" + testing_support::cp936("乙-1") + "|in use"}));
+}
+
+TEST_F(LoadMarketsTest, AnUnusableReloadLeavesNothingOfTheDocumentBefore) {
+  struct {
+    const char* what;
+    std::function<void()> meanwhile;
+  } cases[] = {
+      {"deleted", [&] { fs::remove(market_path()); }},
+      {"emptied", [&] { put_market_document(""); }},
+      {"a folder in its place", [&] { fs::remove(market_path()), fs::create_directories(market_path()); }},
+      {"one section left", [&] { put_market_document("<section name=\"g\">" + tag() + "SH</entry>"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(market_path());
+    ASSERT_TRUE(std::holds_alternative<MarketRows>(load(market_document("SH", section("SH", "上海")))));
+    c.meanwhile();
+    ASSERT_TRUE(std::holds_alternative<Unusable>(config.load_markets()));
+    EXPECT_FALSE(config.usable());
+    EXPECT_EQ(config.markets_list().text(), "");
+    int markets = 0;
+    config.for_each_market([&](const Market&) { ++markets; });
+    EXPECT_EQ(markets, 0);
+    const bool file = fs::is_regular_file(market_path());
+    const std::string on_disk = file ? testing_support::read_bytes(market_path()) : "";
+    EXPECT_EQ(config.store_markets_list(MarketsList("SH HK")).status, StoreOutcome::Status::no_markets_entry);
+    EXPECT_EQ(file ? testing_support::read_bytes(market_path()) : "", on_disk);
   }
 }
 
