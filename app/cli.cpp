@@ -246,20 +246,15 @@ class Command {
     if (a_.operands.size() != 1 || (a_.operands[0] != "on" && a_.operands[0] != "off") || a_.purge)
       return usage("im takes on or off");
     const bool off = a_.operands[0] == "on";  // on: 禁止即时通讯 checked, the component not started
-    struct Box : hostcfg::Controls {
-      bool checked = true;
-      bool is_checked(hostcfg::CheckBox) override { return checked; }
-      void set_checked(hostcfg::CheckBox, bool state) override { checked = state; }
-    } box;
     const hostcfg::HostFolder folder(folder_);
-    if (auto error = hostcfg::detect_im_switch(box, folder)) return fail(kWriteFailed, messages::cli::script_not_written(error));
+    const auto detected = hostcfg::detect_im_switch(folder);
+    if (!detected) return fail(kWriteFailed, messages::cli::script_not_written(detected.error()));
     std::vector<Change> changes;
-    if (box.checked != off) {
+    if (*detected != off) {
       changes.push_back({Change::Kind::im, {}, {}, std::nullopt, off});
       warn_if_terminal_runs();
       if (!a_.dry_run) {
-        box.checked = off;
-        if (auto error = hostcfg::apply_im_switch(box, folder))
+        if (auto error = hostcfg::apply_im_switch(folder, off))
           return fail(kWriteFailed, messages::cli::script_not_written(error));
       }
     }

@@ -17,8 +17,11 @@ MainWindow::MainWindow(WindowHost& host, textops::Text program_directory)
 
 void MainWindow::fill_main_window() {
   host_.apply_theme();
-  if (auto error = hostcfg::detect_im_switch(controls_, markets_.folder()))
-    host_.post([this, error] { host_.show_failure(messages::script_not_written(error)); });
+  if (const auto im_off = hostcfg::detect_im_switch(markets_.folder())) {
+    host_.set_checked(hostcfg::kImOffBox, *im_off);
+  } else {
+    host_.post([this, error = im_off.error()] { host_.show_failure(messages::script_not_written(error)); });
+  }
   lists_.clear(kInUseList);
   lists_.clear(kTrimmedList);
   const hostcfg::LoadOutcome outcome = markets_.load_markets();
@@ -80,7 +83,7 @@ void MainWindow::on_check_box_clicked(CheckBox box) {
   if (busy_) return host_.set_checked(box, !host_.is_checked(box));
   // 选择框1 only holds the state that a trim reads.
   if (box != hostcfg::kImOffBox) return;
-  if (auto error = hostcfg::apply_im_switch(controls_, markets_.folder())) {
+  if (auto error = hostcfg::apply_im_switch(markets_.folder(), host_.is_checked(box))) {
     host_.set_checked(box, !host_.is_checked(box));
     host_.show_failure(messages::script_not_written(error));
   }
