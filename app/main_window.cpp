@@ -7,18 +7,15 @@
 
 namespace app {
 
-using hostcfg::kInUseList;
-using hostcfg::kTrimmedList;
-using hostcfg::ListBox;
 using hostcfg::StoreOutcome;
 
 MainWindow::MainWindow(WindowHost& host, textops::Text program_directory)
-    : host_(host), controls_(lists_, host), markets_(hostcfg::HostFolder(std::move(program_directory))), purge_(host) {}
+    : host_(host), markets_(hostcfg::HostFolder(std::move(program_directory))), purge_(host) {}
 
 void MainWindow::fill_main_window() {
   host_.apply_theme();
   if (const auto im_off = hostcfg::detect_im_switch(markets_.folder())) {
-    host_.set_checked(hostcfg::kImOffBox, *im_off);
+    host_.set_checked(kImOffBox, *im_off);
   } else {
     host_.post([this, error = im_off.error()] { host_.show_failure(messages::script_not_written(error)); });
   }
@@ -82,7 +79,7 @@ void MainWindow::on_check_box_clicked(CheckBox box) {
   // all input then: the box goes back to the state that holds.
   if (busy_) return host_.set_checked(box, !host_.is_checked(box));
   // 选择框1 only holds the state that a trim reads.
-  if (box != hostcfg::kImOffBox) return;
+  if (box != kImOffBox) return;
   if (auto error = hostcfg::apply_im_switch(markets_.folder(), host_.is_checked(box))) {
     host_.set_checked(box, !host_.is_checked(box));
     host_.show_failure(messages::script_not_written(error));
@@ -114,7 +111,7 @@ void MainWindow::move_market(ListBox from) {
 
   set_busy(WindowHost::Busy::moving);
   // Read at the moment of the trim: toggling the box between moves counts.
-  const bool purge_asked = from == kInUseList && host_.is_checked(hostcfg::kPurgeBox);
+  const bool purge_asked = from == kInUseList && host_.is_checked(kPurgeBox);
   const hostcfg::MoveOutcome outcome =
       from == kInUseList ? hostcfg::trim(markets_, *code) : hostcfg::restore(markets_, *code);
   const StoreOutcome& store = outcome.store;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "hostcfg/controls.h"
+#include "app/layout.h"
 
 namespace app {
 
@@ -15,8 +15,8 @@ class WindowHost {
   virtual ~WindowHost() = default;
 
   // The check boxes and the caption as the control operations reach them.
-  virtual bool is_checked(hostcfg::CheckBox box) = 0;
-  virtual void set_checked(hostcfg::CheckBox box, bool checked) = 0;
+  virtual bool is_checked(CheckBox box) = 0;
+  virtual void set_checked(CheckBox box, bool checked) = 0;
   virtual void set_caption(std::string_view caption) = 0;
 
   enum class Busy {

@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hostcfg::ListBox;
+using app::ListBox;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "invariant broken: %s\n", what);
@@ -66,8 +66,8 @@ std::vector<std::string> rows_of(const app::MarketLists& lists, ListBox list) {
 }
 
 std::vector<std::string> all_rows(const app::MarketLists& lists) {
-  std::vector<std::string> rows = rows_of(lists, hostcfg::kInUseList);
-  const auto more = rows_of(lists, hostcfg::kTrimmedList);
+  std::vector<std::string> rows = rows_of(lists, app::kInUseList);
+  const auto more = rows_of(lists, app::kTrimmedList);
   rows.insert(rows.end(), more.begin(), more.end());
   std::sort(rows.begin(), rows.end());
   return rows;
@@ -134,15 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string on_disk_expected = bytes;
 
   for (const std::uint8_t step : plan) {
-    const ListBox list = step & 1 ? hostcfg::kTrimmedList : hostcfg::kInUseList;
-    if (step & 2) front.set_checked(hostcfg::kPurgeBox, !front.is_checked(hostcfg::kPurgeBox));
+    const ListBox list = step & 1 ? app::kTrimmedList : app::kInUseList;
+    if (step & 2) front.set_checked(app::kPurgeBox, !front.is_checked(app::kPurgeBox));
     // Now and then the file is rewritten with the very same bytes, as another
     // program saving it unchanged would: that is no change.
     if ((step & 0xC0) == 0xC0) write_bytes(market(), read_bytes(market()));
     const int count = lists.count(list);
     const int row = count == 0 ? -1 : (step >> 2) % count;
-    const std::vector<std::string> in_use = rows_of(lists, hostcfg::kInUseList);
-    const std::vector<std::string> trimmed = rows_of(lists, hostcfg::kTrimmedList);
+    const std::vector<std::string> in_use = rows_of(lists, app::kInUseList);
+    const std::vector<std::string> trimmed = rows_of(lists, app::kTrimmedList);
     const std::string moved(lists.row(list, row));
     const std::size_t failures = front.failures.size();
     lists.user_selected(list, row);
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (window.markets().document_bytes() != on_disk_expected) fail("the document held differs from the one on disk");
     if (all_rows(lists) != rows_before) fail("a row was lost or duplicated");
     if (named_a_code && !recorded) {
-      if (rows_of(lists, hostcfg::kInUseList) != in_use || rows_of(lists, hostcfg::kTrimmedList) != trimmed)
+      if (rows_of(lists, app::kInUseList) != in_use || rows_of(lists, app::kTrimmedList) != trimmed)
         fail("a move that could not be written was not undone");
       if (front.failures.size() != failures + 1) fail("a move that could not be written was not told");
     }

@@ -28,15 +28,12 @@
 
 namespace app::qt {
 
-using hostcfg::CheckBox;
-using hostcfg::ListBox;
-
 namespace {
 
 QString display(std::string_view cp936) { return QString::fromStdString(textops::cp936_to_utf8_for_display(cp936)); }
 
-std::size_t slot(ListBox list) { return list == hostcfg::kInUseList ? 0 : 1; }
-std::size_t slot(CheckBox box) { return box == hostcfg::kPurgeBox ? 0 : 1; }
+std::size_t slot(ListBox list) { return list == kInUseList ? 0 : 1; }
+std::size_t slot(CheckBox box) { return box == kPurgeBox ? 0 : 1; }
 
 }  // namespace
 

@@ -12,9 +12,6 @@
 namespace app::win32 {
 namespace {
 
-using hostcfg::CheckBox;
-using hostcfg::ListBox;
-
 constexpr wchar_t kWindowClass[] = L"Tarnwick\u7A97\u53E3";  // Tarnwick窗口
 // Control IDs start above IDOK and IDCANCEL (1 and 2), which IsDialogMessage
 // sends for Enter and Esc.
@@ -337,8 +334,8 @@ void Win32MainWindow::enable_input(bool enabled) {
 }
 
 void Win32MainWindow::repaint_lists() {
-  UpdateWindow(list(hostcfg::kInUseList));
-  UpdateWindow(list(hostcfg::kTrimmedList));
+  UpdateWindow(list(kInUseList));
+  UpdateWindow(list(kTrimmedList));
 }
 
 void Win32MainWindow::post(std::function<void()> work) {

@@ -14,9 +14,9 @@ namespace app {
 namespace {
 
 using namespace std::string_literals;
-using hostcfg::kInUseList;
-using hostcfg::kPurgeBox;
-using hostcfg::kTrimmedList;
+using app::kInUseList;
+using app::kPurgeBox;
+using app::kTrimmedList;
 using testing_support::item;
 using testing_support::market_document;
 using testing_support::section;
@@ -53,7 +53,7 @@ TEST_F(MarketMovesTest, EditsTheMarketsEntryAndWritesTheDocument) {
     SCOPED_TRACE(c.what);
     window = std::make_unique<MainWindow>(host, host_root_);
     open(market_document(c.list, sections_abcdx()));
-    const hostcfg::ListBox list = c.trim ? kInUseList : kTrimmedList;
+    const app::ListBox list = c.trim ? kInUseList : kTrimmedList;
     double_click(list, row_of(list, c.code));
     EXPECT_EQ(window->markets().markets_list().text(), c.want);
     EXPECT_EQ(on_disk(), market_document(c.want, sections_abcdx()));
@@ -163,12 +163,12 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
     const Rows trimmed = rows(kTrimmedList);
     const std::string list = window->markets().markets_list().text();
     testing_support::Unwritable lock(c.unwritable ? market_path() : fs::path());
-    const hostcfg::ListBox from = in_use.size() > 1 ? kInUseList : kTrimmedList;
+    const app::ListBox from = in_use.size() > 1 ? kInUseList : kTrimmedList;
     double_click(from, 1);
     EXPECT_EQ(rows(kInUseList), in_use);
     EXPECT_EQ(rows(kTrimmedList), trimmed);
     EXPECT_EQ(window->lists().selected(from), 1) << "the row is selected at its own place again";
-    EXPECT_EQ(window->lists().selected(hostcfg::other_list(from)), from == kInUseList ? 1 : -1);
+    EXPECT_EQ(window->lists().selected(app::other_list(from)), from == kInUseList ? 1 : -1);
     EXPECT_EQ(window->markets().markets_list().text(), list);
     EXPECT_EQ(on_disk(), c.document);
     EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")) && fs::exists(data_path("B/day/1.dat")));
@@ -256,9 +256,9 @@ TEST_F(MarketMovesTest, InputDuringAPurgeIsIgnoredAndCloseWaitsForIt) {
   const std::string document = on_disk();
   window->lists().user_selected(kInUseList, 0);
   window->on_list_double_clicked(kInUseList);
-  host.set_checked(hostcfg::kImOffBox, false);  // a click toggles the box before it is reported
-  window->on_check_box_clicked(hostcfg::kImOffBox);
-  EXPECT_TRUE(host.is_checked(hostcfg::kImOffBox)) << "the box shows the state that holds";
+  host.set_checked(app::kImOffBox, false);  // a click toggles the box before it is reported
+  window->on_check_box_clicked(app::kImOffBox);
+  EXPECT_TRUE(host.is_checked(app::kImOffBox)) << "the box shows the state that holds";
   EXPECT_EQ(rows(kInUseList), in_use);
   EXPECT_EQ(on_disk(), document);
   EXPECT_FALSE(fs::exists(script_path()));

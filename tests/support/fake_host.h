@@ -18,8 +18,8 @@ namespace testing_support {
 
 class FakeHost : public app::WindowHost {
  public:
-  bool is_checked(hostcfg::CheckBox box) override { return checked[index(box)]; }
-  void set_checked(hostcfg::CheckBox box, bool state) override { checked[index(box)] = state; }
+  bool is_checked(app::CheckBox box) override { return checked[index(box)]; }
+  void set_checked(app::CheckBox box, bool state) override { checked[index(box)] = state; }
   void set_caption(std::string_view text) override {
     caption = text;
     captions.push_back(caption);
@@ -69,7 +69,7 @@ class FakeHost : public app::WindowHost {
     return true;
   }
 
-  static std::size_t index(hostcfg::CheckBox box) { return box == hostcfg::kPurgeBox ? 0 : 1; }
+  static std::size_t index(app::CheckBox box) { return box == app::kPurgeBox ? 0 : 1; }
 
   std::array<bool, 2> checked{true, true};
   std::string caption = "Tarnwick";
