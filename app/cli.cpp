@@ -248,7 +248,7 @@ class Command {
     const bool off = a_.operands[0] == "on";  // on: 禁止即时通讯 checked, the component not started
     const hostcfg::HostFolder folder(folder_);
     const auto detected = hostcfg::detect_im_switch(folder);
-    if (!detected) return fail(kWriteFailed, messages::cli::script_not_written(detected.error()));
+    if (!detected) return fail(kWriteFailed, messages::cli::script_not_read(detected.error()));
     std::vector<Change> changes;
     if (*detected != off) {
       changes.push_back({Change::Kind::im, {}, {}, std::nullopt, off});

@@ -17,7 +17,10 @@ void MainWindow::fill_main_window() {
   if (const auto im_off = hostcfg::detect_im_switch(markets_.folder())) {
     host_.set_checked(kImOffBox, *im_off);
   } else {
-    host_.post([this, error = im_off.error()] { host_.show_failure(messages::script_not_written(error)); });
+    // Neither state would be the truth: the box says it is not known.
+    im_known_ = false;
+    host_.show_unknown(kImOffBox);
+    host_.post([this, error = im_off.error()] { host_.show_failure(messages::script_not_read(error)); });
   }
   lists_.clear(kInUseList);
   lists_.clear(kTrimmedList);
@@ -75,15 +78,22 @@ void MainWindow::on_list_double_clicked(ListBox list) {
 }
 
 void MainWindow::on_check_box_clicked(CheckBox box) {
+  // The state the box showed before the click.
+  auto put_back = [&] {
+    if (box == kImOffBox && !im_known_) return host_.show_unknown(box);
+    host_.set_checked(box, !host_.is_checked(box));
+  };
   // A click that reaches a box while a move is carried out is discarded, as
   // all input then: the box goes back to the state that holds.
-  if (busy_) return host_.set_checked(box, !host_.is_checked(box));
+  if (busy_) return put_back();
   // 选择框1 only holds the state that a trim reads.
   if (box != kImOffBox) return;
   if (auto error = hostcfg::apply_im_switch(markets_.folder(), host_.is_checked(box))) {
-    host_.set_checked(box, !host_.is_checked(box));
+    put_back();
     host_.show_failure(messages::script_not_written(error));
+    return;
   }
+  im_known_ = true;
 }
 
 bool MainWindow::on_close_requested() {

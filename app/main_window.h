@@ -69,6 +69,7 @@ class MainWindow {
   hostcfg::MarketConfig markets_;
   PurgeWorker purge_;
   bool usable_ = false;
+  bool im_known_ = true;  // 选择框2 shows what the start script says
   std::optional<textops::Text> terminal_;
   bool painted_ = false;
   bool busy_ = false;

@@ -36,6 +36,8 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] textops::Text document_not_recovered(std::error_code error);
 // The start script could not be written; 禁止即时通讯 went back.
 [[nodiscard]] textops::Text script_not_written(std::error_code error);
+// The start script could not be read; 禁止即时通讯 shows neither state.
+[[nodiscard]] textops::Text script_not_read(std::error_code error);
 // The purge of DATA\<code> left entries. `host_folder` shortens the path shown.
 [[nodiscard]] textops::Text purge_left(std::string_view code, const platform::RemoveOutcome& outcome,
                                        std::string_view host_folder);
@@ -61,6 +63,7 @@ namespace cli {
 [[nodiscard]] textops::Text not_written(std::error_code error);
 [[nodiscard]] textops::Text changed_meanwhile();
 [[nodiscard]] textops::Text script_not_written(std::error_code error);
+[[nodiscard]] textops::Text script_not_read(std::error_code error);
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
 // "trimmed SH 上海证券交易所", or "would trim ..." for a dry run.
 [[nodiscard]] textops::Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name);

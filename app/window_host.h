@@ -18,6 +18,11 @@ class WindowHost {
   virtual bool is_checked(CheckBox box) = 0;
   virtual void set_checked(CheckBox box, bool checked) = 0;
   virtual void set_caption(std::string_view caption) = 0;
+  // Shows `box` partly checked: what it stands for could not be found out.
+  // The box takes a third state only to show this; is_checked is false
+  // meanwhile, and the user's next click checks it (and is reported as any
+  // click is). set_checked ends it.
+  virtual void show_unknown(CheckBox box) = 0;
 
   enum class Busy {
     idle,     // input is accepted

@@ -8,8 +8,9 @@ platform::Result<bool> detect_im_switch(const HostFolder& folder) {
   platform::Step failed = platform::Step::none;
   auto read = platform::file_read_guarded(folder.path(kStartScriptPath), {}, &failed);
   if (!read) {
-    if (failed == platform::Step::recover) return read.error();
-    return true;
+    if (failed != platform::Step::recover && platform::failure_kind(read.error()) == platform::FailureKind::missing)
+      return true;
+    return read.error();
   }
   return textops::text_find(textops::bytes_to_text(read->bytes), kImLaunchLine) <= 0;
 }

@@ -18,10 +18,11 @@ inline constexpr std::string_view kTwoLineScript =
     "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');";
 
 // Whether the IM component is left out ("禁止即时通讯" checked): true unless
-// the script holds the launch line (byte for byte, anywhere). A missing or
-// unreadable script reads as no launch line. Writes nothing, except that a
-// copy of old bytes a killed rewrite left behind is put back first; the error
-// is that of putting it back, when it could not be.
+// the script holds the launch line (byte for byte, anywhere). A missing script
+// holds no launch line. A script that is there and cannot be read (no
+// permission, held by another program, a folder in its place) gives why, and
+// so does a copy of old bytes that a killed rewrite left behind and that
+// could not be put back; nothing else is written.
 [[nodiscard]] platform::Result<bool> detect_im_switch(const HostFolder& folder);
 
 // Writes the one-line script when `off`, the two-line script when not. The

@@ -45,6 +45,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   bool is_checked(CheckBox box) override;
   void set_checked(CheckBox box, bool checked) override;
   void set_caption(std::string_view caption) override;
+  void show_unknown(CheckBox box) override;
   void set_busy(Busy busy) override;
   void repaint_lists() override;
   void post(std::function<void()> work) override;

@@ -120,6 +120,16 @@ invoke im on || fail "im on again exited $?"
 status=0; invoke im maybe || status=$?
 [ "$status" = 2 ] || fail "im maybe exited $status"
 
+# A start script that is there and cannot be read (a folder in its place): its
+# state is not known, so nothing is changed and why is told.
+lay_out
+rm "$(script)"
+mkdir "$(script)"
+status=0; invoke im on || status=$?
+[ "$status" = 4 ] || fail "im on with an unreadable script exited $status, not 4"
+grep -q '^error: the start script cannot be read' <<<"$err" || fail "im on with an unreadable script said $err"
+[ -d "$(script)" ] || fail "im on replaced a script it could not read"
+
 # Idempotence: ensure twice; the second run writes nothing at all.
 lay_out
 invoke ensure SZ NQ --purge || fail "ensure exited $?"

@@ -119,6 +119,36 @@ TEST_F(MainWindowTest, AScriptThatCannotBeWrittenPutsTheBoxBack) {
   EXPECT_EQ(host.failures, Rows{messages::script_not_written(std::make_error_code(std::errc::permission_denied))});
 }
 
+TEST_F(MainWindowTest, AScriptThatCannotBeReadShowsTheBoxUnknownUntilAClickWritesIt) {
+  put_market_document(two_markets());
+  fs::create_directories(script_path());  // a folder where the script belongs
+  testing_support::FakeHost host;
+  MainWindow window(host, host_root_);
+  window.fill_main_window();
+  EXPECT_TRUE(host.unknown[1]) << "neither state is shown as the truth";
+  EXPECT_FALSE(host.is_checked(kImOffBox));
+  host.run_posted();
+  const auto not_a_file = std::error_code(platform::file_errc::not_a_regular_file);
+  EXPECT_EQ(host.failures, Rows{messages::script_not_read(not_a_file)});
+
+  // A click whose write fails leaves the box as unknown as it was.
+  host.failures.clear();
+  host.click(kImOffBox);
+  window.on_check_box_clicked(kImOffBox);
+  EXPECT_TRUE(host.unknown[1]);
+  const std::error_code write_error = hostcfg::apply_im_switch(hostcfg::HostFolder(host_root_), true);
+  ASSERT_TRUE(write_error);
+  EXPECT_EQ(host.failures, Rows{messages::script_not_written(write_error)});
+
+  // Once the script can be written, a click writes the state it shows.
+  fs::remove(script_path());
+  host.click(kImOffBox);
+  window.on_check_box_clicked(kImOffBox);
+  EXPECT_FALSE(host.unknown[1]);
+  EXPECT_TRUE(host.is_checked(kImOffBox));
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kOneLineScript);
+}
+
 TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   // A killed rewrite left the old bytes beside the document, which may not be
   // written now: nothing is listed from the torn document, and the user is told.

@@ -538,4 +538,27 @@ void QtWindowTest::caption_says_when_the_terminal_runs() {
   QCOMPARE(window->windowTitle(), QString("Tarnwick"));
 }
 
+// What the box stands for is not known: it shows neither state, the reason is
+// told, and the next click checks it and writes that, two-state from then on.
+void QtWindowTest::unreadable_script_shows_the_box_partly_checked() {
+  QString told;
+  answer_next_message(&told);
+  auto held = std::make_unique<testing_support::Unreadable>(script_path());
+  auto window = open_window();
+  QVERIFY(window);
+  held.reset();
+  auto* im = child<QCheckBox>(window.get(), "选择框2");
+  QCOMPARE(im->checkState(), Qt::PartiallyChecked);
+  QVERIFY(!window->is_checked(CheckBox::选择框2));
+  QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }));
+  QCOMPARE(told, QString::fromStdString(textops::cp936_to_utf8_for_display(
+                     app::messages::script_not_read(std::make_error_code(std::errc::permission_denied)))));
+  click_check_box(im);
+  QCOMPARE(im->checkState(), Qt::Checked);
+  QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kOneLineScript));
+  click_check_box(im);
+  QCOMPARE(im->checkState(), Qt::Unchecked);
+  QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kTwoLineScript));
+}
+
 QTEST_MAIN(QtWindowTest)

@@ -245,6 +245,34 @@ TEST_F(Win32WindowTest, CheckBoxClicksWriteTheScriptForTheNewState) {
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
 }
 
+// What 选择框2 stands for is not known: it shows neither state, the reason is
+// told, and the next click checks it and writes that, two-state from then on.
+TEST_F(Win32WindowTest, AnUnreadableScriptShowsTheBoxIndeterminate) {
+  auto held = std::make_unique<testing_support::Unreadable>(script_path());
+  MessageAnswer::seen = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, MessageAnswer::poll);
+  auto window = open();
+  ASSERT_TRUE(window);
+  for (int i = 0; i < 5000 && !MessageAnswer::seen; ++i) {
+    pump(*window);
+    Sleep(1);
+  }
+  KillTimer(nullptr, timer);
+  held.reset();
+  HWND im = window->control("选择框2");
+  EXPECT_EQ(Button_GetCheck(im), BST_INDETERMINATE);
+  EXPECT_FALSE(window->is_checked(CheckBox::选择框2));
+  ASSERT_TRUE(MessageAnswer::seen);
+  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(app::messages::script_not_read(
+                                     std::error_code(ERROR_SHARING_VIOLATION, std::system_category()))));
+  SendMessageW(im, BM_CLICK, 0, 0);
+  EXPECT_EQ(Button_GetCheck(im), BST_CHECKED);
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kOneLineScript);
+  SendMessageW(im, BM_CLICK, 0, 0);
+  EXPECT_EQ(Button_GetCheck(im), BST_UNCHECKED);
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
+}
+
 TEST_F(Win32WindowTest, EscClosesOnlyWithoutModifiers) {
   struct {
     const char* what;

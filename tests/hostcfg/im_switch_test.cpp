@@ -62,11 +62,31 @@ TEST_F(ImSwitchTest, DetectsTheLaunchLineByteForByte) {
   }
 }
 
-TEST_F(ImSwitchTest, MissingOrUnreadableScriptStartsChecked) {
+TEST_F(ImSwitchTest, AMissingScriptHoldsNoLaunchLine) {
   EXPECT_TRUE(detect_im_switch(folder()).value());
   EXPECT_FALSE(fs::exists(script_path()));
-  fs::create_directories(script_path());  // a folder where the script belongs
+  fs::create_directories(script_path().parent_path());
   EXPECT_TRUE(detect_im_switch(folder()).value());
+}
+
+// A script that is there but cannot be read says nothing of the launch line:
+// its state is not known, and why is told.
+TEST_F(ImSwitchTest, AScriptThatCannotBeReadGivesWhy) {
+  put_script(kTwoLines);
+  {
+    testing_support::Unreadable held(script_path());
+    const auto off = detect_im_switch(folder());
+    ASSERT_FALSE(off);
+    const auto kind = platform::failure_kind(off.error());
+    EXPECT_TRUE(kind == platform::FailureKind::denied || kind == platform::FailureKind::in_use)
+        << off.error().message();
+  }
+  EXPECT_EQ(read_bytes(script_path()), kTwoLines);
+  fs::remove(script_path());
+  fs::create_directories(script_path());  // a folder where the script belongs
+  const auto off = detect_im_switch(folder());
+  ASSERT_FALSE(off);
+  EXPECT_EQ(off.error(), platform::file_errc::not_a_regular_file);
 }
 
 TEST_F(ImSwitchTest, EachClickWritesTheWholeScriptForTheNewState) {

@@ -19,7 +19,16 @@ namespace testing_support {
 class FakeHost : public app::WindowHost {
  public:
   bool is_checked(app::CheckBox box) override { return checked[index(box)]; }
-  void set_checked(app::CheckBox box, bool state) override { checked[index(box)] = state; }
+  void set_checked(app::CheckBox box, bool state) override {
+    checked[index(box)] = state;
+    unknown[index(box)] = false;
+  }
+  void show_unknown(app::CheckBox box) override {
+    checked[index(box)] = false;
+    unknown[index(box)] = true;
+  }
+  // A user's click on a box, as a front end reports it after the toggle.
+  void click(app::CheckBox box) { set_checked(box, unknown[index(box)] || !checked[index(box)]); }
   void set_caption(std::string_view text) override {
     caption = text;
     captions.push_back(caption);
@@ -72,6 +81,7 @@ class FakeHost : public app::WindowHost {
   static std::size_t index(app::CheckBox box) { return box == app::kPurgeBox ? 0 : 1; }
 
   std::array<bool, 2> checked{true, true};
+  std::array<bool, 2> unknown{false, false};  // shown partly checked
   std::string caption = "Tarnwick";
   std::vector<std::string> captions;
   bool busy = false;

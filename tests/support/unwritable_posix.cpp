@@ -1,7 +1,9 @@
 // Unwritable on POSIX: the immutable flag (which holds for root too), or the
 // permission bits where the flag may not be set.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
+#include <sys/syscall.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,35 @@ Unwritable::Unwritable(std::filesystem::path file) : file_(std::move(file)) {
 Unwritable::~Unwritable() {
   if (file_.empty()) return;
   set_immutable(file_, false);
+  chmod(file_.c_str(), 0644);
+}
+
+namespace {
+
+constexpr std::uint32_t kReadPastModes = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+
+bool caps(bool set, __user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+}  // namespace
+
+Unreadable::Unreadable(std::filesystem::path file) : file_(std::move(file)) {
+  chmod(file_.c_str(), 0);
+  __user_cap_data_struct data[2]{};
+  if (!caps(false, data)) return;
+  saved_ = data[0].effective & kReadPastModes;
+  data[0].effective &= ~kReadPastModes;
+  caps(true, data);
+}
+
+Unreadable::~Unreadable() {
+  __user_cap_data_struct data[2]{};
+  if (saved_ && caps(false, data)) {
+    data[0].effective |= static_cast<std::uint32_t>(saved_);
+    caps(true, data);
+  }
   chmod(file_.c_str(), 0644);
 }
 
