@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "platform/processes.h"
 #include "app/version.h"
 #include "hostcfg/im_switch.h"

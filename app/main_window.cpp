@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "platform/processes.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_moves.h"

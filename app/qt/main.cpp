@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "app/qt/qt_window.h"
 #include "textops/codepage.h"
 #include "platform/files.h"
@@ -120,26 +120,26 @@ int main(int argc, char** argv) {
   if (arguments.folder) {
     auto given = platform::host_folder_of_argument(*arguments.folder);
     if (!given) {
-      say(stderr, app::messages::cli::no_such_folder(textops::utf8_to_cp936(*arguments.folder).value_or(""),
+      say(stderr, messages::cli::no_such_folder(textops::utf8_to_cp936(*arguments.folder).value_or(""),
                                                      given.error()));
       return app::cli::kUsage;
     }
     folder = *given;
   }
   if (!display_available()) {
-    say(stderr, app::messages::no_display());
+    say(stderr, messages::no_display());
     return -1;
   }
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
   if (!arguments.folder && installed() && !holds_market_document(folder)) {
     const QString chosen = QFileDialog::getExistingDirectory(
-        nullptr, QString::fromStdString(textops::cp936_to_utf8_for_display(app::messages::choose_terminal_folder())),
+        nullptr, QString::fromStdString(textops::cp936_to_utf8_for_display(messages::choose_terminal_folder())),
         QDir::homePath());
     if (chosen.isEmpty()) return 0;
     auto given = platform::host_folder_of_argument(chosen.toStdString());
     if (!given) {
-      say(stderr, app::messages::cli::no_such_folder(textops::utf8_to_cp936(chosen.toStdString()).value_or(""),
+      say(stderr, messages::cli::no_such_folder(textops::utf8_to_cp936(chosen.toStdString()).value_or(""),
                                                      given.error()));
       return app::cli::kUsage;
     }
@@ -151,9 +151,9 @@ int main(int argc, char** argv) {
     window.show_centred();
     return application.exec();
   } catch (const std::exception&) {
-    say(stderr, app::messages::window_not_created());
+    say(stderr, messages::window_not_created());
     QMessageBox::critical(nullptr, "Tarnwick",
-                          QString::fromStdString(textops::cp936_to_utf8_for_display(app::messages::window_not_created())));
+                          QString::fromStdString(textops::cp936_to_utf8_for_display(messages::window_not_created())));
     return -1;
   }
 }

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "textops/codepage.h"
 
 namespace app::qt {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "app/version.h"
 #include "app/win32/win32_window.h"
 #include "textops/codepage.h"
@@ -46,14 +46,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     return app::cli::kDone;
   }
   if (app::cli::wants_command_line(arguments)) {
-    tell(app::messages::cli::use_the_console_program(), MB_ICONINFORMATION);
+    tell(messages::cli::use_the_console_program(), MB_ICONINFORMATION);
     return arguments.help ? app::cli::kDone : app::cli::kUsage;
   }
   textops::Text folder = platform::program_directory();
   if (arguments.folder) {
     auto given = platform::host_folder_of_argument(*arguments.folder);
     if (!given) {
-      tell(app::messages::cli::no_such_folder(textops::utf8_to_cp936(*arguments.folder).value_or(*arguments.folder),
+      tell(messages::cli::no_such_folder(textops::utf8_to_cp936(*arguments.folder).value_or(*arguments.folder),
                                               given.error()),
            MB_ICONERROR);
       return app::cli::kUsage;
@@ -62,7 +62,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   }
   app::win32::Win32MainWindow window(std::move(folder));
   if (!window.create(instance)) {
-    tell(app::messages::window_not_created(), MB_ICONERROR);
+    tell(messages::window_not_created(), MB_ICONERROR);
     return -1;
   }
   window.fill();

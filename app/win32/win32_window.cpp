@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "app/win32/dpi.h"
 #include "textops/wide.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "hostcfg/im_switch.h"
 #include "support/controls_contract.h"
 #include "support/market_xml.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "hostcfg/market_moves.h"
 #include "support/market_xml.h"
 #include "support/unwritable.h"

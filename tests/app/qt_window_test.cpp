@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "app/qt/qt_window.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
@@ -506,7 +506,7 @@ void QtWindowTest::failed_write_is_told_in_a_box_and_undone() {
   answer_next_message(&told);
   double_click_row(in_use, 1);  // 深圳
   QCOMPARE(told, QString::fromStdString(textops::cp936_to_utf8_for_display(
-                     app::messages::document_not_written(std::make_error_code(std::errc::permission_denied)))));
+                     messages::document_not_written(std::make_error_code(std::errc::permission_denied)))));
   QCOMPARE(count(in_use), 2);
   QCOMPARE(text(in_use, 1), QString::fromUtf8("深圳") + QString(100, ' ') + "SZ");
   QCOMPARE(in_use->selectionModel()->selectedIndexes().value(0).row(), 1);
@@ -552,7 +552,7 @@ void QtWindowTest::unreadable_script_shows_the_box_partly_checked() {
   QVERIFY(!window->is_checked(CheckBox::选择框2));
   QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }));
   QCOMPARE(told, QString::fromStdString(textops::cp936_to_utf8_for_display(
-                     app::messages::script_not_read(std::make_error_code(std::errc::permission_denied)))));
+                     messages::script_not_read(std::make_error_code(std::errc::permission_denied)))));
   click_check_box(im);
   QCOMPARE(im->checkState(), Qt::Checked);
   QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kOneLineScript));

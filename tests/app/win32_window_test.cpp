@@ -14,7 +14,7 @@
 
 #include "app/win32/win32_window.h"
 #include "textops/wide.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "hostcfg/im_switch.h"
 #include "support/host_fixture.h"
 #include "support/controls_contract.h"
@@ -263,7 +263,7 @@ TEST_F(Win32WindowTest, AnUnreadableScriptShowsTheBoxIndeterminate) {
   EXPECT_EQ(Button_GetCheck(im), BST_INDETERMINATE);
   EXPECT_FALSE(window->is_checked(CheckBox::选择框2));
   ASSERT_TRUE(MessageAnswer::seen);
-  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(app::messages::script_not_read(
+  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(messages::script_not_read(
                                      std::error_code(ERROR_SHARING_VIOLATION, std::system_category()))));
   SendMessageW(im, BM_CLICK, 0, 0);
   EXPECT_EQ(Button_GetCheck(im), BST_CHECKED);
@@ -436,7 +436,7 @@ TEST_F(Win32WindowTest, AFailedWriteIsToldInABoxAndUndone) {
   double_click_row(window->control("列表框1"), 1);  // 深圳
   KillTimer(nullptr, timer);
   ASSERT_TRUE(MessageAnswer::seen);
-  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(app::messages::document_not_written(
+  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(messages::document_not_written(
                                      std::error_code(ERROR_ACCESS_DENIED, std::system_category()))));
   EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
   EXPECT_EQ(window->logic().lists().row(ListBox::列表框1, 1), item("深圳", "SZ"));

@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "textops/text.h"
 
-namespace app::messages {
+namespace messages {
 
 inline constexpr std::string_view kCaption = "Tarnwick";
 
@@ -79,4 +79,4 @@ namespace cli {
 // 12,345
 [[nodiscard]] textops::Text count_with_separators(std::uint64_t n);
 
-}  // namespace app::messages
+}  // namespace messages

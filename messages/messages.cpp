@@ -1,9 +1,9 @@
 // clang-format off: the literals are code page 936 bytes, each followed by its Chinese.
-#include "app/messages.h"
+#include "messages/messages.h"
 
 #include "hostcfg/host_folder.h"
 
-namespace app::messages {
+namespace messages {
 namespace {
 
 using platform::FailureKind;
@@ -255,4 +255,4 @@ Text count_with_separators(std::uint64_t n) {
   return digits;
 }
 
-}  // namespace app::messages
+}  // namespace messages
