@@ -222,8 +222,11 @@ class Command {
     if (!a_.dry_run && list != config_.markets_list()) {
       const hostcfg::StoreOutcome stored = config_.store_markets_list(list);
       switch (stored.status) {
+        case hostcfg::StoreOutcome::Status::unchanged:
         case hostcfg::StoreOutcome::Status::written:
           break;
+        case hostcfg::StoreOutcome::Status::no_memory:
+          return fail(kUnusable, messages::cli::unusable({hostcfg::Unusable::Cause::too_large, stored.error}));
         case hostcfg::StoreOutcome::Status::no_markets_entry:
           return fail(kUnusable, messages::cli::no_markets_entry());
         case hostcfg::StoreOutcome::Status::changed:

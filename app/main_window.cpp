@@ -1,9 +1,9 @@
 #include "app/main_window.h"
 
-#include "messages/messages.h"
-#include "platform/processes.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_moves.h"
+#include "messages/messages.h"
+#include "platform/processes.h"
 
 namespace app {
 
@@ -122,17 +122,20 @@ void MainWindow::move_market(ListBox from) {
   set_busy(WindowHost::Busy::moving);
   // Read at the moment of the trim: toggling the box between moves counts.
   const bool purge_asked = from == kInUseList && host_.is_checked(kPurgeBox);
-  const hostcfg::MoveOutcome outcome =
-      from == kInUseList ? hostcfg::trim(markets_, *code) : hostcfg::restore(markets_, *code);
-  const StoreOutcome& store = outcome.store;
+  using Kind = hostcfg::MoveRequest::Kind;
+  hostcfg::MoveOutcome outcome = hostcfg::plan_moves(
+      markets_, {from == kInUseList ? Kind::trim : Kind::restore, {textops::Text(*code)}, purge_asked});
+  hostcfg::carry_out(markets_, outcome);
+  const StoreOutcome& store = *outcome.store;
   // A running terminal may write its own settings back when it exits; the
   // move goes ahead all the same, and the caption says so, looked at once
   // the move is on disk so that it never holds the move up.
   check_terminal();
   show_idle_caption();
   switch (store.status) {
+    case StoreOutcome::Status::unchanged:
     case StoreOutcome::Status::written:
-      if (purge_asked && !outcome.data_folder.empty()) return start_purge(outcome.data_folder, textops::Text(*code));
+      if (!outcome.purges.empty()) return start_purge(std::move(outcome.purges.front()));
       set_busy(WindowHost::Busy::idle);
       return;
     case StoreOutcome::Status::changed: {
@@ -153,28 +156,44 @@ void MainWindow::move_market(ListBox from) {
       set_busy(WindowHost::Busy::idle);
       host_.show_failure(messages::document_not_written(store.error));
       return;
+    case StoreOutcome::Status::no_memory:
+      lists_.undo(*move);
+      set_busy(WindowHost::Busy::idle);
+      host_.show_failure(messages::move_no_memory());
+      return;
   }
 }
 
-void MainWindow::start_purge(textops::Text folder, textops::Text code) {
-  purging_code_ = std::move(code);
+void MainWindow::start_purge(hostcfg::DataPurge purge) {
+  // Refused by the plan: nothing to wait for.
+  if (purge.refused) {
+    hostcfg::purge_data_folder(purge);
+    return finish_purge(purge);
+  }
+  purging_code_ = purge.code;
   purged_ = 0;
   set_busy(WindowHost::Busy::purging);
   host_.set_caption(messages::purge_caption(purging_code_, 0, false));
   purge_.start(
-      std::move(folder),
+      std::move(purge),
       [this](std::uint64_t removed) {
         purged_ = removed;
         host_.set_caption(messages::purge_caption(purging_code_, removed, close_pending_));
       },
-      [this](const platform::RemoveOutcome& outcome) { finish_purge(purging_code_, outcome); });
+      [this](const hostcfg::DataPurge& done) { finish_purge(done); });
 }
 
-void MainWindow::finish_purge(const textops::Text& code, const platform::RemoveOutcome& outcome) {
+void MainWindow::finish_purge(const hostcfg::DataPurge& purge) {
   show_idle_caption();
   set_busy(WindowHost::Busy::idle);
   // The trim itself stands: the document was written before the purge began.
-  if (outcome.left > 0) host_.show_failure(messages::purge_left(code, outcome, markets_.folder().directory()));
+  if (!purge.complete()) {
+    if (purge.refused == platform::file_errc::in_use_folder) {
+      host_.show_failure(messages::purge_refused_in_use(purge.code, purge.in_use_code));
+    } else {
+      host_.show_failure(messages::purge_left(purge.code, *purge.removal, markets_.folder().directory()));
+    }
+  }
   if (close_pending_) host_.close_window();
 }
 

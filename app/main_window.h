@@ -11,6 +11,7 @@
 #include "app/purge_worker.h"
 #include "app/window_host.h"
 #include "hostcfg/market_document.h"
+#include "hostcfg/market_moves.h"
 #include "textops/text.h"
 
 namespace app {
@@ -56,8 +57,8 @@ class MainWindow {
   void move_market(ListBox from);
   void show_rows(const hostcfg::LoadOutcome& outcome);
   void tell_unusable(const hostcfg::Unusable& unusable);
-  void start_purge(textops::Text folder, textops::Text code);
-  void finish_purge(const textops::Text& code, const platform::RemoveOutcome& outcome);
+  void start_purge(hostcfg::DataPurge purge);
+  void finish_purge(const hostcfg::DataPurge& purge);
   void set_busy(WindowHost::Busy busy);
   void show_idle_caption();
   // Looks for a running program started from the terminal's folder; true when

@@ -30,6 +30,15 @@ std::size_t visit_markets(const MarketsList& markets_list, std::string_view text
 
 bool hidden_name(std::string_view name) { return textops::text_find(name, "-") > 0; }
 
+// Whether `bytes` are the pieces one after the other.
+bool holds(std::string_view bytes, const std::vector<std::string_view>& pieces) {
+  for (const std::string_view piece : pieces) {
+    if (!bytes.starts_with(piece)) return false;
+    bytes.remove_prefix(piece.size());
+  }
+  return bytes.empty();
+}
+
 }  // namespace
 
 Text MarketRows::text(const RowRef& row) const {
@@ -204,6 +213,15 @@ StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   markets_list_ = new_list;
   stamp_ = written;
   return {StoreOutcome::Status::written, {}, std::nullopt};
+}
+
+StoreOutcome MarketConfig::confirm_unchanged() {
+  auto now = platform::file_read_all(folder_.path(kMarketDocumentPath));
+  if (!now && platform::failure_kind(now.error()) != platform::FailureKind::missing)
+    return {StoreOutcome::Status::write_failed, now.error(), std::nullopt};
+  if (now && holds(*now, pieces())) return {StoreOutcome::Status::unchanged, {}, std::nullopt};
+  return {StoreOutcome::Status::changed, now ? std::error_code(platform::file_errc::changed) : now.error(),
+          load_markets()};
 }
 
 }  // namespace hostcfg

@@ -73,10 +73,12 @@ using LoadOutcome = std::variant<MarketRows, Unusable>;
 // What became of a new markets list.
 struct StoreOutcome {
   enum class Status {
+    unchanged,         // there was nothing to write, and the file still holds the document as held
     written,           // the document on disk holds it
     no_markets_entry,  // the document has no complete markets entry to hold it; nothing written
     changed,           // another program changed the document since: nothing written, `reloaded` is the document now
     write_failed,      // the write failed (`error`): the document is as it was
+    no_memory,         // memory ran out before anything was written
   };
   Status status;
   std::error_code error;
@@ -123,11 +125,20 @@ class MarketConfig {
   // any other outcome they stay as they were (or, after `changed`, as read).
   StoreOutcome store_markets_list(const MarketsList& new_list);
 
+  // For a change that writes nothing (a purge after moves that left the list
+  // as it was): whether the file still holds the document as last read or
+  // written, compared byte for byte. `unchanged` when it does; else `changed`
+  // with the document read again, or `write_failed` with why the file could
+  // not be read.
+  StoreOutcome confirm_unchanged();
+
   // The document as text: its bytes up to the first zero byte.
   [[nodiscard]] textops::Text market_document() const;
   // Every byte of the document as last read or written.
   [[nodiscard]] textops::Text document_bytes() const;
   [[nodiscard]] const MarketsList& markets_list() const { return markets_list_; }
+  // The bytes as last read, which the views of for_each_market point into.
+  [[nodiscard]] std::shared_ptr<const textops::Bytes> bytes() const { return bytes_; }
   [[nodiscard]] const HostFolder& folder() const { return folder_; }
 
  private:

@@ -38,6 +38,11 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] textops::Text script_not_written(std::error_code error);
 // The start script could not be read; 禁止即时通讯 shows neither state.
 [[nodiscard]] textops::Text script_not_read(std::error_code error);
+// Memory ran out during a move; nothing was written and the move was undone.
+[[nodiscard]] textops::Text move_no_memory();
+// The purge of DATA\<code> was refused: it is the data folder of the market
+// in use `in_use_code` under another name.
+[[nodiscard]] textops::Text purge_refused_in_use(std::string_view code, std::string_view in_use_code);
 // The purge of DATA\<code> left entries. `host_folder` shortens the path shown.
 [[nodiscard]] textops::Text purge_left(std::string_view code, const platform::RemoveOutcome& outcome,
                                        std::string_view host_folder);

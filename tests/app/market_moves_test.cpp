@@ -243,6 +243,48 @@ TEST_F(MarketMovesTest, APurgeThatLeavesEntriesSaysHowManyAndWhy) {
   EXPECT_EQ(host.caption, "Tarnwick");
 }
 
+// The trim stands; the folder, which a market in use reaches through its link,
+// stays, and the user is told why and not to delete it by hand.
+TEST_F(MarketMovesTest, APurgeOfTheFolderOfAMarketInUseIsRefusedAndTold) {
+  put_data_folder("A");
+  std::error_code linked;
+  fs::create_directory_symlink(data_path("A"), data_path("B"), linked);
+  if (linked) GTEST_SKIP() << "no links to folders here (Wine makes none): " << linked.message();
+  open(market_document("A B", sections_abcdx()));
+  double_click(kInUseList, row_of(kInUseList, "A"));
+  EXPECT_EQ(on_disk(), market_document("B", sections_abcdx()));
+  EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
+  EXPECT_EQ(host.failures, Rows{messages::purge_refused_in_use("A", "B")});
+  EXPECT_FALSE(host.busy);
+}
+
+// DATA that cannot be looked into may hold the folder: the purge is told as
+// failed, never taken for one with nothing to do.
+TEST_F(MarketMovesTest, APurgeThatCannotLookIntoDataIsTold) {
+  put_data_folder("A");
+  open(market_document("A B", sections_abcdx()));
+  {
+    testing_support::Unreadable sealed(root_ / "DATA");
+    double_click(kInUseList, row_of(kInUseList, "A"));
+  }
+  EXPECT_EQ(on_disk(), market_document("B", sections_abcdx()));
+  EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
+  // No permission (Linux), or held by another program (Windows).
+  auto told = [&](std::error_code why) {
+    platform::RemoveOutcome left;
+    left.existed = true;
+    left.left = 1;
+    left.first_left = host_root_ + "\\DATA\\A";
+    left.first_reason = why;
+    return messages::purge_left("A", left, host_root_);
+  };
+  ASSERT_EQ(host.failures.size(), 1u);
+  EXPECT_TRUE(host.failures[0] == told(std::make_error_code(std::errc::permission_denied)) ||
+              host.failures[0] == told(std::error_code(32, std::system_category())) ||
+              host.failures[0] == told(std::error_code(5, std::system_category())))
+      << host.failures[0];
+}
+
 TEST_F(MarketMovesTest, InputDuringAPurgeIsIgnoredAndCloseWaitsForIt) {
   open(market_document("A B C", sections_abcdx()));
   for (int i = 0; i < 3000; ++i) put("DATA/A/d" + std::to_string(i % 30) + "/" + std::to_string(i) + ".dat", "x");

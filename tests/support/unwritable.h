@@ -20,7 +20,7 @@ class Unwritable {
   std::filesystem::path file_;
 };
 
-// A file this thread cannot open to read, for as long as the object lives: on
+// A file (or folder) this thread cannot open to read, for as long as the object lives: on
 // Linux no permission (the mode bits cleared and, for root, the capabilities
 // that read past them taken out of this thread's effective set: EACCES); on
 // Windows held open by another handle that shares nothing (a sharing
