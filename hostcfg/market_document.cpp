@@ -87,10 +87,18 @@ void MarketConfig::clear() {
   stamp_ = {};
 }
 
-LoadOutcome MarketConfig::load_markets() {
+LoadOutcome MarketConfig::load_markets() { return load(true); }
+
+std::optional<Unusable> MarketConfig::load_document() {
+  LoadOutcome outcome = load(false);
+  if (auto* unusable = std::get_if<Unusable>(&outcome)) return *unusable;
+  return std::nullopt;
+}
+
+LoadOutcome MarketConfig::load(bool rows) {
   clear();
   try {
-    LoadOutcome outcome = read_and_sort();
+    LoadOutcome outcome = read_and_sort(rows);
     if (const auto* unusable = std::get_if<Unusable>(&outcome)) {
       const std::shared_ptr<const textops::Bytes> as_read = bytes_;
       const std::size_t text_size = text_size_;
@@ -109,7 +117,7 @@ LoadOutcome MarketConfig::load_markets() {
   }
 }
 
-LoadOutcome MarketConfig::read_and_sort() {
+LoadOutcome MarketConfig::read_and_sort(bool with_rows) {
   platform::Step failed = platform::Step::none;
   auto read = platform::file_read_guarded(folder_.path(kMarketDocumentPath), {}, &failed);
   if (!read) {
@@ -138,6 +146,7 @@ LoadOutcome MarketConfig::read_and_sort() {
   };
   const std::size_t pieces =
       visit_markets(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
+        if (!with_rows) return;
         // A missing marker gives an empty view that points nowhere in particular.
         if (name.empty()) name = all.substr(0, 0);
         if (code.empty()) code = all.substr(0, 0);

@@ -108,6 +108,9 @@ class MarketConfig {
   // empty markets list, nothing to store into (only the bytes of a document
   // with too few sections are kept, as read).
   LoadOutcome load_markets();
+  // load_markets without the rows, for a caller that shows no lists: why the
+  // document is unusable, or nullopt.
+  std::optional<Unusable> load_document();
 
   // Whether the last load gave a usable document.
   [[nodiscard]] bool usable() const { return usable_; }
@@ -157,7 +160,8 @@ class MarketConfig {
 
   // Forgets everything an earlier load gave.
   void clear();
-  LoadOutcome read_and_sort();
+  LoadOutcome read_and_sort(bool rows);
+  LoadOutcome load(bool rows);
 
   HostFolder folder_;
   bool usable_ = false;

@@ -2,6 +2,7 @@
 #include "messages/messages.h"
 
 #include "hostcfg/host_folder.h"
+#include "textops/codepage.h"
 
 namespace messages {
 namespace {
@@ -178,8 +179,9 @@ Text unknown_codes(std::string_view codes) {
   return textops::text_join({"error: the market document has no market ", codes, "; nothing was changed"});
 }
 
-Text no_such_folder(std::string_view folder, std::error_code error) {
-  return textops::text_join({"error: no terminal folder at ", folder, ": ", error.message()});
+Text no_such_folder(std::string_view utf8_folder, std::error_code error) {
+  return textops::text_join(
+      {"error: no terminal folder at ", textops::utf8_to_cp936_for_display(utf8_folder), ": ", error.message()});
 }
 
 Text unusable(const hostcfg::Unusable& why) {
@@ -237,12 +239,21 @@ Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name
                              code, " ", name});
 }
 
-Text purged(bool dry_run, std::string_view code, const platform::RemoveOutcome* outcome) {
-  if (dry_run) return textops::text_join({"would purge DATA\\", code});
-  if (outcome->left == 0)
-    return textops::text_join({"purged DATA\\", code, ": ", count_with_separators(outcome->removed), " entries removed"});
-  return textops::text_join({"purge of DATA\\", code, " left ", count_with_separators(outcome->left),
-                             " entries, first ", outcome->first_left, ": ", outcome->first_reason.message()});
+Text purged(const hostcfg::DataPurge& purge) {
+  const std::string_view code = purge.code;
+  if (!purge.removal) return textops::text_join({"would purge DATA\\", code});
+  const platform::RemoveOutcome& removal = *purge.removal;
+  if (purge.refused == platform::file_errc::in_use_folder)
+    return textops::text_join(
+        {"purge of DATA\\", code, " refused: it is also the data folder of ", purge.in_use_code, ", a market in use"});
+  if (removal.left == 0)
+    return textops::text_join({"purged DATA\\", code, ": ", count_with_separators(removal.removed), " entries removed"});
+  return textops::text_join({"purge of DATA\\", code, " left ", count_with_separators(removal.left), " entries, first ",
+                             platform::display_path(removal.first_left), ": ", removal.first_reason.message()});
+}
+
+Text no_memory() {
+  return "error: the market document is too large for the memory available; nothing was changed";
 }
 
 Text im_set(bool dry_run, bool off) {

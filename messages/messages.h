@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "hostcfg/market_document.h"
+#include "hostcfg/market_moves.h"
 #include "platform/files.h"
 #include "textops/text.h"
 
@@ -62,7 +63,8 @@ namespace cli {
 [[nodiscard]] textops::Text help();
 [[nodiscard]] textops::Text usage_error(std::string_view what);
 [[nodiscard]] textops::Text unknown_codes(std::string_view codes);
-[[nodiscard]] textops::Text no_such_folder(std::string_view folder, std::error_code error);
+// --folder names no folder that can be used (`utf8_folder` as given).
+[[nodiscard]] textops::Text no_such_folder(std::string_view utf8_folder, std::error_code error);
 [[nodiscard]] textops::Text unusable(const hostcfg::Unusable& why);
 [[nodiscard]] textops::Text no_markets_entry();
 [[nodiscard]] textops::Text not_written(std::error_code error);
@@ -72,8 +74,11 @@ namespace cli {
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
 // "trimmed SH 上海证券交易所", or "would trim ..." for a dry run.
 [[nodiscard]] textops::Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name);
-// `outcome` is null for a dry run.
-[[nodiscard]] textops::Text purged(bool dry_run, std::string_view code, const platform::RemoveOutcome* outcome);
+// "purged DATA\SH: 4 entries removed", or what stayed and why; "would purge
+// DATA\SH" for a purge not carried out (a dry run).
+[[nodiscard]] textops::Text purged(const hostcfg::DataPurge& purge);
+// Memory ran out: the document is too large for the memory available.
+[[nodiscard]] textops::Text no_memory();
 // `off`: the component is not started (禁止即时通讯 checked).
 [[nodiscard]] textops::Text im_set(bool dry_run, bool off);
 [[nodiscard]] textops::Text nothing_to_do();
