@@ -53,7 +53,9 @@ invoke() {
 }
 entry() { LC_ALL=C sed -n 's/.*<entry name="markets" type="STRING">\(.*\)<\/entry>.*/\1/p' "$(market)"; }
 data_left() { (cd "$work/host/DATA" 2>/dev/null && ls | tr '\n' ' ' | sed 's/ $//'); }
-mtime() { stat -c %Y "$1"; }
+# Which file a name stands for and when it last changed, to the nanosecond: a
+# write, by rename or in place, changes it.
+mtime() { stat -c '%i %.9Y %.9Z' "$1"; }
 
 # Each case: arguments | exit status | the lines it prints (| between them) |
 # the markets entry after | the data folders left.
@@ -134,7 +136,6 @@ grep -q '^error: the start script cannot be read' <<<"$err" || fail "im on with 
 lay_out
 invoke ensure SZ NQ --purge || fail "ensure exited $?"
 first=$(mtime "$(market)")
-sleep 1.1
 invoke ensure SZ NQ --purge || fail "ensure again exited $?"
 [ "$out" = "nothing to change" ] || fail "ensure again printed $out"
 [ "$(mtime "$(market)")" = "$first" ] || fail "ensure again wrote the document"
