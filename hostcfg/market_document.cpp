@@ -80,7 +80,7 @@ Text with_markets_entry(std::string_view document, std::string_view new_list) {
 
 void MarketConfig::clear() {
   usable_ = false;
-  bytes_ = std::make_shared<const textops::Bytes>();
+  bytes_.reset();
   text_size_ = 0;
   entry_.reset();
   markets_list_ = MarketsList();
@@ -160,7 +160,7 @@ LoadOutcome MarketConfig::read_and_sort(bool with_rows) {
 }
 
 std::vector<std::string_view> MarketConfig::pieces() const {
-  const std::string_view all = *bytes_;
+  const std::string_view all = this->all();
   if (!entry_) return {all};
   return {all.substr(0, entry_->begin), markets_list_.text(), all.substr(entry_->end)};
 }
@@ -183,7 +183,7 @@ bool MarketConfig::entry_complete() const {
   // written since holds codes, which could hold a "<" of their own, or end in
   // the first byte of a character that takes the "<" as its second.
   const std::string_view content = markets_list_.text();
-  const std::string_view tail = std::string_view(*bytes_).substr(entry_->end, text_size_ - entry_->end);
+  const std::string_view tail = all().substr(entry_->end, text_size_ - entry_->end);
   std::size_t at = textops::find_at_char_start(content, "<", 0, false);
   if (at != npos) {
     const Text rest = textops::text_join({content.substr(at), tail.substr(0, kEntryEnd.size())});
@@ -198,7 +198,7 @@ bool MarketConfig::entry_complete() const {
 
 void MarketConfig::for_each_market(const std::function<void(const Market&)>& visit) const {
   if (!usable_) return;
-  const std::string_view text = std::string_view(*bytes_).substr(0, text_size_);
+  const std::string_view text = all().substr(0, text_size_);
   visit_markets(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
     visit(Market{code, name, in_use, !in_use && hidden_name(name)});
   });

@@ -140,7 +140,8 @@ class MarketConfig {
   // Every byte of the document as last read or written.
   [[nodiscard]] textops::Text document_bytes() const;
   [[nodiscard]] const MarketsList& markets_list() const { return markets_list_; }
-  // The bytes as last read, which the views of for_each_market point into.
+  // The bytes as last read, which the views of for_each_market point into;
+  // null when nothing was.
   [[nodiscard]] std::shared_ptr<const textops::Bytes> bytes() const { return bytes_; }
   [[nodiscard]] const HostFolder& folder() const { return folder_; }
 
@@ -158,14 +159,16 @@ class MarketConfig {
     std::size_t begin, end;
   };
 
-  // Forgets everything an earlier load gave.
+  // Forgets everything an earlier load gave; allocates nothing, so that it
+  // can follow memory running out.
   void clear();
+  [[nodiscard]] std::string_view all() const { return bytes_ ? std::string_view(*bytes_) : std::string_view(); }
   LoadOutcome read_and_sort(bool rows);
   LoadOutcome load(bool rows);
 
   HostFolder folder_;
   bool usable_ = false;
-  std::shared_ptr<const textops::Bytes> bytes_ = std::make_shared<const textops::Bytes>();
+  std::shared_ptr<const textops::Bytes> bytes_;  // null: nothing read
   std::size_t text_size_ = 0;  // the first zero byte of the bytes as read
   std::optional<Entry> entry_;
   MarketsList markets_list_;
