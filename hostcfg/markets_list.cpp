@@ -70,14 +70,17 @@ void MarketsList::remove(std::string_view code) {
 void MarketsList::append(std::string_view code) { text_.append(" ").append(code); }
 
 // The clean-up is one pass each: a run of n spaces keeps n/2 rounded up, and
-// only one space goes at either end.
+// only one space goes at either end. (This tool once took the ends off by
+// putting the list between ">" and "<" and taking out "> " and " <": that
+// also took a space out after every ">" in a code, cut the list at a "<", and
+// emptied a list whose last byte begins a character.)
 void MarketsList::tidy() {
   std::replace_if(text_.begin(), text_.end(), is_code_separator, ' ');
-  const Text collapsed = textops::text_replace(text_, "  ", " ", std::nullopt, std::nullopt, true);
-  Text wrapped = textops::text_join({">", collapsed, "<"});
-  wrapped = textops::text_replace(wrapped, "> ", ">", std::nullopt, std::nullopt, true);
-  wrapped = textops::text_replace(wrapped, " <", "<", std::nullopt, std::nullopt, true);
-  text_ = textops::text_between(wrapped, ">", "<");
+  text_ = textops::text_replace(text_, "  ", " ", std::nullopt, std::nullopt, true);
+  std::size_t last = 0;
+  for (std::size_t at = 0; at < text_.size(); at += textops::char_width(text_, at)) last = at;
+  if (!text_.empty() && last == text_.size() - 1 && text_.back() == ' ') text_.pop_back();
+  if (!text_.empty() && text_.front() == ' ') text_.erase(0, 1);
 }
 
 // A whole occurrence of a code without a separator is exactly one of the

@@ -52,13 +52,13 @@ class MarketsList {
   // Appends a space and `code`, whether or not the list is empty: "" gives " A".
   void append(std::string_view code);
 
-  // Makes the list tidy, exactly as this tool has always written it: every
-  // tab and line end becomes a space, then one pass halves each run of spaces
-  // (n spaces keep n/2, rounded up), then, in ">" + list + "<", every space
-  // right after a ">" and right before a "<" goes, and the list is what then
-  // stands between the first ">" and the next "<". So one space goes at either
-  // end, and a list whose codes hold "<" or ">" changes there too: "  A  "
-  // gives "A", "A<B C" gives "A".
+  // Makes the list tidy, as this tool has always written it: every tab and
+  // line end becomes a space, then one pass halves each run of spaces (n
+  // spaces keep n/2, rounded up), then one space goes at either end: "  A  "
+  // gives "A", "A    B" gives "A  B". A space that is the second byte of a
+  // character (under textops' double-byte rule) is no space here. Codes
+  // holding "<" or ">", and a list that ends in the first byte of a character,
+  // keep their bytes.
   void tidy();
 
   // Each separated piece of the list, in order, as a view into it (the codes

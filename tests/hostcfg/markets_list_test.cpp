@@ -61,11 +61,15 @@ TEST(MarketsList, TidyHalvesRunsAndTrimsOneSpaceAtEitherEnd) {
       {"A\r\nB", "A B"},
       {"A\r\n\r\nB", "A  B"},
       {"\tA\n", "A"},
-      // Between the first ">" and the next "<", with a space after ">" and
-      // before "<" dropped: codes holding them change.
-      {"A<B C", "A"},
-      {"a> b", "a>b"},
-      {"b <c", "b"},
+      {"  ", ""},
+      // Only the ends lose a space: codes holding "<" or ">" keep theirs, and
+      // a last byte that begins a character empties nothing.
+      {"A<B C", "A<B C"},
+      {"a> b", "a> b"},
+      {"b <c ", "b <c"},
+      {"A B\xB0", "A B\xB0"},
+      {" A \xB0", "A \xB0"},
+      {"A\xB0 ", "A\xB0 "},  // that space is the second byte of a character
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edited);
