@@ -48,7 +48,8 @@ std::variant<Arguments, Text> parse(std::span<const std::string> args) {
     } else if (arg == "--purge") {
       a.purge = true;
     } else if (arg.starts_with("-") && arg.size() > 1) {
-      return messages::cli::usage_error(textops::text_join({"unknown option ", textops::utf8_to_cp936_for_display(arg)}));
+      return messages::cli::usage_error(
+          textops::text_join({"unknown option ", textops::utf8_to_cp936_for_display(arg)}));
     } else if (a.command.empty()) {
       if (std::all_of(arg.begin(), arg.end(), hostcfg::is_code_separator))
         return messages::cli::usage_error("an empty command");

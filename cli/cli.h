@@ -43,7 +43,7 @@ struct Arguments {
   bool json = false;
   bool dry_run = false;
   bool purge = false;
-  std::string command;  // empty: the window
+  std::string command;                  // empty: the window
   std::vector<textops::Text> operands;  // in code page 936
 };
 
@@ -54,9 +54,7 @@ struct Arguments {
 [[nodiscard]] std::variant<Arguments, textops::Text> parse(std::span<const std::string> args);
 
 // Whether the arguments ask for the command line rather than the window.
-[[nodiscard]] inline bool wants_command_line(const Arguments& a) {
-  return a.help || a.version || !a.command.empty();
-}
+[[nodiscard]] inline bool wants_command_line(const Arguments& a) { return a.help || a.version || !a.command.empty(); }
 
 // Runs the command of `a` on the terminal folder it names (hostcfg's
 // terminal_folder); gives the exit status. `stop` ends a purge early: what is

@@ -169,7 +169,7 @@ class MarketConfig {
   HostFolder folder_;
   bool usable_ = false;
   std::shared_ptr<const textops::Bytes> bytes_;  // null: nothing read
-  std::size_t text_size_ = 0;  // the first zero byte of the bytes as read
+  std::size_t text_size_ = 0;                    // the first zero byte of the bytes as read
   std::optional<Entry> entry_;
   MarketsList markets_list_;
   platform::FileStamp stamp_;

@@ -95,9 +95,8 @@ TEST_F(LoadMarketsTest, SortsSectionsIntoInUseAndTrimmed) {
 }
 
 TEST_F(LoadMarketsTest, GivesEveryMarketWithItsStateAsViews) {
-  ASSERT_TRUE(std::holds_alternative<MarketRows>(
-      load(market_document("SH\tAB", section("SH", "上海") + section("FX", "外汇-A") + section("A", "甲") +
-                                           section("AB", "乙-1")))));
+  ASSERT_TRUE(std::holds_alternative<MarketRows>(load(market_document(
+      "SH\tAB", section("SH", "上海") + section("FX", "外汇-A") + section("A", "甲") + section("AB", "乙-1")))));
   std::vector<std::string> seen;
   config.for_each_market([&](const Market& m) {
     seen.push_back(std::string(m.code) + "|" + std::string(m.name) + "|" + (m.in_use ? "in use" : "trimmed") +

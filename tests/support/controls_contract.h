@@ -45,7 +45,8 @@ inline std::vector<std::string> controls_contract_failures(ContractSubject& s) {
       const auto& want = rows_of(list);
       bool same = true;
       for (std::size_t i = 0; i < want.size(); ++i) same = same && lists.row(list, static_cast<int>(i)) == want[i];
-      expect(same && lists.row(list, static_cast<int>(want.size())).empty(), "the lists hold their rows after " + after + which);
+      expect(same && lists.row(list, static_cast<int>(want.size())).empty(),
+             "the lists hold their rows after " + after + which);
       if (s.shown_rows) {
         std::vector<std::string> shown;
         for (const auto& row : want) shown.push_back(textops::cp936_to_utf8_for_display(row));

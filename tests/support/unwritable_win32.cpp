@@ -15,7 +15,8 @@ Unwritable::~Unwritable() {
 }
 
 Unreadable::Unreadable(std::filesystem::path file) : file_(std::move(file)) {
-  HANDLE held = CreateFileW(file_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE held =
+      CreateFileW(file_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held != INVALID_HANDLE_VALUE) saved_ = reinterpret_cast<std::uintptr_t>(held);
 }
 
