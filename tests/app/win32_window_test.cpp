@@ -132,6 +132,19 @@ class Win32WindowTest : public testing_support::HostFolderTest {
     pump(*window);
     return window;
   }
+  // open(), answering the first message box the window shows (for up to five
+  // seconds); MessageAnswer keeps its text.
+  std::unique_ptr<Win32MainWindow> open_answering_a_message() {
+    MessageAnswer::seen = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, MessageAnswer::poll);
+    auto window = open();
+    for (int i = 0; window && i < 5000 && !MessageAnswer::seen; ++i) {
+      pump(*window);
+      Sleep(1);
+    }
+    KillTimer(nullptr, timer);
+    return window;
+  }
   // Press, release and double-click at row `row`, as the list box receives a
   // real double-click; it notifies LBN_DBLCLK itself.
   static void double_click_row(HWND list, int row) {
@@ -249,15 +262,8 @@ TEST_F(Win32WindowTest, CheckBoxClicksWriteTheScriptForTheNewState) {
 // told, and the next click checks it and writes that, two-state from then on.
 TEST_F(Win32WindowTest, AnUnreadableScriptShowsTheBoxIndeterminate) {
   auto held = std::make_unique<testing_support::Unreadable>(script_path());
-  MessageAnswer::seen = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, MessageAnswer::poll);
-  auto window = open();
+  auto window = open_answering_a_message();
   ASSERT_TRUE(window);
-  for (int i = 0; i < 5000 && !MessageAnswer::seen; ++i) {
-    pump(*window);
-    Sleep(1);
-  }
-  KillTimer(nullptr, timer);
   held.reset();
   HWND im = window->control("选择框2");
   EXPECT_EQ(Button_GetCheck(im), BST_INDETERMINATE);
@@ -457,15 +463,8 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   CloseHandle(pi.hThread);
   Sleep(300);
-  MessageAnswer::seen = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, MessageAnswer::poll);
-  auto window = open();
+  auto window = open_answering_a_message();
   ASSERT_TRUE(window);
-  for (int i = 0; i < 5000 && !MessageAnswer::seen; ++i) {
-    pump(*window);
-    Sleep(1);
-  }
-  KillTimer(nullptr, timer);
   ASSERT_TRUE(MessageAnswer::seen);
   const std::wstring found = L"\u68C0\u6D4B\u5230\u884C\u60C5\u7EC8\u7AEF\u6B63\u5728\u8FD0\u884C\uFF08terminal.exe\uFF09";
   EXPECT_EQ(MessageAnswer::text.substr(0, found.size()), found);  // 检测到行情终端正在运行（terminal.exe）
