@@ -154,6 +154,42 @@ struct Listed {
   bool link = false;
 };
 
+// A name as the terminal, a Windows program under Windows or Wine, looks it
+// up: letter case ignored, and the dots and spaces that end it dropped. Names
+// with the same key may name one folder; only that picks the folders to look
+// at.
+Text lookup_key(std::string_view name) {
+  Text key = textops::text_fold_case(name);
+  while (!key.empty() && (key.back() == '.' || key.back() == ' ')) key.pop_back();
+  return key;
+}
+
+// Whether the folder the terminal opens for the market `code` is `own`: the
+// folder of its very name when there is one, else each one DATA lists under
+// the same lookup key (which the terminal would find instead). True, false, or
+// why that cannot be told.
+platform::Result<bool> is_folder_of_market(const MarketConfig& config, std::string_view code,
+                                           const std::unordered_multimap<Text, Listed>& folded,
+                                           const platform::FileId& own) {
+  auto same = [&](std::string_view name) -> platform::Result<bool> {
+    const Text path = data_folder(config, name);
+    const auto entry = platform::file_identity(path, false);
+    if (!entry) return entry.error();
+    if (*entry == own) return true;
+    const auto target = platform::file_identity(path, true);
+    return target && *target == own;
+  };
+  const auto exact = same(code);
+  if (exact || platform::failure_kind(exact.error()) != platform::FailureKind::missing) return exact;
+  const auto [first, last] = folded.equal_range(lookup_key(code));
+  for (auto listed = first; listed != last; ++listed) {
+    const auto found = same(listed->second.name);
+    if (!found && platform::failure_kind(found.error()) != platform::FailureKind::missing) return found;
+    if (found && *found) return true;
+  }
+  return false;
+}
+
 // Plans the purge of each candidate whose folder is there, listing DATA once
 // and asking the file system about a name only where the listing cannot tell:
 // a name that differs from the code in letter case alone names the folder on
@@ -171,12 +207,12 @@ void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const s
   std::unordered_multimap<Text, Listed> folded;
   for (const platform::DirectoryEntry& entry : *listing) {
     exact.insert(entry.name);
-    folded.emplace(textops::text_fold_case(entry.name), Listed{entry.name, entry.link});
+    folded.emplace(lookup_key(entry.name), Listed{entry.name, entry.link});
   }
   for (const Text& code : candidates) {
     DataPurge purge{code, data_folder(config, code), {}, {}, std::nullopt};
     if (!exact.count(code)) {
-      if (!folded.count(textops::text_fold_case(code))) continue;
+      if (!folded.count(lookup_key(code))) continue;
       const auto present = platform::file_present(purge.folder);
       if (present && !*present) continue;
       if (!present) purge.refused = present.error();
@@ -186,13 +222,14 @@ void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const s
   if (outcome.purges.empty()) return;
 
   // The markets in use whose folders could be one of those to purge: a name
-  // that folds to the same, or a link, which may lead anywhere.
+  // with the same lookup key, or one DATA lists as a link, which may lead
+  // anywhere.
   std::unordered_map<Text, std::vector<std::size_t>> purges_by_fold;
   for (std::size_t i = 0; i < outcome.purges.size(); ++i)
-    purges_by_fold[textops::text_fold_case(outcome.purges[i].code)].push_back(i);
+    purges_by_fold[lookup_key(outcome.purges[i].code)].push_back(i);
   std::vector<std::vector<Text>> suspects(outcome.purges.size());
   outcome.list.for_each_code([&](std::string_view in_use) {
-    const Text fold = textops::text_fold_case(in_use);
+    const Text fold = lookup_key(in_use);
     const auto [first, last] = folded.equal_range(fold);
     const bool link = std::any_of(first, last, [](const auto& entry) { return entry.second.link; });
     if (link) {
@@ -212,14 +249,12 @@ void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const s
       continue;
     }
     for (const Text& in_use : suspects[i]) {
-      const Text theirs = data_folder(config, in_use);
-      const auto entry = platform::file_identity(theirs, false);
-      const auto target = platform::file_identity(theirs, true);
-      if ((entry && *entry == *own) || (target && *target == *own)) {
-        purge.refused = platform::file_errc::in_use_folder;
-        purge.in_use_code = in_use;
-        break;
-      }
+      const auto found = is_folder_of_market(config, in_use, folded, *own);
+      if (found && !*found) continue;
+      // A folder of a market in use, or one of which that cannot be told.
+      purge.refused = found ? std::error_code(platform::file_errc::in_use_folder) : found.error();
+      if (found) purge.in_use_code = in_use;
+      break;
     }
   }
 }

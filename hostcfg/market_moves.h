@@ -8,10 +8,13 @@
 //
 // The purge guards the markets in use: a data folder is purged only when its
 // market is left trimmed, its code names a folder of its own, the folder is
-// there, and it is not the folder of a market in use under another name (one
-// the file system takes for the same name, as NTFS and Wine take DATA\sh for
-// DATA\SH, or a link of a market in use that leads to it). Names only pick
-// the folders to look at; their identities decide.
+// there, and it is not the folder of a market in use under another name. The
+// terminal is a Windows program (under Windows or Wine): it takes DATA\sh and
+// DATA\SH. for DATA\SH wherever no folder has the very name, and a market in
+// use may reach a folder through a link. Names only pick the folders to look
+// at: the objects the file system gives for them decide, and a folder of a
+// market in use that has no folder of its very name is the one the terminal
+// would find.
 #pragma once
 
 #include <cstdint>

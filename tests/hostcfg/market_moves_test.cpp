@@ -227,22 +227,52 @@ TEST_F(MovesTest, NothingIsWrittenWithoutACompleteMarketsEntry) {
   EXPECT_EQ(config.markets_list().text(), list);
 }
 
-// The same folder by another name is the folder of a market in use: the file
-// system decides what names it, not the bytes of the name.
-TEST_F(MovesTest, AFolderOfAMarketInUseIsNeverPurgedUnderANameInOtherLetterCase) {
-  // "sh" is trimmed, "SH" in use: on a file system that ignores letter case
-  // (NTFS, Wine) DATA\sh is DATA\SH; elsewhere there is no DATA\sh at all.
-  put_market_document(market_document("SH SZ", sections() + section("sh", "小写")));
-  load();
-  MoveOutcome outcome = plan(Kind::trim, {"sh"}, true);
-  for (DataPurge& purge : outcome.purges) {
-    EXPECT_EQ(purge.refused, platform::file_errc::in_use_folder);
-    EXPECT_EQ(purge.in_use_code, "SH");
-    purge_data_folder(purge);
-    EXPECT_FALSE(purge.complete());
-    EXPECT_EQ(purge.removal->first_reason, platform::file_errc::in_use_folder);
+// The same folder by another name is the folder of a market in use. The
+// terminal looks names up as Windows does: letter case ignored, dots and
+// spaces at the end dropped, the folder of the very name taken first.
+TEST_F(MovesTest, AFolderOfAMarketInUseIsNeverPurgedUnderAnotherName) {
+  struct {
+    const char* what;
+    std::string in_use, trimmed;
+    Codes folders;
+    bool refused;
+  } cases[] = {
+      {"in other letter case, with no folder of its own", "sh", "SH", {"SH"}, true},
+      {"ending in a dot", "SH.", "SH", {"SH"}, true},
+      // Where letter case counts there is no DATA/sh to purge; where it does
+      // not, DATA\sh is DATA\SH, which is refused.
+      {"the folder of the very name in use, another name trimmed", "SH", "sh", {"SH"}, true},
+      {"each with a folder of its very name", "sh", "SH", {"SH", "sh"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "DATA");
+    for (const std::string& folder : c.folders) put_data_folder(folder);
+    if (c.folders.size() == 2 &&
+        platform::file_identity(at("DATA\\SH")).value() == platform::file_identity(at("DATA\\sh")).value())
+      continue;  // one folder by both names: this file system ignores letter case
+    put_market_document(market_document(c.in_use, section(c.in_use, "甲") + section(c.trimmed, "乙")));
+    load();
+    MoveOutcome outcome = plan(Kind::trim, {c.trimmed}, true);
+    ASSERT_LE(outcome.purges.size(), 1u);
+    for (DataPurge& purge : outcome.purges) {
+      if (c.refused) {
+        EXPECT_EQ(purge.refused, platform::file_errc::in_use_folder);
+        EXPECT_EQ(purge.in_use_code, c.in_use);
+      } else {
+        EXPECT_FALSE(purge.refused);
+      }
+      purge_data_folder(purge);
+      EXPECT_EQ(purge.complete(), !c.refused);
+    }
+    if (c.refused) {
+      EXPECT_TRUE(fs::exists(data_path(c.folders[0]) / "day" / "1.dat"));
+    } else {
+      ASSERT_EQ(outcome.purges.size(), 1u);
+      EXPECT_FALSE(fs::exists(data_path(c.trimmed)));
+      EXPECT_TRUE(fs::exists(data_path(c.in_use) / "day" / "1.dat"));
+    }
   }
-  EXPECT_TRUE(fs::exists(data_path("SH/day/1.dat")));
 }
 
 TEST_F(MovesTest, AFolderOfAMarketInUseIsNeverPurgedWhenItsLinkLeadsThere) {
@@ -260,6 +290,15 @@ TEST_F(MovesTest, AFolderOfAMarketInUseIsNeverPurgedWhenItsLinkLeadsThere) {
   for (DataPurge& purge : outcome.purges) purge_data_folder(purge);
   EXPECT_FALSE(fs::exists(data_path("NQ")));
   EXPECT_TRUE(fs::exists(data_path("SH/day/1.dat")));
+
+  // A market in use whose name finds that link only as the terminal looks
+  // names up (no folder of its very name, "sz" for "SZ").
+  put_market_document(market_document("sz", sections() + section("sz", "小写")));
+  load();
+  outcome = plan(Kind::trim, {"SH"}, true);
+  ASSERT_EQ(purged_codes(outcome), Codes{"SH"});
+  EXPECT_EQ(outcome.purges[0].refused, platform::file_errc::in_use_folder);
+  EXPECT_EQ(outcome.purges[0].in_use_code, "sz");
 
   // The link itself, trimmed, goes as a link: what it leads to stays.
   put_market_document(market_document("SH", sections()));
