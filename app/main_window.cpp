@@ -1,31 +1,32 @@
 #include "app/main_window.h"
 
-#include "app/messages.h"
-#include "platform/processes.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_moves.h"
+#include "messages/messages.h"
+#include "platform/processes.h"
 
 namespace app {
 
-using hostcfg::kInUseList;
-using hostcfg::kTrimmedList;
-using hostcfg::ListBox;
 using hostcfg::StoreOutcome;
 
 MainWindow::MainWindow(WindowHost& host, textops::Text program_directory)
-    : host_(host), controls_(lists_, host), markets_(hostcfg::HostFolder(std::move(program_directory))), purge_(host) {}
+    : host_(host), markets_(hostcfg::HostFolder(std::move(program_directory))), purge_(host) {}
 
 void MainWindow::fill_main_window() {
   host_.apply_theme();
-  if (auto error = hostcfg::detect_im_switch(controls_, markets_.folder()))
-    host_.post([this, error] { host_.show_failure(messages::script_not_written(error)); });
+  if (const auto im_off = hostcfg::detect_im_switch(markets_.folder())) {
+    host_.set_checked(kImOffBox, *im_off);
+  } else {
+    // Neither state would be the truth: the box says it is not known.
+    im_known_ = false;
+    host_.show_unknown(kImOffBox);
+    host_.post([this, error = im_off.error()] { host_.show_failure(messages::script_not_read(error)); });
+  }
   lists_.clear(kInUseList);
   lists_.clear(kTrimmedList);
   const hostcfg::LoadOutcome outcome = markets_.load_markets();
   show_rows(outcome);
-  if (const auto* unusable = std::get_if<hostcfg::Unusable>(&outcome);
-      unusable && unusable->cause == hostcfg::Unusable::Cause::interrupted_write)
-    host_.post([this, error = unusable->error] { host_.show_failure(messages::document_not_recovered(error)); });
+  if (const auto* unusable = std::get_if<hostcfg::Unusable>(&outcome)) tell_unusable(*unusable);
 }
 
 // The lists and the caption as a start on this document would show them.
@@ -34,6 +35,14 @@ void MainWindow::show_rows(const hostcfg::LoadOutcome& outcome) {
   usable_ = rows != nullptr;
   lists_.assign(rows);
   show_idle_caption();
+}
+
+// The causes the failure caption alone does not explain, once the window runs.
+void MainWindow::tell_unusable(const hostcfg::Unusable& unusable) {
+  using Cause = hostcfg::Unusable::Cause;
+  if (unusable.cause == Cause::interrupted_write)
+    host_.post([this, error = unusable.error] { host_.show_failure(messages::document_not_recovered(error)); });
+  if (unusable.cause == Cause::too_large) host_.post([this] { host_.show_failure(messages::document_too_large()); });
 }
 
 void MainWindow::show_idle_caption() {
@@ -69,15 +78,22 @@ void MainWindow::on_list_double_clicked(ListBox list) {
 }
 
 void MainWindow::on_check_box_clicked(CheckBox box) {
+  // The state the box showed before the click.
+  auto put_back = [&] {
+    if (box == kImOffBox && !im_known_) return host_.show_unknown(box);
+    host_.set_checked(box, !host_.is_checked(box));
+  };
   // A click that reaches a box while a move is carried out is discarded, as
   // all input then: the box goes back to the state that holds.
-  if (busy_) return host_.set_checked(box, !host_.is_checked(box));
+  if (busy_) return put_back();
   // 选择框1 only holds the state that a trim reads.
-  if (box != hostcfg::kImOffBox) return;
-  if (auto error = hostcfg::apply_im_switch(controls_, markets_.folder())) {
-    host_.set_checked(box, !host_.is_checked(box));
+  if (box != kImOffBox) return;
+  if (auto error = hostcfg::apply_im_switch(markets_.folder(), host_.is_checked(box))) {
+    put_back();
     host_.show_failure(messages::script_not_written(error));
+    return;
   }
+  im_known_ = true;
 }
 
 bool MainWindow::on_close_requested() {
@@ -105,18 +121,21 @@ void MainWindow::move_market(ListBox from) {
 
   set_busy(WindowHost::Busy::moving);
   // Read at the moment of the trim: toggling the box between moves counts.
-  const bool purge_asked = from == kInUseList && host_.is_checked(hostcfg::kPurgeBox);
-  const hostcfg::MoveOutcome outcome =
-      from == kInUseList ? hostcfg::trim(markets_, *code) : hostcfg::restore(markets_, *code);
-  const StoreOutcome& store = outcome.store;
+  const bool purge_asked = from == kInUseList && host_.is_checked(kPurgeBox);
+  using Kind = hostcfg::MoveRequest::Kind;
+  hostcfg::MoveOutcome outcome = hostcfg::plan_moves(
+      markets_, {from == kInUseList ? Kind::trim : Kind::restore, {textops::Text(*code)}, purge_asked});
+  hostcfg::carry_out(markets_, outcome);
+  const StoreOutcome& store = *outcome.store;
   // A running terminal may write its own settings back when it exits; the
   // move goes ahead all the same, and the caption says so, looked at once
   // the move is on disk so that it never holds the move up.
   check_terminal();
   show_idle_caption();
   switch (store.status) {
+    case StoreOutcome::Status::unchanged:
     case StoreOutcome::Status::written:
-      if (purge_asked && !outcome.data_folder.empty()) return start_purge(outcome.data_folder, textops::Text(*code));
+      if (!outcome.purges.empty()) return start_purge(std::move(outcome.purges.front()));
       set_busy(WindowHost::Busy::idle);
       return;
     case StoreOutcome::Status::changed: {
@@ -137,28 +156,44 @@ void MainWindow::move_market(ListBox from) {
       set_busy(WindowHost::Busy::idle);
       host_.show_failure(messages::document_not_written(store.error));
       return;
+    case StoreOutcome::Status::no_memory:
+      lists_.undo(*move);
+      set_busy(WindowHost::Busy::idle);
+      host_.show_failure(messages::move_no_memory());
+      return;
   }
 }
 
-void MainWindow::start_purge(textops::Text folder, textops::Text code) {
-  purging_code_ = std::move(code);
+void MainWindow::start_purge(hostcfg::DataPurge purge) {
+  // Refused by the plan: nothing to wait for.
+  if (purge.refused) {
+    hostcfg::purge_data_folder(purge);
+    return finish_purge(purge);
+  }
+  purging_code_ = purge.code;
   purged_ = 0;
   set_busy(WindowHost::Busy::purging);
   host_.set_caption(messages::purge_caption(purging_code_, 0, false));
   purge_.start(
-      std::move(folder),
+      std::move(purge),
       [this](std::uint64_t removed) {
         purged_ = removed;
         host_.set_caption(messages::purge_caption(purging_code_, removed, close_pending_));
       },
-      [this](const platform::RemoveOutcome& outcome) { finish_purge(purging_code_, outcome); });
+      [this](const hostcfg::DataPurge& done) { finish_purge(done); });
 }
 
-void MainWindow::finish_purge(const textops::Text& code, const platform::RemoveOutcome& outcome) {
+void MainWindow::finish_purge(const hostcfg::DataPurge& purge) {
   show_idle_caption();
   set_busy(WindowHost::Busy::idle);
   // The trim itself stands: the document was written before the purge began.
-  if (outcome.left > 0) host_.show_failure(messages::purge_left(code, outcome, markets_.folder().directory()));
+  if (!purge.complete()) {
+    if (purge.refused == platform::file_errc::in_use_folder) {
+      host_.show_failure(messages::purge_refused_in_use(purge.code, purge.in_use_code));
+    } else {
+      host_.show_failure(messages::purge_left(purge.code, *purge.removal, markets_.folder().directory()));
+    }
+  }
   if (close_pending_) host_.close_window();
 }
 

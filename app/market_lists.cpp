@@ -71,8 +71,8 @@ void MarketLists::assign(const hostcfg::MarketRows* rows) {
   // Rows added as text belong to neither document: they go with the rows.
   owned_.clear();
   document_.document = rows ? rows->document : nullptr;
-  reset(hostcfg::kInUseList, refs(rows ? &rows->in_use : nullptr));
-  reset(hostcfg::kTrimmedList, refs(rows ? &rows->trimmed : nullptr));
+  reset(kInUseList, refs(rows ? &rows->in_use : nullptr));
+  reset(kTrimmedList, refs(rows ? &rows->trimmed : nullptr));
 }
 
 std::int32_t MarketLists::selected(ListBox list) const { return at(list).selected; }
@@ -82,7 +82,7 @@ void MarketLists::user_selected(ListBox list, std::int32_t row) {
 }
 
 std::optional<MarketLists::Move> MarketLists::move(ListBox from, std::int32_t index) {
-  const ListBox to = hostcfg::other_list(from);
+  const ListBox to = other_list(from);
   if (index < 0 || index >= count(from) || count(to) == std::numeric_limits<std::int32_t>::max()) return std::nullopt;
   const Move move{from, index, count(to), selected(to)};
   const Row row = at(from).rows[static_cast<std::size_t>(index)];
@@ -93,7 +93,7 @@ std::optional<MarketLists::Move> MarketLists::move(ListBox from, std::int32_t in
 }
 
 void MarketLists::undo(const Move& move) {
-  const ListBox to = hostcfg::other_list(move.from);
+  const ListBox to = other_list(move.from);
   const Row row = at(to).rows[static_cast<std::size_t>(move.to_index)];
   erase(to, move.to_index);
   insert(move.from, move.from_index, row);

@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "hostcfg/controls.h"
+#include "app/layout.h"
 #include "hostcfg/market_document.h"
 #include "textops/text.h"
 
 namespace app {
-
-using hostcfg::ListBox;
 
 class MarketLists {
  public:
@@ -82,8 +80,8 @@ class MarketLists {
     std::vector<Row> rows;
     std::int32_t selected = -1;
   };
-  List& at(ListBox list) { return lists_[list == hostcfg::kInUseList ? 0 : 1]; }
-  const List& at(ListBox list) const { return lists_[list == hostcfg::kInUseList ? 0 : 1]; }
+  List& at(ListBox list) { return lists_[list == kInUseList ? 0 : 1]; }
+  const List& at(ListBox list) const { return lists_[list == kInUseList ? 0 : 1]; }
   void insert(ListBox list, std::int32_t index, Row row);
   void erase(ListBox list, std::int32_t index);
   void set_selected(ListBox list, std::int32_t row);

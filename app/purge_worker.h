@@ -8,14 +8,14 @@
 #include <thread>
 
 #include "app/window_host.h"
-#include "platform/files.h"
+#include "hostcfg/market_moves.h"
 
 namespace app {
 
 class PurgeWorker {
  public:
   using Progress = std::function<void(std::uint64_t removed)>;
-  using Done = std::function<void(const platform::RemoveOutcome& outcome)>;
+  using Done = std::function<void(const hostcfg::DataPurge& purge)>;
 
   explicit PurgeWorker(WindowHost& host) : host_(host) {}
   // Waits for a purge still running: the process never ends with half a purge
@@ -24,10 +24,11 @@ class PurgeWorker {
   PurgeWorker(const PurgeWorker&) = delete;
   PurgeWorker& operator=(const PurgeWorker&) = delete;
 
-  // Starts removing `folder` (a host path). `progress` runs a few times a
-  // second at most, `done` once at the end, both on the UI thread. Call on the
-  // UI thread, when no purge is running.
-  void start(textops::Text folder, Progress progress, Done done);
+  // Starts carrying out `purge` with hostcfg::purge_data_folder. `progress`
+  // runs a few times a second at most, `done` once at the end with what the
+  // purge did, both on the UI thread. Call on the UI thread, when no purge is
+  // running.
+  void start(hostcfg::DataPurge purge, Progress progress, Done done);
   // Whether a purge is running; on the UI thread.
   [[nodiscard]] bool running() const { return running_; }
 

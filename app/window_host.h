@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "hostcfg/controls.h"
+#include "app/layout.h"
 
 namespace app {
 
@@ -15,9 +15,14 @@ class WindowHost {
   virtual ~WindowHost() = default;
 
   // The check boxes and the caption as the control operations reach them.
-  virtual bool is_checked(hostcfg::CheckBox box) = 0;
-  virtual void set_checked(hostcfg::CheckBox box, bool checked) = 0;
+  virtual bool is_checked(CheckBox box) = 0;
+  virtual void set_checked(CheckBox box, bool checked) = 0;
   virtual void set_caption(std::string_view caption) = 0;
+  // Shows `box` partly checked: what it stands for could not be found out.
+  // The box takes a third state only to show this; is_checked is false
+  // meanwhile, and the user's next click checks it (and is reported as any
+  // click is). set_checked ends it.
+  virtual void show_unknown(CheckBox box) = 0;
 
   enum class Busy {
     idle,     // input is accepted

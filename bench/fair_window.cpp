@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       list->setTextElideMode(Qt::ElideNone);
       list->setUniformItemSizes(true);
-      for (const std::string& row : bench::synthetic_rows(200, 2, *control.list == hostcfg::kInUseList))
+      for (const std::string& row : bench::synthetic_rows(200, 2, *control.list == app::kInUseList))
         list->addItem(display(row));
       widget = list;
     }

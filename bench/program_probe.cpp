@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         idle.exec();
       }
       if (!floor.empty() && floor_first) floor_write();
-      window.controls().set_checked(hostcfg::kPurgeBox, false);
+      window.set_checked(app::kPurgeBox, false);
       auto* list = window.findChild<QListView*>(QString::fromUtf8("列表框1"));
       const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
       mouse(list->viewport(), QEvent::MouseButtonPress, at);

@@ -46,7 +46,7 @@ int wmain() {
                                  c.width, c.height, window, nullptr, instance, nullptr);
     SendMessageW(child, WM_SETFONT, font, FALSE);
     if (c.control_class == app::ControlClass::列表框) {
-      for (const std::string& row : bench::synthetic_rows(200, 2, *c.list == hostcfg::kInUseList))
+      for (const std::string& row : bench::synthetic_rows(200, 2, *c.list == app::kInUseList))
         ListBox_AddString(child, textops::win32::cp936_to_wide_for_display(row).c_str());
     }
   }

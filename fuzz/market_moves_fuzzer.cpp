@@ -3,9 +3,10 @@
 // the file on disk is the original document with nothing changed but the
 // content of its complete markets entry (zero bytes, tabs, line ends and
 // unterminated entries included), the document held is the one on disk, the
-// two lists together hold every listed row exactly once (and a move that could
-// not be written leaves both lists as they were), and nothing outside DATA's
-// folder for the trimmed code has been touched.
+// two lists together hold every listed row exactly once (and a move that would
+// change the markets list but could not be written leaves both lists as they
+// were), and nothing outside DATA's folder for the trimmed code has been
+// touched.
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,13 +18,14 @@
 #include "fuzz/input.h"
 #include "fuzz/reference_text.h"
 #include "hostcfg/market_document.h"
+#include "hostcfg/markets_list.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using hostcfg::ListBox;
+using app::ListBox;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "invariant broken: %s\n", what);
@@ -66,8 +68,8 @@ std::vector<std::string> rows_of(const app::MarketLists& lists, ListBox list) {
 }
 
 std::vector<std::string> all_rows(const app::MarketLists& lists) {
-  std::vector<std::string> rows = rows_of(lists, hostcfg::kInUseList);
-  const auto more = rows_of(lists, hostcfg::kTrimmedList);
+  std::vector<std::string> rows = rows_of(lists, app::kInUseList);
+  const auto more = rows_of(lists, app::kTrimmedList);
   rows.insert(rows.end(), more.begin(), more.end());
   std::sort(rows.begin(), rows.end());
   return rows;
@@ -134,29 +136,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string on_disk_expected = bytes;
 
   for (const std::uint8_t step : plan) {
-    const ListBox list = step & 1 ? hostcfg::kTrimmedList : hostcfg::kInUseList;
-    if (step & 2) front.set_checked(hostcfg::kPurgeBox, !front.is_checked(hostcfg::kPurgeBox));
+    const ListBox list = step & 1 ? app::kTrimmedList : app::kInUseList;
+    if (step & 2) front.set_checked(app::kPurgeBox, !front.is_checked(app::kPurgeBox));
     // Now and then the file is rewritten with the very same bytes, as another
     // program saving it unchanged would: that is no change.
     if ((step & 0xC0) == 0xC0) write_bytes(market(), read_bytes(market()));
     const int count = lists.count(list);
     const int row = count == 0 ? -1 : (step >> 2) % count;
-    const std::vector<std::string> in_use = rows_of(lists, hostcfg::kInUseList);
-    const std::vector<std::string> trimmed = rows_of(lists, hostcfg::kTrimmedList);
+    const std::vector<std::string> in_use = rows_of(lists, app::kInUseList);
+    const std::vector<std::string> trimmed = rows_of(lists, app::kTrimmedList);
     const std::string moved(lists.row(list, row));
+    const std::string list_before = window.markets().markets_list().text();
     const std::size_t failures = front.failures.size();
     lists.user_selected(list, row);
     window.on_list_double_clicked(list);
     if (!front.run_until([&] { return !window.busy(); })) fail("a move never ended");
 
     const bool named_a_code = row >= 0 && !code_of(moved).empty();
+    // A trim of a code not in use, or a restore of one in use, leaves the list
+    // as it is: nothing to write, and nothing to tell.
+    const bool changes_list = named_a_code && hostcfg::MarketsList(list_before).contains(code_of(moved)) ==
+                                                  (list == app::kInUseList);
     const bool recorded = named_a_code && complete_entry(bytes).has_value();
-    if (recorded) on_disk_expected = expected_document(bytes, window.markets().markets_list());
+    if (recorded) on_disk_expected = expected_document(bytes, window.markets().markets_list().text());
     if (read_bytes(market()) != on_disk_expected) fail("the document on disk is not the original with a new markets entry");
     if (window.markets().document_bytes() != on_disk_expected) fail("the document held differs from the one on disk");
     if (all_rows(lists) != rows_before) fail("a row was lost or duplicated");
-    if (named_a_code && !recorded) {
-      if (rows_of(lists, hostcfg::kInUseList) != in_use || rows_of(lists, hostcfg::kTrimmedList) != trimmed)
+    if (changes_list && !recorded) {
+      if (rows_of(lists, app::kInUseList) != in_use || rows_of(lists, app::kTrimmedList) != trimmed)
         fail("a move that could not be written was not undone");
       if (front.failures.size() != failures + 1) fail("a move that could not be written was not told");
     }

@@ -5,7 +5,7 @@
 
 #include "fuzz/input.h"
 #include "fuzz/reference_text.h"
-#include "hostcfg/market_document.h"
+#include "hostcfg/markets_list.h"
 #include "textops/text.h"
 
 namespace {
@@ -45,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (textops::text_split(text) != reference::split(text, ",", std::nullopt)) differ("text_split with defaults");
   if (textops::text_between(text, needle, other) != reference::between(text, needle, other)) differ("text_between");
   if (textops::text_mid(text, a, b) != reference::mid(text, a, b)) differ("text_mid");
-  if (hostcfg::WholeCodes(text).contains(needle) != hostcfg::is_whole_code_in(text, needle)) differ("WholeCodes");
+  if (hostcfg::WholeCodes(text).contains(needle) != hostcfg::MarketsList(text).contains(needle)) differ("WholeCodes");
   return 0;
 }

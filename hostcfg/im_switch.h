@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "hostcfg/controls.h"
 #include "hostcfg/host_folder.h"
+#include "platform/result.h"
 
 namespace hostcfg {
 
@@ -17,15 +17,16 @@ inline constexpr std::string_view kTwoLineScript =
     "system::CreateChildProcess(GetExeName()+' main=$');\r\n"
     "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');";
 
-// Checks 选择框2 unless the script holds the launch line (byte for byte,
-// anywhere). A missing or unreadable script leaves it checked. Writes nothing,
-// except that a copy of old bytes a killed rewrite left behind is put back
-// first; the error is that of putting it back, when it could not be.
-[[nodiscard]] std::error_code detect_im_switch(Controls& controls, const HostFolder& folder);
+// Whether the IM component is left out ("禁止即时通讯" checked): true unless
+// the script holds the launch line (byte for byte, anywhere). A missing script
+// holds no launch line. A script that is there and cannot be read (no
+// permission, held by another program, a folder in its place) gives why, and
+// so does a copy of old bytes that a killed rewrite left behind and that
+// could not be put back; nothing else is written.
+[[nodiscard]] platform::Result<bool> detect_im_switch(const HostFolder& folder);
 
-// The click handler of 选择框2, run after the toggle: writes the one-line
-// script when the box is checked, the two-line script when it is not. The
+// Writes the one-line script when `off`, the two-line script when not. The
 // error of the write, when it failed; the script is then as it was.
-[[nodiscard]] std::error_code apply_im_switch(Controls& controls, const HostFolder& folder);
+[[nodiscard]] std::error_code apply_im_switch(const HostFolder& folder, bool off);
 
 }  // namespace hostcfg

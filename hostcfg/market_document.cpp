@@ -11,36 +11,12 @@ using textops::Text;
 
 constexpr std::size_t npos = std::string_view::npos;
 
-// Offsets of the whole occurrences of `code` in `list`, left to right and not
-// overlapping, found at character starts like every other scan of a text;
-// `visit` returns whether to go on.
-template <typename Visit>
-void for_each_whole_code(std::string_view list, std::string_view code, Visit visit) {
-  if (code.empty()) return;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t at = textops::find_at_char_start(list, code, from, false);
-    if (at == npos) return;
-    const std::size_t end = at + code.size();
-    const bool starts = at == 0 || is_code_separator(list[at - 1]);
-    const bool ends = end == list.size() || is_code_separator(list[end]);
-    if (starts && ends) {
-      if (!visit(at)) return;
-      from = end;
-    } else {
-      from = at + textops::char_width(list, at);
-    }
-  }
-}
-
-bool has_separator(std::string_view code) { return std::any_of(code.begin(), code.end(), is_code_separator); }
-
 // The document's text splits at its section markers: the first piece is its
 // head and the second its first section, which is never a market of its own;
 // every further piece is a market. Gives how many pieces there were.
 template <typename Visit>
-std::size_t for_each_market(std::string_view markets_list, std::string_view text, Visit visit) {
-  const WholeCodes in_use(markets_list);
+std::size_t visit_markets(const MarketsList& markets_list, std::string_view text, Visit visit) {
+  const WholeCodes in_use(markets_list.text());
   std::size_t pieces = 0;
   textops::for_each_split_view(text, kSectionMarker, [&](std::string_view piece) {
     if (pieces++ < 2) return true;
@@ -53,6 +29,15 @@ std::size_t for_each_market(std::string_view markets_list, std::string_view text
 }
 
 bool hidden_name(std::string_view name) { return textops::text_find(name, "-") > 0; }
+
+// Whether `bytes` are the pieces one after the other.
+bool holds(std::string_view bytes, const std::vector<std::string_view>& pieces) {
+  for (const std::string_view piece : pieces) {
+    if (!bytes.starts_with(piece)) return false;
+    bytes.remove_prefix(piece.size());
+  }
+  return bytes.empty();
+}
 
 }  // namespace
 
@@ -75,86 +60,6 @@ Text market_item(std::string_view display_name, std::string_view code) {
   return item;
 }
 
-bool is_whole_code_in(std::string_view markets_list, std::string_view code) {
-  bool found = false;
-  for_each_whole_code(markets_list, code, [&](std::size_t) {
-    found = true;
-    return false;
-  });
-  return found;
-}
-
-namespace {
-
-std::uint64_t hash_of(std::string_view code) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (const char byte : code) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
-  return hash;
-}
-
-// The separated pieces of a markets list, in order.
-template <typename Visit>
-void for_each_piece(std::string_view markets_list, Visit visit) {
-  std::size_t begin = 0;
-  while (begin <= markets_list.size()) {
-    std::size_t end = begin;
-    while (end < markets_list.size() && !is_code_separator(markets_list[end])) ++end;
-    if (end > begin) visit(markets_list.substr(begin, end - begin));
-    begin = end + 1;
-  }
-}
-
-}  // namespace
-
-// A whole occurrence of a code without a separator is exactly one of the
-// list's separated pieces: a piece begins after a separator byte, which ends a
-// character whether it stands alone or is a second byte, so every piece begins
-// at a character start.
-WholeCodes::WholeCodes(std::string_view markets_list) : list_(markets_list) {
-  std::size_t pieces = 0;
-  for_each_piece(markets_list, [&](std::string_view) { ++pieces; });
-  std::size_t size = 16;
-  while (size < 2 * pieces) size *= 2;
-  slots_.resize(size);
-  for_each_piece(markets_list, [&](std::string_view code) {
-    const std::uint64_t hash = hash_of(code);
-    slots_[index_for(code, hash)] =
-        Slot{static_cast<std::uint32_t>(code.data() - markets_list.data()), static_cast<std::uint32_t>(hash >> 32)};
-  });
-}
-
-// The slot that holds `code`, else the free slot where it would go.
-std::size_t WholeCodes::index_for(std::string_view code, std::uint64_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  const auto tag = static_cast<std::uint32_t>(hash >> 32);
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot slot = slots_[at];
-    if (slot.begin == kFree) return at;
-    if (slot.tag != tag) continue;
-    const std::string_view rest = list_.substr(slot.begin);
-    if (rest.substr(0, code.size()) == code && (rest.size() == code.size() || is_code_separator(rest[code.size()])))
-      return at;
-  }
-}
-
-bool WholeCodes::contains(std::string_view code) const {
-  if (code.empty()) return false;
-  if (has_separator(code)) return is_whole_code_in(list_, code);
-  return slots_[index_for(code, hash_of(code))].begin != kFree;
-}
-
-Text remove_whole_code(std::string_view markets_list, std::string_view code) {
-  Text out;
-  std::size_t kept = 0;
-  for_each_whole_code(markets_list, code, [&](std::size_t at) {
-    out.append(markets_list, kept, at - kept);
-    kept = at + code.size();
-    return true;
-  });
-  out.append(markets_list.substr(kept));
-  return out;
-}
-
 std::optional<std::pair<std::size_t, std::size_t>> markets_entry_content(std::string_view text) {
   const std::size_t open = textops::find_at_char_start(text, kMarketsEntry, 0, true);
   if (open == npos) return std::nullopt;
@@ -173,18 +78,55 @@ Text with_markets_entry(std::string_view document, std::string_view new_list) {
   return textops::text_join({document.substr(0, content->first), new_list, document.substr(content->second)});
 }
 
-LoadOutcome MarketConfig::load_markets() {
-  const Text path = folder_.path(kMarketDocumentPath);
-  platform::Step step = platform::Step::none;
-  auto read = platform::file_read_guarded(path, {}, &step);
+void MarketConfig::clear() {
+  usable_ = false;
+  bytes_.reset();
+  text_size_ = 0;
+  entry_.reset();
+  markets_list_ = MarketsList();
+  stamp_ = {};
+}
+
+LoadOutcome MarketConfig::load_markets() { return load(true); }
+
+std::optional<Unusable> MarketConfig::load_document() {
+  LoadOutcome outcome = load(false);
+  if (auto* unusable = std::get_if<Unusable>(&outcome)) return *unusable;
+  return std::nullopt;
+}
+
+LoadOutcome MarketConfig::load(bool rows) {
+  clear();
+  try {
+    LoadOutcome outcome = read_and_sort(rows);
+    if (const auto* unusable = std::get_if<Unusable>(&outcome)) {
+      const std::shared_ptr<const textops::Bytes> as_read = bytes_;
+      const std::size_t text_size = text_size_;
+      clear();
+      if (unusable->cause == Unusable::Cause::too_few_sections) {
+        bytes_ = as_read;
+        text_size_ = text_size;
+      }
+      return outcome;
+    }
+    usable_ = true;
+    return outcome;
+  } catch (const std::bad_alloc&) {
+    clear();
+    return Unusable{Unusable::Cause::too_large, std::make_error_code(std::errc::not_enough_memory)};
+  }
+}
+
+LoadOutcome MarketConfig::read_and_sort(bool with_rows) {
+  platform::Step failed = platform::Step::none;
+  auto read = platform::file_read_guarded(folder_.path(kMarketDocumentPath), {}, &failed);
   if (!read) {
     const std::error_code error = read.error();
-    if (step == platform::Step::recover) return Unusable{Unusable::Cause::interrupted_write, error};
+    if (failed == platform::Step::recover) return Unusable{Unusable::Cause::interrupted_write, error};
     if (platform::failure_kind(error) == platform::FailureKind::missing || error == platform::file_errc::bad_path)
       return Unusable{Unusable::Cause::absent, error};
-    bytes_ = std::make_shared<const textops::Bytes>();
-    text_size_ = 0;
-    entry_.reset();
+    if (error == platform::file_errc::too_large || platform::failure_kind(error) == platform::FailureKind::no_memory)
+      return Unusable{Unusable::Cause::too_large, error};
     return Unusable{Unusable::Cause::reads_empty, error};
   }
   // The buffer the file was read into is the document: no copy of it.
@@ -193,20 +135,19 @@ LoadOutcome MarketConfig::load_markets() {
   const std::string_view all = *bytes_;
   text_size_ = std::min(all.find('\0'), all.size());
   const std::string_view text = all.substr(0, text_size_);
-  entry_.reset();
-  if (const auto content = markets_entry_content(text))
-    entry_ =
-        Entry{content->first, content->second, Text(text.substr(content->first, content->second - content->first))};
   if (text.empty()) return Unusable{Unusable::Cause::reads_empty, {}};
+  if (const auto content = markets_entry_content(text)) entry_ = Entry{content->first, content->second};
 
-  markets_list_ = textops::text_between(text, kMarketsEntry, kEntryEnd);
+  // The same bytes as the entry's content when the entry is complete.
+  markets_list_ = MarketsList(textops::text_between_view(text, kMarketsEntry, kEntryEnd));
   MarketRows rows{bytes_, {}, {}};
   auto ref = [&](std::string_view name, std::string_view code) {
     return RowRef{static_cast<std::uint32_t>(name.data() - all.data()), static_cast<std::uint32_t>(name.size()),
                   static_cast<std::uint32_t>(code.data() - all.data()), static_cast<std::uint32_t>(code.size())};
   };
   const std::size_t pieces =
-      for_each_market(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
+      visit_markets(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
+        if (!with_rows) return;
         // A missing marker gives an empty view that points nowhere in particular.
         if (name.empty()) name = all.substr(0, 0);
         if (code.empty()) code = all.substr(0, 0);
@@ -220,9 +161,9 @@ LoadOutcome MarketConfig::load_markets() {
 }
 
 std::vector<std::string_view> MarketConfig::pieces() const {
-  const std::string_view all = *bytes_;
+  const std::string_view all = this->all();
   if (!entry_) return {all};
-  return {all.substr(0, entry_->begin), entry_->content, all.substr(entry_->end)};
+  return {all.substr(0, entry_->begin), markets_list_.text(), all.substr(entry_->end)};
 }
 
 Text MarketConfig::document_bytes() const {
@@ -242,8 +183,8 @@ bool MarketConfig::entry_complete() const {
   // As read, the first "<" after the content began "</entry>". The content
   // written since holds codes, which could hold a "<" of their own, or end in
   // the first byte of a character that takes the "<" as its second.
-  const std::string_view content = entry_->content;
-  const std::string_view tail = std::string_view(*bytes_).substr(entry_->end, text_size_ - entry_->end);
+  const std::string_view content = markets_list_.text();
+  const std::string_view tail = all().substr(entry_->end, text_size_ - entry_->end);
   std::size_t at = textops::find_at_char_start(content, "<", 0, false);
   if (at != npos) {
     const Text rest = textops::text_join({content.substr(at), tail.substr(0, kEntryEnd.size())});
@@ -256,34 +197,43 @@ bool MarketConfig::entry_complete() const {
   return at != npos && textops::find_at_char_start(tail.substr(at, kEntryEnd.size()), kEntryEnd, 0, true) == 0;
 }
 
-std::vector<Market> MarketConfig::markets() const {
-  std::vector<Market> out;
-  const Text text = market_document();
-  for_each_market(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
-    out.push_back({Text(code), Text(name), in_use, !in_use && hidden_name(name)});
+void MarketConfig::for_each_market(const std::function<void(const Market&)>& visit) const {
+  if (!usable_) return;
+  const std::string_view text = all().substr(0, text_size_);
+  visit_markets(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
+    visit(Market{code, name, in_use, !in_use && hidden_name(name)});
   });
-  return out;
 }
 
-StoreOutcome MarketConfig::store_markets_list(std::string_view new_list) {
+StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   // The entry is the one found in the text before any zero byte, as the
   // lists were; the edit goes between the bytes around it, so whatever
   // follows a zero byte stays.
   if (!entry_complete()) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
   const std::vector<std::string_view> now = pieces();
-  const std::string_view next[] = {now[0], new_list, now[2]};
+  const std::string_view next[] = {now[0], new_list.text(), now[2]};
   const platform::ExpectedContent expected{now, stamp_};
   platform::FileStamp written;
   const std::error_code error =
       platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written).error;
-  if (error == platform::file_errc::changed || error == std::errc::no_such_file_or_directory ||
+  if (error == platform::file_errc::changed || platform::failure_kind(error) == platform::FailureKind::missing ||
       error == platform::file_errc::not_a_regular_file)
     return {StoreOutcome::Status::changed, error, load_markets()};
+  if (platform::failure_kind(error) == platform::FailureKind::no_memory)
+    return {StoreOutcome::Status::no_memory, error, std::nullopt};
   if (error) return {StoreOutcome::Status::write_failed, error, std::nullopt};
-  entry_->content = Text(new_list);
-  markets_list_ = Text(new_list);
+  markets_list_ = new_list;
   stamp_ = written;
   return {StoreOutcome::Status::written, {}, std::nullopt};
+}
+
+StoreOutcome MarketConfig::confirm_unchanged() {
+  auto now = platform::file_read_all(folder_.path(kMarketDocumentPath));
+  if (!now && platform::failure_kind(now.error()) != platform::FailureKind::missing)
+    return {StoreOutcome::Status::write_failed, now.error(), std::nullopt};
+  if (now && holds(*now, pieces())) return {StoreOutcome::Status::unchanged, {}, std::nullopt};
+  return {StoreOutcome::Status::changed, now ? std::error_code(platform::file_errc::changed) : now.error(),
+          load_markets()};
 }
 
 }  // namespace hostcfg

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "hostcfg/host_folder.h"
+#include "hostcfg/markets_list.h"
 #include "platform/files.h"
 #include "textops/text.h"
 
@@ -44,11 +46,11 @@ struct MarketRows {
   [[nodiscard]] std::vector<textops::Text> texts(const std::vector<RowRef>& rows) const;
 };
 
-// One market section of the document.
+// One market section of the document, as views into the bytes as read.
 struct Market {
-  textops::Text code;
-  textops::Text name;
-  bool in_use;  // its code stands in the markets list
+  std::string_view code;
+  std::string_view name;
+  bool in_use;  // its code stands in the markets list as a whole code
   bool hidden;  // not in use and its name holds "-": the window lists it nowhere
 };
 
@@ -59,6 +61,8 @@ struct Unusable {
     reads_empty,        // zero length, unreadable (`error` says why), or a zero first byte
     too_few_sections,   // at most one section marker
     interrupted_write,  // a rewrite was killed and its old bytes could not be put back (`error`)
+    too_large,          // more than a document can be, or than the memory available holds (`error`
+                        // std::errc::not_enough_memory when memory ran out)
   };
   Cause cause;
   std::error_code error;
@@ -69,10 +73,12 @@ using LoadOutcome = std::variant<MarketRows, Unusable>;
 // What became of a new markets list.
 struct StoreOutcome {
   enum class Status {
+    unchanged,         // there was nothing to write, and the file still holds the document as held
     written,           // the document on disk holds it
     no_markets_entry,  // the document has no complete markets entry to hold it; nothing written
     changed,           // another program changed the document since: nothing written, `reloaded` is the document now
     write_failed,      // the write failed (`error`): the document is as it was
+    no_memory,         // memory ran out before anything was written
   };
   Status status;
   std::error_code error;
@@ -81,45 +87,6 @@ struct StoreOutcome {
 
 // display name + 100 spaces + code: the text of one list row.
 [[nodiscard]] textops::Text market_item(std::string_view display_name, std::string_view code);
-
-// Whether `byte` separates the codes of a markets list: the space, and the
-// tab and line ends of a hand-edited file.
-[[nodiscard]] constexpr bool is_code_separator(char byte) {
-  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
-}
-
-// Whether `code` stands in `markets_list` as a whole code (start or a
-// separator before it, end or a separator after it). The empty code never
-// does: "BC" is not in "AB ABC".
-[[nodiscard]] bool is_whole_code_in(std::string_view markets_list, std::string_view code);
-
-// The whole codes of a markets list, for many membership questions: answers
-// as is_whole_code_in does, in constant time for codes without a separator.
-// The codes sit in one compact open-addressed table, so that a question
-// about a list of a hundred thousand codes costs a memory access or two, not
-// a walk through scattered nodes.
-class WholeCodes {
- public:
-  explicit WholeCodes(std::string_view markets_list);
-  [[nodiscard]] bool contains(std::string_view code) const;
-
- private:
-  // A code of the list by where it begins there (it runs to the next
-  // separator; a list comes from a document of at most 2 GiB), with the high
-  // half of its hash.
-  struct Slot {
-    std::uint32_t begin = kFree;
-    std::uint32_t tag = 0;
-  };
-  static constexpr std::uint32_t kFree = UINT32_MAX;
-  [[nodiscard]] std::size_t index_for(std::string_view code, std::uint64_t hash) const;
-  std::string_view list_;
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
-};
-
-// `markets_list` with every whole occurrence of `code` taken out; the
-// separators around each stay. Occurrences inside a longer code are left alone.
-[[nodiscard]] textops::Text remove_whole_code(std::string_view markets_list, std::string_view code);
 
 // Offsets [first, second) of the content of the document's first markets
 // entry, when that entry is complete: the first "<" at a character start after
@@ -136,26 +103,46 @@ class MarketConfig {
   explicit MarketConfig(HostFolder folder) : folder_(std::move(folder)) {}
 
   // Reads the document and sorts its markets into the two lists. A copy of old
-  // bytes that a killed rewrite left behind is put back first.
+  // bytes that a killed rewrite left behind is put back first. When the
+  // document is unusable nothing of an earlier load stays: no markets, the
+  // empty markets list, nothing to store into (only the bytes of a document
+  // with too few sections are kept, as read).
   LoadOutcome load_markets();
+  // load_markets without the rows, for a caller that shows no lists: why the
+  // document is unusable, or nullopt.
+  std::optional<Unusable> load_document();
 
-  // Every market section of the document as last loaded, in document order
-  // (the first section, the terminal's own, is never a market); empty when
-  // the document is unusable.
-  [[nodiscard]] std::vector<Market> markets() const;
+  // Whether the last load gave a usable document.
+  [[nodiscard]] bool usable() const { return usable_; }
+
+  // Calls `visit` with every market section of the document as last loaded,
+  // in document order (the first section, the terminal's own, is never a
+  // market), with its membership in the markets list as it is now; nothing
+  // when the document is unusable. The views last until the next load.
+  void for_each_market(const std::function<void(const Market&)>& visit) const;
 
   // Puts `new_list` into the markets entry and writes the document, unless
   // another program changed the file since this one last read or wrote it
   // (compared byte for byte): then nothing is written and the document is read
   // again. On success market_document and markets_list hold the new state; on
   // any other outcome they stay as they were (or, after `changed`, as read).
-  StoreOutcome store_markets_list(std::string_view new_list);
+  StoreOutcome store_markets_list(const MarketsList& new_list);
+
+  // For a change that writes nothing (a purge after moves that left the list
+  // as it was): whether the file still holds the document as last read or
+  // written, compared byte for byte. `unchanged` when it does; else `changed`
+  // with the document read again, or `write_failed` with why the file could
+  // not be read.
+  StoreOutcome confirm_unchanged();
 
   // The document as text: its bytes up to the first zero byte.
   [[nodiscard]] textops::Text market_document() const;
   // Every byte of the document as last read or written.
   [[nodiscard]] textops::Text document_bytes() const;
-  [[nodiscard]] const textops::Text& markets_list() const { return markets_list_; }
+  [[nodiscard]] const MarketsList& markets_list() const { return markets_list_; }
+  // The bytes as last read, which the views of for_each_market point into;
+  // null when nothing was.
+  [[nodiscard]] std::shared_ptr<const textops::Bytes> bytes() const { return bytes_; }
   [[nodiscard]] const HostFolder& folder() const { return folder_; }
 
  private:
@@ -166,16 +153,25 @@ class MarketConfig {
   // Whether the entry still counts as complete with the content it holds now.
   [[nodiscard]] bool entry_complete() const;
 
+  // Where the content of the complete markets entry stands in the bytes as
+  // read; markets_list_ is what it holds now.
   struct Entry {
-    std::size_t begin, end;  // where its content stands in the bytes as read
-    textops::Text content;
+    std::size_t begin, end;
   };
 
+  // Forgets everything an earlier load gave; allocates nothing, so that it
+  // can follow memory running out.
+  void clear();
+  [[nodiscard]] std::string_view all() const { return bytes_ ? std::string_view(*bytes_) : std::string_view(); }
+  LoadOutcome read_and_sort(bool rows);
+  LoadOutcome load(bool rows);
+
   HostFolder folder_;
-  std::shared_ptr<const textops::Bytes> bytes_ = std::make_shared<const textops::Bytes>();
-  std::size_t text_size_ = 0;  // the first zero byte of the bytes as read
+  bool usable_ = false;
+  std::shared_ptr<const textops::Bytes> bytes_;  // null: nothing read
+  std::size_t text_size_ = 0;                    // the first zero byte of the bytes as read
   std::optional<Entry> entry_;
-  textops::Text markets_list_;
+  MarketsList markets_list_;
   platform::FileStamp stamp_;
 };
 

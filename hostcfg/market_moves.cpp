@@ -1,6 +1,9 @@
 #include "hostcfg/market_moves.h"
 
 #include <algorithm>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "textops/codepage.h"
 
@@ -30,18 +33,6 @@ std::optional<std::string_view> code_of_row(std::string_view row) {
   return pieces[1];
 }
 
-// The clean-up is one pass each: a run of n spaces keeps n/2 rounded up, and
-// only one space goes at either end.
-Text tidy_markets_list(std::string_view edited_list) {
-  Text spaced(edited_list);
-  std::replace_if(spaced.begin(), spaced.end(), is_code_separator, ' ');
-  const Text collapsed = textops::text_replace(spaced, "  ", " ", std::nullopt, std::nullopt, true);
-  Text wrapped = textops::text_join({">", collapsed, "<"});
-  wrapped = textops::text_replace(wrapped, "> ", ">", std::nullopt, std::nullopt, true);
-  wrapped = textops::text_replace(wrapped, " <", "<", std::nullopt, std::nullopt, true);
-  return textops::text_between(wrapped, ">", "<");
-}
-
 bool is_safe_data_folder_name(std::string_view code) {
   // Judged on the decoded name, where every byte below 0x80 is a character of
   // its own: the second byte of a double-byte character is no separator.
@@ -59,15 +50,294 @@ bool is_safe_data_folder_name(std::string_view code) {
   return !is_device_name(*name);
 }
 
-MoveOutcome trim(MarketConfig& config, std::string_view code) {
-  MoveOutcome outcome{config.store_markets_list(tidy_markets_list(remove_whole_code(config.markets_list(), code))),
-                      {}};
-  if (is_safe_data_folder_name(code)) outcome.data_folder = config.folder().path(textops::text_join({kDataPath, code}));
+namespace {
+
+using Kind = MoveRequest::Kind;
+
+// Sets of texts asked about with views, without a copy for each question.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using TextSet = std::unordered_set<Text, TextHash, std::equal_to<>>;
+
+// The codes of a request, each once, in the order first named; and a set of
+// them for the questions asked of every market.
+struct Wanted {
+  explicit Wanted(const std::vector<Text>& codes) {
+    for (const Text& code : codes) {
+      if (set.insert(code).second) order.push_back(code);
+    }
+  }
+  [[nodiscard]] bool has(std::string_view code) const { return set.find(code) != set.end(); }
+  std::vector<Text> order;
+  TextSet set;
+};
+
+Text data_folder(const MarketConfig& config, std::string_view code) {
+  return config.folder().path(textops::text_join({kDataPath, code}));
+}
+
+// The moves `request` makes on `outcome.list`, in order.
+void plan_list(MoveOutcome& outcome, const MoveRequest& request, const Wanted& wanted) {
+  MarketsList& list = outcome.list;
+  auto trim = [&](std::string_view code) {
+    list.remove(code);
+    list.tidy();
+    outcome.moves.push_back({true, Text(code), {}});
+  };
+  auto restore = [&](std::string_view code) {
+    list.append(code);
+    list.tidy();
+    outcome.moves.push_back({false, Text(code), {}});
+  };
+  switch (request.kind) {
+    case Kind::trim:
+      for (const Text& code : wanted.order) {
+        if (list.contains(code)) trim(code);
+      }
+      break;
+    case Kind::restore:
+      for (const Text& code : wanted.order) {
+        if (!list.contains(code)) restore(code);
+      }
+      break;
+    case Kind::ensure: {
+      // The codes as the list held them before the first trim changed it.
+      const MarketsList before = list;
+      before.for_each_code([&](std::string_view code) {
+        if (!wanted.has(code) && list.contains(code)) trim(code);
+      });
+      for (const Text& code : wanted.order) {
+        if (!list.contains(code)) restore(code);
+      }
+      break;
+    }
+  }
+}
+
+// The names of the moves and the codes no section has, in one pass over the
+// document; and, for a purge, the codes whose folders it may purge: those the
+// moves leave trimmed, each once, that name a folder of their own.
+std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOutcome& outcome,
+                                             const MoveRequest& request, const Wanted& wanted) {
+  std::unordered_map<std::string_view, std::string_view> names;
+  for (const Move& move : outcome.moves) names.emplace(move.code, std::string_view());
+  for (const Text& code : wanted.order) names.emplace(code, std::string_view());
+  std::unordered_set<std::string_view> known;
+  const bool purge = request.purge && request.kind != Kind::restore;
+  std::vector<Text> candidates;
+  std::unordered_set<std::string_view> candidate_set;
+  const WholeCodes in_use_after(outcome.list.text());
+  auto consider = [&](std::string_view code) {
+    if (in_use_after.contains(code) || !is_safe_data_folder_name(code)) return;
+    if (candidate_set.insert(code).second) candidates.emplace_back(code);
+  };
+  config.for_each_market([&](const Market& market) {
+    if (const auto found = names.find(market.code); found != names.end() && known.insert(market.code).second)
+      found->second = market.name;
+    if (purge && request.kind == Kind::ensure && !wanted.has(market.code)) consider(market.code);
+  });
+  for (Move& move : outcome.moves) move.name = names[move.code];
+  for (const Text& code : wanted.order) {
+    if (!known.count(code)) outcome.unknown.push_back(code);
+  }
+  if (purge && request.kind == Kind::trim) {
+    for (const Text& code : wanted.order) consider(code);
+  }
+  return candidates;
+}
+
+// One entry of DATA as the file system names it, by its name folded.
+struct Listed {
+  Text name;
+  bool link = false;
+};
+
+// A name as the terminal, a Windows program under Windows or Wine, looks it
+// up: letter case ignored, and the dots and spaces that end it dropped. Names
+// with the same key may name one folder; only that picks the folders to look
+// at.
+Text lookup_key(std::string_view name) {
+  Text key = textops::text_fold_case(name);
+  while (!key.empty() && (key.back() == '.' || key.back() == ' ')) key.pop_back();
+  return key;
+}
+
+// Whether the folder the terminal opens for the market `code` is `own`: the
+// folder of its very name when there is one, else each one DATA lists under
+// the same lookup key (which the terminal would find instead). True, false, or
+// why that cannot be told.
+platform::Result<bool> is_folder_of_market(const MarketConfig& config, std::string_view code,
+                                           const std::unordered_multimap<Text, Listed>& folded,
+                                           const platform::FileId& own) {
+  auto same = [&](std::string_view name) -> platform::Result<bool> {
+    const Text path = data_folder(config, name);
+    const auto entry = platform::file_identity(path, false);
+    if (!entry) return entry.error();
+    if (*entry == own) return true;
+    const auto target = platform::file_identity(path, true);
+    return target && *target == own;
+  };
+  const auto exact = same(code);
+  if (exact || platform::failure_kind(exact.error()) != platform::FailureKind::missing) return exact;
+  const auto [first, last] = folded.equal_range(lookup_key(code));
+  for (auto listed = first; listed != last; ++listed) {
+    const auto found = same(listed->second.name);
+    if (!found && platform::failure_kind(found.error()) != platform::FailureKind::missing) return found;
+    if (found && *found) return true;
+  }
+  return false;
+}
+
+// Plans the purge of each candidate whose folder is there, listing DATA once
+// and asking the file system about a name only where the listing cannot tell:
+// a name that differs from the code in letter case alone names the folder on
+// a file system that ignores letter case, and not on one that does not.
+void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const std::vector<Text>& candidates) {
+  if (candidates.empty()) return;
+  const auto listing = platform::directory_list(config.folder().path("\\DATA"));
+  if (!listing) {
+    if (platform::failure_kind(listing.error()) == platform::FailureKind::missing) return;
+    for (const Text& code : candidates)
+      outcome.purges.push_back({code, data_folder(config, code), listing.error(), {}, std::nullopt});
+    return;
+  }
+  std::unordered_set<std::string_view> exact;
+  std::unordered_multimap<Text, Listed> folded;
+  for (const platform::DirectoryEntry& entry : *listing) {
+    exact.insert(entry.name);
+    folded.emplace(lookup_key(entry.name), Listed{entry.name, entry.link});
+  }
+  for (const Text& code : candidates) {
+    DataPurge purge{code, data_folder(config, code), {}, {}, std::nullopt};
+    if (!exact.count(code)) {
+      if (!folded.count(lookup_key(code))) continue;
+      const auto present = platform::file_present(purge.folder);
+      if (present && !*present) continue;
+      if (!present) purge.refused = present.error();
+    }
+    outcome.purges.push_back(std::move(purge));
+  }
+  if (outcome.purges.empty()) return;
+
+  // The markets in use whose folders could be one of those to purge: a name
+  // with the same lookup key, or one DATA lists as a link, which may lead
+  // anywhere.
+  std::unordered_map<Text, std::vector<std::size_t>> purges_by_fold;
+  for (std::size_t i = 0; i < outcome.purges.size(); ++i)
+    purges_by_fold[lookup_key(outcome.purges[i].code)].push_back(i);
+  std::vector<std::vector<Text>> suspects(outcome.purges.size());
+  outcome.list.for_each_code([&](std::string_view in_use) {
+    const Text fold = lookup_key(in_use);
+    const auto [first, last] = folded.equal_range(fold);
+    const bool link = std::any_of(first, last, [](const auto& entry) { return entry.second.link; });
+    if (link) {
+      for (auto& of_purge : suspects) of_purge.emplace_back(in_use);
+    } else if (const auto same = purges_by_fold.find(fold); same != purges_by_fold.end()) {
+      for (const std::size_t i : same->second) suspects[i].emplace_back(in_use);
+    }
+  });
+  for (std::size_t i = 0; i < outcome.purges.size(); ++i) {
+    DataPurge& purge = outcome.purges[i];
+    if (purge.refused || suspects[i].empty()) continue;
+    // The entry itself, not what it leads to: a link purged is only the link
+    // gone, which matters only when it is the entry of a market in use.
+    const auto own = platform::file_identity(purge.folder, false);
+    if (!own) {
+      if (platform::failure_kind(own.error()) != platform::FailureKind::missing) purge.refused = own.error();
+      continue;
+    }
+    for (const Text& in_use : suspects[i]) {
+      const auto found = is_folder_of_market(config, in_use, folded, *own);
+      if (found && !*found) continue;
+      // A folder of a market in use, or one of which that cannot be told.
+      purge.refused = found ? std::error_code(platform::file_errc::in_use_folder) : found.error();
+      if (found) purge.in_use_code = in_use;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request) {
+  MoveOutcome outcome;
+  try {
+    outcome.list = config.markets_list();
+    outcome.document = config.bytes();
+    const Wanted wanted(request.codes);
+    plan_list(outcome, request, wanted);
+    find_data_folders(config, outcome, name_moves_and_find_purges(config, outcome, request, wanted));
+  } catch (const std::bad_alloc&) {
+    outcome = MoveOutcome{};
+    outcome.store =
+        StoreOutcome{StoreOutcome::Status::no_memory, std::make_error_code(std::errc::not_enough_memory), std::nullopt};
+  }
   return outcome;
 }
 
-MoveOutcome restore(MarketConfig& config, std::string_view code) {
-  return {config.store_markets_list(tidy_markets_list(textops::text_join({config.markets_list(), " ", code}))), {}};
+void carry_out(MarketConfig& config, MoveOutcome& outcome) {
+  using Status = StoreOutcome::Status;
+  if (!outcome.store) {
+    try {
+      if (outcome.list != config.markets_list()) {
+        outcome.store = config.store_markets_list(outcome.list);
+      } else if (!outcome.purges.empty()) {
+        outcome.store = config.confirm_unchanged();
+      } else {
+        outcome.store = StoreOutcome{Status::unchanged, {}, std::nullopt};
+      }
+    } catch (const std::bad_alloc&) {
+      outcome.store = StoreOutcome{Status::no_memory, std::make_error_code(std::errc::not_enough_memory), std::nullopt};
+    }
+  }
+  if (outcome.store->status != Status::written && outcome.store->status != Status::unchanged) outcome.purges.clear();
+}
+
+void purge_data_folder(DataPurge& purge, const platform::RemoveProgress& progress, std::stop_token stop) {
+  platform::RemoveOutcome removal;
+  if (purge.refused) {
+    removal.existed = true;
+    removal.left = 1;
+    removal.first_left = purge.folder;
+    removal.first_reason = purge.refused;
+  } else {
+    removal = platform::directory_remove(purge.folder, progress, std::move(stop));
+    // A folder that could not be looked at is no folder that was not there:
+    // it stays, and says why.
+    if (!removal.existed && platform::failure_kind(removal.first_reason) != platform::FailureKind::missing &&
+        removal.left == 0) {
+      removal.left = 1;
+      removal.first_left = purge.folder;
+    }
+  }
+  purge.removal = std::move(removal);
+}
+
+void for_each_listed_market(const MarketConfig& config, const std::function<void(const ListedMarket&)>& visit) {
+  if (!config.usable()) return;
+  // DATA's folders by name, and by name folded for a file system that ignores
+  // letter case: only those are measured.
+  std::unordered_set<std::string_view> exact;
+  TextSet folded;
+  const auto listing = platform::directory_list(config.folder().path("\\DATA"));
+  if (listing) {
+    for (const platform::DirectoryEntry& entry : *listing) {
+      if (!entry.folder) continue;
+      exact.insert(entry.name);
+      folded.insert(textops::text_fold_case(entry.name));
+    }
+  }
+  config.for_each_market([&](const Market& market) {
+    ListedMarket listed{market.code, market.name, market.in_use, market.hidden, std::nullopt};
+    // A code that names no folder of its own has no data folder to measure.
+    if (is_safe_data_folder_name(market.code) &&
+        (exact.count(market.code) || folded.count(textops::text_fold_case(market.code)))) {
+      if (auto size = platform::directory_size(data_folder(config, market.code))) listed.data_bytes = size->bytes;
+    }
+    visit(listed);
+  });
 }
 
 }  // namespace hostcfg

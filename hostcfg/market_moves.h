@@ -1,13 +1,34 @@
-// Moving a market between the two lists, without any window: a trim takes its
-// code out of the markets list, a restore adds it, and the document is written
-// at once. The purge of a trimmed market's data folder is the caller's to do,
-// when and on which thread it likes, with the folder the outcome names.
+// The use cases, one set for the window and the command line: plan a trim, a
+// restore or an ensure over a set of codes, with or without the purge of the
+// data folders of the markets it leaves trimmed; carry the plan out, which
+// writes the document at once; then run each purge where the caller likes (the
+// window on its worker thread, the command line inline) with purge_data_folder.
+// One outcome says what was trimmed, restored, written and purged, and how.
+// And the listing of every market with the size of its data.
+//
+// The purge guards the markets in use: a data folder is purged only when its
+// market is left trimmed, its code names a folder of its own, the folder is
+// there, and it is not the folder of a market in use under another name. The
+// terminal is a Windows program (under Windows or Wine): it takes DATA\sh and
+// DATA\SH. for DATA\SH wherever no folder has the very name, and a market in
+// use may reach a folder through a link. Names only pick the folders to look
+// at: the objects the file system gives for them decide, and a folder of a
+// market in use that has no folder of its very name is the one the terminal
+// would find.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "hostcfg/market_document.h"
+#include "hostcfg/markets_list.h"
+#include "platform/files.h"
 #include "textops/text.h"
 
 namespace hostcfg {
@@ -16,28 +37,99 @@ namespace hostcfg {
 // spaces, when it has exactly two pieces; nullopt for any other row.
 [[nodiscard]] std::optional<std::string_view> code_of_row(std::string_view row);
 
-// An edited markets list made tidy, exactly as this tool has always written
-// it: every tab and line end becomes a space, then one pass halves each run of
-// spaces (n spaces keep n/2, rounded up) and one space goes at either end.
-[[nodiscard]] textops::Text tidy_markets_list(std::string_view edited_list);
-
 // Whether `code` may name a folder to purge under DATA: a single plain name of
 // valid code page 936 text that no platform resolves to DATA itself, to a
 // parent, to another folder or to a device.
 [[nodiscard]] bool is_safe_data_folder_name(std::string_view code);
 
-struct MoveOutcome {
-  StoreOutcome store;
-  // For a trim: DATA\<code> under the host folder, to purge when the user
-  // asked for it and the store was written; empty when the code names no
-  // folder of its own.
-  textops::Text data_folder;
+// What to change: the codes are code page 936 text, and a code named twice
+// counts once. A trim takes a code out of the markets list with every whole
+// occurrence and tidies the list; a restore appends it and tidies the list;
+// each move is made on the list the moves before it left, as the window makes
+// them one after another.
+struct MoveRequest {
+  enum class Kind {
+    trim,     // each code in use is trimmed
+    restore,  // each code not in use is restored
+    ensure,   // afterwards exactly these codes are in use: every other code is trimmed, each one missing restored
+  };
+  Kind kind = Kind::trim;
+  std::vector<textops::Text> codes;
+  // Trim and ensure: purge the data folders of the markets that end up
+  // trimmed (a trim: the codes named; an ensure: every market of the
+  // document but those named).
+  bool purge = false;
 };
 
-// Takes every whole occurrence of `code` out of the markets list and writes
-// the document.
-[[nodiscard]] MoveOutcome trim(MarketConfig& config, std::string_view code);
-// Appends `code` to the markets list and writes the document.
-[[nodiscard]] MoveOutcome restore(MarketConfig& config, std::string_view code);
+// One market moved from one list to the other.
+struct Move {
+  bool trim = true;  // else a restore
+  textops::Text code;
+  std::string_view name;  // its display name in the document as read; empty when no section has the code
+};
+
+// The purge of one market's data folder.
+struct DataPurge {
+  textops::Text code;
+  textops::Text folder;  // DATA\<code> under the host folder
+  // Why it is not to be done at all, known from the plan: in_use_folder
+  // (`in_use_code` is the market in use whose folder it is), or why DATA or
+  // the folder could not be looked at (never taken for an absence).
+  std::error_code refused;
+  textops::Text in_use_code;
+  // What purge_data_folder did; a refused or failed purge leaves at least one
+  // entry, the first of them named with its reason.
+  std::optional<platform::RemoveOutcome> removal;
+
+  // Whether it was carried out and left nothing.
+  [[nodiscard]] bool complete() const { return removal && removal->left == 0; }
+};
+
+struct MoveOutcome {
+  std::vector<Move> moves;                         // in the order they are made
+  std::vector<textops::Text> unknown;              // codes named that no market section of the document has
+  std::vector<DataPurge> purges;                   // the data folders to purge, each once
+  MarketsList list;                                // the markets list after the moves
+  std::shared_ptr<const textops::Bytes> document;  // what the moves' names point into
+  // nullopt while only planned; else what became of the document. The purges
+  // may run after `written` and `unchanged` only; after any other status there
+  // are none.
+  std::optional<StoreOutcome> store;
+
+  [[nodiscard]] bool changes_anything() const { return !moves.empty() || !purges.empty(); }
+};
+
+// The moves and purges `request` makes on the document `config` holds,
+// without changing anything. A purge that will be refused is planned with its
+// reason. Memory running out gives no moves and the store no_memory.
+[[nodiscard]] MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request);
+
+// Writes the planned list into the document (StoreOutcome), unless it is the
+// list the document holds already: then `unchanged` when the file still holds
+// the document (looked at only when a purge is planned, so that a folder is
+// never purged on the strength of a document another program has changed
+// since). The purges stay in `outcome` to be run after `written` and
+// `unchanged`; they are dropped after any other outcome.
+void carry_out(MarketConfig& config, MoveOutcome& outcome);
+
+// Removes the folder of `purge` (the refused one not at all) and records what
+// it did in purge.removal. `progress` and `stop` as directory_remove takes
+// them. Any thread.
+void purge_data_folder(DataPurge& purge, const platform::RemoveProgress& progress = {}, std::stop_token stop = {});
+
+// One market of the listing.
+struct ListedMarket {
+  std::string_view code;
+  std::string_view name;
+  bool in_use = false;
+  bool hidden = false;
+  std::optional<std::uint64_t>
+      data_bytes;  // the size of the files in DATA\<code>; nullopt when there is no such folder
+};
+
+// Every market of the document `config` holds, in document order, with the
+// size of its data folder: DATA is listed once, and only the folders there
+// are measured. Nothing when the document is unusable.
+void for_each_listed_market(const MarketConfig& config, const std::function<void(const ListedMarket&)>& visit);
 
 }  // namespace hostcfg

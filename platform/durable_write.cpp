@@ -5,6 +5,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <random>
 #include <thread>
 
@@ -24,7 +25,9 @@ constexpr std::string_view kBackupMagic = "TARNWICK-BACKUP 2\n";
 constexpr std::string_view kOurMagic = "TARNWICK-BACKUP ";
 constexpr std::uint64_t kLargestDocument = INT32_MAX;
 constexpr std::uint64_t kLargestHeader = 64 * 1024;
-constexpr std::size_t kCompareChunk = 1 << 20;
+// On the stack: a comparison allocates nothing, so that it cannot run out of
+// memory after the point where a write has taken effect.
+constexpr std::size_t kCompareChunk = 64 * 1024;
 // A stamp whose change time lies this close to when it was taken may be
 // shared by a later write on a file system with a coarse clock (FAT's is two
 // seconds).
@@ -119,13 +122,13 @@ Result<bool> holds_bytes(const Handle& file, std::span<const std::string_view> p
   auto info = sys::info_of(file);
   if (!info) return info.error();
   if (info->stamp.size != detail::size_of(pieces)) return false;
-  std::vector<char> chunk(std::min<std::uint64_t>(kCompareChunk, std::max<std::uint64_t>(info->stamp.size, 1)));
+  char chunk[kCompareChunk];
   PieceCursor expected(pieces);
   for (std::uint64_t at = 0; at < info->stamp.size;) {
     auto n = sys::read_at(file, at, chunk);
     if (!n) return n.error();
     if (*n == 0) return false;  // shorter by now
-    if (!expected.next_are(std::string_view(chunk.data(), *n))) return false;
+    if (!expected.next_are(std::string_view(chunk, *n))) return false;
     at += *n;
   }
   return true;
@@ -341,7 +344,7 @@ Result<bool> torn_between(const Handle& file, std::string_view old_bytes, std::s
   const std::uint64_t size = info->stamp.size;
   if (size < std::min(old_bytes.size(), new_bytes.size()) || size > std::max(old_bytes.size(), new_bytes.size()))
     return false;
-  std::vector<char> chunk(kCompareChunk);
+  char chunk[kCompareChunk];
   for (std::uint64_t at = 0; at < size;) {
     auto n = sys::read_at(file, at, chunk);
     if (!n) return n.error();
@@ -511,11 +514,17 @@ WriteResult give_back_theirs(const Job& job) {
   if (!job.held || !job.held->file.valid() || !job.expected) return {};
   auto same = holds_bytes(job.held->file, job.expected->pieces);
   if (!same || *same) return {};
-  auto theirs = whole(job.held->file);
-  if (!theirs) return failed(Step::replace, make_error_code(file_errc::changed));
-  const std::string_view pieces[] = {*theirs};
-  bool in_place = false;
-  (void)by_rename(Job{job.target, job.held, pieces, nullptr, nullptr}, in_place);
+  try {
+    auto theirs = whole(job.held->file);
+    if (theirs) {
+      const std::string_view pieces[] = {*theirs};
+      bool in_place = false;
+      (void)by_rename(Job{job.target, job.held, pieces, nullptr, nullptr}, in_place);
+    }
+  } catch (const std::bad_alloc&) {
+    // Their bytes could not be given back; the write is still told as not
+    // done, which is the truth as far as the user's move goes.
+  }
   return failed(Step::replace, make_error_code(file_errc::changed));
 }
 
@@ -637,8 +646,10 @@ Result<std::string> testing::backup_bytes(std::string_view host_path, std::strin
   return bytes;
 }
 
-WriteResult file_write_all(std::string_view path, std::span<const std::string_view> pieces,
-                           const ExpectedContent* expected, FileStamp* written, LockWait wait) {
+namespace {
+
+WriteResult write_durably(std::string_view path, std::span<const std::string_view> pieces,
+                          const ExpectedContent* expected, FileStamp* written, LockWait wait) {
   if (detail::size_of(pieces) > kLargestDocument) return failed(Step::write, make_error_code(file_errc::too_large));
   auto target = sys::locate(path);
   if (!target) return failed(Step::open, target.error());
@@ -678,7 +689,7 @@ WriteResult file_write_all(std::string_view path, std::span<const std::string_vi
   return !second.ok() && !first.ok() ? first : second;
 }
 
-Result<Recovery> file_recover(std::string_view path, LockWait wait) {
+Result<Recovery> recover(std::string_view path, LockWait wait) {
   auto target = sys::locate(path);
   if (!target) return target.error();
   auto held = lock(*target, sys::Purpose::lock, sys::LockMode::exclusive, wait);
@@ -686,7 +697,7 @@ Result<Recovery> file_recover(std::string_view path, LockWait wait) {
   return recover_locked(*target, *held);
 }
 
-Result<GuardedRead> file_read_guarded(std::string_view path, LockWait wait, Step* failed_step) {
+Result<GuardedRead> read_guarded(std::string_view path, LockWait wait, Step* failed_step) {
   auto fail = [&](Step step, std::error_code error) -> Result<GuardedRead> {
     if (failed_step) *failed_step = step;
     return error;
@@ -716,6 +727,36 @@ Result<GuardedRead> file_read_guarded(std::string_view path, LockWait wait, Step
   if (!bytes) return fail(Step::open, bytes.error());
   read.bytes = *std::move(bytes);
   return read;
+}
+
+}  // namespace
+
+// Nothing in the three below allocates once a write has taken effect: memory
+// that runs out before is told as such, with nothing changed.
+WriteResult file_write_all(std::string_view path, std::span<const std::string_view> pieces,
+                           const ExpectedContent* expected, FileStamp* written, LockWait wait) {
+  try {
+    return write_durably(path, pieces, expected, written, wait);
+  } catch (const std::bad_alloc&) {
+    return failed(Step::write, std::make_error_code(std::errc::not_enough_memory));
+  }
+}
+
+Result<Recovery> file_recover(std::string_view path, LockWait wait) {
+  try {
+    return recover(path, wait);
+  } catch (const std::bad_alloc&) {
+    return std::make_error_code(std::errc::not_enough_memory);
+  }
+}
+
+Result<GuardedRead> file_read_guarded(std::string_view path, LockWait wait, Step* failed_step) {
+  try {
+    return read_guarded(path, wait, failed_step);
+  } catch (const std::bad_alloc&) {
+    if (failed_step) *failed_step = Step::open;
+    return std::make_error_code(std::errc::not_enough_memory);
+  }
 }
 
 }  // namespace platform

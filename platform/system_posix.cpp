@@ -196,22 +196,31 @@ Result<std::size_t> read_at(const Handle& file, std::uint64_t offset, std::span<
 }
 
 std::error_code write_at(const Handle& file, std::uint64_t offset, std::span<const std::string_view> pieces) {
-  std::vector<iovec> iov;
+  // A few pieces at a time, on the stack: a write allocates nothing, so that
+  // putting old bytes back after a failure cannot run out of memory.
+  constexpr std::size_t kBatch = 16;
+  while (pieces.size() > kBatch) {
+    if (auto error = write_at(file, offset, pieces.first(kBatch))) return error;
+    offset += detail::size_of(pieces.first(kBatch));
+    pieces = pieces.subspan(kBatch);
+  }
+  iovec iov[kBatch];
+  std::size_t used = 0;
   for (std::string_view p : pieces) {
-    if (!p.empty()) iov.push_back({const_cast<char*>(p.data()), p.size()});
+    if (!p.empty()) iov[used++] = {const_cast<char*>(p.data()), p.size()};
   }
   std::size_t first = 0;
   // pwritev may write less than asked; the rest follows.
-  while (first < iov.size()) {
-    const int count = static_cast<int>(std::min<std::size_t>(iov.size() - first, IOV_MAX));
-    const ssize_t n = ::pwritev(fd(file), iov.data() + first, count, static_cast<off_t>(offset));
+  while (first < used) {
+    const int count = static_cast<int>(used - first);
+    const ssize_t n = ::pwritev(fd(file), iov + first, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return last_error();
     if (n == 0) return error_of(EIO);
     offset += static_cast<std::uint64_t>(n);
     auto left = static_cast<std::size_t>(n);
-    while (first < iov.size() && left >= iov[first].iov_len) left -= iov[first++].iov_len;
-    if (first < iov.size()) {
+    while (first < used && left >= iov[first].iov_len) left -= iov[first++].iov_len;
+    if (first < used) {
       iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + left;
       iov[first].iov_len -= left;
     }

@@ -19,4 +19,10 @@ namespace textops {
 // rule) shows as U+FFFD instead of failing the whole text.
 [[nodiscard]] std::string cp936_to_utf8_for_display(std::string_view cp936);
 
+// For naming in a message a UTF-8 text that may not convert: like
+// utf8_to_cp936, but each character that code page 936 cannot write shows as
+// <U+XXXX>, and each byte that begins no UTF-8 character as <0xHH>:
+// "SH\xF0\x9F\x98\x80" gives "SH<U+1F600>".
+[[nodiscard]] std::string utf8_to_cp936_for_display(std::string_view utf8);
+
 }  // namespace textops

@@ -171,6 +171,48 @@ Text text_between(std::string_view text, std::string_view left, std::string_view
   return Text(text_between_view(text, left, right));
 }
 
+namespace {
+
+// The upper-case second byte of a lower-case double-byte letter, or the byte
+// itself: each row holds its lower-case letters at a fixed distance after the
+// upper-case ones.
+unsigned char upper_second(unsigned char lead, unsigned char second) {
+  auto shifted = [&](unsigned char first_lower, unsigned char last_lower, int to_upper) {
+    return second >= first_lower && second <= last_lower ? static_cast<unsigned char>(second + to_upper) : second;
+  };
+  switch (lead) {
+    case 0xA2:
+      return shifted(0xA1, 0xAA, 0x50);  // ⅰ-ⅹ A2A1-A2AA; Ⅰ-Ⅹ A2F1-A2FA
+    case 0xA3:
+      return shifted(0xE1, 0xFA, -0x20);  // ａ-ｚ A3E1-A3FA; Ａ-Ｚ A3C1-A3DA
+    case 0xA6:
+      return shifted(0xC1, 0xD8, -0x20);  // α-ω A6C1-A6D8; Α-Ω A6A1-A6B8
+    case 0xA7:
+      return shifted(0xD1, 0xF1, -0x30);  // а-я A7D1-A7F1; А-Я A7A1-A7C1
+    default:
+      return second;
+  }
+}
+
+}  // namespace
+
+Text text_fold_case(std::string_view text) {
+  Text out(text);
+  for (std::size_t i = 0; i < out.size(); i += char_width(out, i)) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if (byte >= 'a' && byte <= 'z') {
+      out[i] = static_cast<char>(byte - 'a' + 'A');
+    } else if (char_width(out, i) == 2) {
+      out[i + 1] = static_cast<char>(upper_second(byte, static_cast<unsigned char>(out[i + 1])));
+    }
+  }
+  return out;
+}
+
+bool text_equal_ignoring_case(std::string_view first, std::string_view second) {
+  return first.size() == second.size() && text_fold_case(first) == text_fold_case(second);
+}
+
 Text bytes_to_text(std::string_view bytes) {
   const void* zero = std::memchr(bytes.data(), 0, bytes.size());
   if (!zero) return Text(bytes);

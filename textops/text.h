@@ -89,6 +89,18 @@ using TextList = std::vector<Text>;
 // The same bytes as text_between, as a view into `text`.
 [[nodiscard]] std::string_view text_between_view(std::string_view text, std::string_view left, std::string_view right);
 
+// `text` with every lower-case letter in upper case, for comparing names the
+// way a file system that ignores letter case compares them: the ASCII letters
+// and the cased letters code page 936 holds in both cases, the full-width
+// Latin letters, Greek, Cyrillic and the Roman numerals one to ten (each pair
+// at a fixed distance in its row). Characters are taken under the double-byte
+// rule above, so a second byte is never taken for an ASCII letter; every other
+// byte stays. text_fold_case("sh\xA3\xE1") == "SH\xA3\xC1" (ａ becomes Ａ).
+[[nodiscard]] Text text_fold_case(std::string_view text);
+
+// Whether the two texts are equal once folded by text_fold_case.
+[[nodiscard]] bool text_equal_ignoring_case(std::string_view first, std::string_view second);
+
 // The bytes of `bytes` up to its first zero byte.
 [[nodiscard]] Text bytes_to_text(std::string_view bytes);
 // The same, reusing the buffer of a whole file read into memory (only for a

@@ -1,25 +1,24 @@
 // Tarnwick on Qt: the window, or the administrators' command line when the
 // arguments name a command.
 #include <dlfcn.h>
-#include <signal.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "app/cli.h"
-#include "app/messages.h"
 #include "app/qt/qt_window.h"
+#include "cli/cli.h"
+#include "hostcfg/host_folder.h"
+#include "messages/messages.h"
 #include "textops/codepage.h"
-#include "platform/files.h"
 
 namespace {
 
@@ -62,9 +61,7 @@ bool display_available() {
   return set("DISPLAY") && x_server_reachable();
 }
 
-void say(std::FILE* to, std::string_view cp936) {
-  std::fprintf(to, "%s\n", textops::cp936_to_utf8_for_display(cp936).c_str());
-}
+void say(std::string_view cp936) { cli::system_console().err(cp936); }
 
 // Whether the program was installed by its package, away from any terminal's
 // folder: then it asks for one when it is given none.
@@ -74,86 +71,63 @@ bool installed() {
   return n > 0 && std::string_view(exe, static_cast<std::size_t>(n)).starts_with("/usr/");
 }
 
-bool holds_market_document(const textops::Text& folder) {
-  return platform::file_present(textops::text_join({folder, "\\cfg\\system\\simpleconfig\\Market.xml"}))
-      .value_or(false);
-}
-
-// The console of a terminal emulator: UTF-8.
-class Terminal : public app::cli::Console {
- public:
-  void out(std::string_view line) override { say(stdout, line); }
-  void err(std::string_view line) override { say(stderr, line); }
-};
-
-// Runs the command line; Ctrl+C (or a TERM signal) ends a purge early and
-// cleanly instead of killing the program in the middle of a write.
-int command_line(const app::cli::Arguments& arguments) {
-  sigset_t stopping;
-  sigemptyset(&stopping);
-  sigaddset(&stopping, SIGINT);
-  sigaddset(&stopping, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
-  std::stop_source stop;
-  std::thread([stopping, stop]() mutable {
-    int received = 0;
-    sigwait(&stopping, &received);
-    stop.request_stop();
-  }).detach();
-  Terminal terminal;
-  return app::cli::run(arguments, platform::program_directory(), terminal, stop.get_token());
+int window(char** argv, const cli::Arguments& arguments) {
+  auto folder = hostcfg::terminal_folder(arguments.folder);
+  if (!folder) {
+    say(messages::cli::no_such_folder(arguments.folder.value_or(""), folder.error()));
+    return cli::kUsage;
+  }
+  if (!display_available()) {
+    say(messages::no_display());
+    return -1;
+  }
+  int qt_argc = 1;
+  QApplication application(qt_argc, argv);
+  if (!arguments.folder && installed() && !hostcfg::holds_market_document(hostcfg::HostFolder(*folder))) {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        nullptr, QString::fromStdString(textops::cp936_to_utf8_for_display(messages::choose_terminal_folder())),
+        QDir::homePath());
+    if (chosen.isEmpty()) return 0;
+    folder = hostcfg::terminal_folder(chosen.toStdString());
+    if (!folder) {
+      say(messages::cli::no_such_folder(chosen.toStdString(), folder.error()));
+      return cli::kUsage;
+    }
+  }
+  try {
+    app::qt::QtMainWindow window(*std::move(folder));
+    window.fill();
+    window.show_centred();
+    return application.exec();
+  } catch (const std::bad_alloc&) {
+    say(messages::cli::no_memory());
+    QMessageBox::critical(nullptr, "Tarnwick",
+                          QString::fromStdString(textops::cp936_to_utf8_for_display(messages::document_too_large())));
+    return cli::kUnusable;
+  } catch (const std::exception&) {
+    say(messages::window_not_created());
+    QMessageBox::critical(nullptr, "Tarnwick",
+                          QString::fromStdString(textops::cp936_to_utf8_for_display(messages::window_not_created())));
+    return -1;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  auto parsed = app::cli::parse(args);
-  if (const auto* error = std::get_if<textops::Text>(&parsed)) {
-    say(stderr, *error);
-    return app::cli::kUsage;
-  }
-  const auto& arguments = std::get<app::cli::Arguments>(parsed);
-  if (app::cli::wants_command_line(arguments)) return command_line(arguments);
-
-  textops::Text folder = platform::program_directory();
-  if (arguments.folder) {
-    auto given = platform::host_folder_of_argument(*arguments.folder);
-    if (!given) {
-      say(stderr, app::messages::cli::no_such_folder(textops::utf8_to_cp936(*arguments.folder).value_or(""),
-                                                     given.error()));
-      return app::cli::kUsage;
-    }
-    folder = *given;
-  }
-  if (!display_available()) {
-    say(stderr, app::messages::no_display());
-    return -1;
-  }
-  int qt_argc = 1;
-  QApplication application(qt_argc, argv);
-  if (!arguments.folder && installed() && !holds_market_document(folder)) {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        nullptr, QString::fromStdString(textops::cp936_to_utf8_for_display(app::messages::choose_terminal_folder())),
-        QDir::homePath());
-    if (chosen.isEmpty()) return 0;
-    auto given = platform::host_folder_of_argument(chosen.toStdString());
-    if (!given) {
-      say(stderr, app::messages::cli::no_such_folder(textops::utf8_to_cp936(chosen.toStdString()).value_or(""),
-                                                     given.error()));
-      return app::cli::kUsage;
-    }
-    folder = *given;
-  }
   try {
-    app::qt::QtMainWindow window(std::move(folder));
-    window.fill();
-    window.show_centred();
-    return application.exec();
-  } catch (const std::exception&) {
-    say(stderr, app::messages::window_not_created());
-    QMessageBox::critical(nullptr, "Tarnwick",
-                          QString::fromStdString(textops::cp936_to_utf8_for_display(app::messages::window_not_created())));
-    return -1;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = cli::parse(args);
+    if (const auto* error = std::get_if<textops::Text>(&parsed)) {
+      say(*error);
+      return cli::kUsage;
+    }
+    const auto& arguments = std::get<cli::Arguments>(parsed);
+    if (cli::wants_command_line(arguments)) return cli::run_on_system_console(arguments);
+    return window(argv, arguments);
+  } catch (const std::bad_alloc&) {
+    // Whatever ran out of memory, the document is written whole or not at all.
+    say(messages::cli::no_memory());
+    return cli::kUnusable;
   }
 }

@@ -23,20 +23,17 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "textops/codepage.h"
 
 namespace app::qt {
-
-using hostcfg::CheckBox;
-using hostcfg::ListBox;
 
 namespace {
 
 QString display(std::string_view cp936) { return QString::fromStdString(textops::cp936_to_utf8_for_display(cp936)); }
 
-std::size_t slot(ListBox list) { return list == hostcfg::kInUseList ? 0 : 1; }
-std::size_t slot(CheckBox box) { return box == hostcfg::kPurgeBox ? 0 : 1; }
+std::size_t slot(ListBox list) { return list == kInUseList ? 0 : 1; }
+std::size_t slot(CheckBox box) { return box == kPurgeBox ? 0 : 1; }
 
 }  // namespace
 
@@ -384,7 +381,11 @@ void QtMainWindow::build_controls() {
         const CheckBox which = *control.check_box;
         // clicked is emitted for the user's toggles only, after the new state
         // is shown; setChecked never emits it.
-        connect(box, &QCheckBox::clicked, this, [this, which] { logic_.on_check_box_clicked(which); });
+        connect(box, &QCheckBox::clicked, this, [this, box, which] {
+          // A box shown partly checked has just become checked: two states again.
+          box->setTristate(false);
+          logic_.on_check_box_clicked(which);
+        });
         check_boxes_[slot(which)] = box;
         widget = box;
         break;
@@ -504,8 +505,13 @@ void QtMainWindow::closeEvent(QCloseEvent* event) {
 QListView* QtMainWindow::list(ListBox which) const { return lists_[slot(which)]; }
 QCheckBox* QtMainWindow::check_box(CheckBox which) const { return check_boxes_[slot(which)]; }
 
-bool QtMainWindow::is_checked(CheckBox which) { return check_box(which)->isChecked(); }
-void QtMainWindow::set_checked(CheckBox which, bool checked) { check_box(which)->setChecked(checked); }
+bool QtMainWindow::is_checked(CheckBox which) { return check_box(which)->checkState() == Qt::Checked; }
+void QtMainWindow::set_checked(CheckBox which, bool checked) {
+  check_box(which)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  check_box(which)->setTristate(false);
+}
+// Qt makes the box three-state for this; its next click goes on to checked.
+void QtMainWindow::show_unknown(CheckBox which) { check_box(which)->setCheckState(Qt::PartiallyChecked); }
 void QtMainWindow::set_caption(std::string_view caption) { setWindowTitle(display(caption)); }
 
 void QtMainWindow::set_busy(Busy busy) {

@@ -30,11 +30,11 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   void show_centred();
 
   [[nodiscard]] MainWindow& logic() { return logic_; }
-  [[nodiscard]] WindowControls& controls() { return logic_.controls(); }
 
-  bool is_checked(hostcfg::CheckBox box) override;
-  void set_checked(hostcfg::CheckBox box, bool checked) override;
+  bool is_checked(CheckBox box) override;
+  void set_checked(CheckBox box, bool checked) override;
   void set_caption(std::string_view caption) override;
+  void show_unknown(CheckBox box) override;
   void set_busy(Busy busy) override;
   void repaint_lists() override;
   void post(std::function<void()> work) override;
@@ -42,21 +42,21 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   bool apply_theme() override;
   void close_window() override;
 
-  void rows_changing(hostcfg::ListBox list, MarketLists::Change change) override;
-  void rows_changed(hostcfg::ListBox list, MarketLists::Change change) override;
-  void selection_set(hostcfg::ListBox list, std::int32_t row) override;
+  void rows_changing(ListBox list, MarketLists::Change change) override;
+  void rows_changed(ListBox list, MarketLists::Change change) override;
+  void selection_set(ListBox list, std::int32_t row) override;
 
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QListView* list(hostcfg::ListBox which) const;
-  QCheckBox* check_box(hostcfg::CheckBox which) const;
+  QListView* list(ListBox which) const;
+  QCheckBox* check_box(CheckBox which) const;
   void build_controls();
   void move_centred();
   void fit_outer_size();
-  void show_selection(hostcfg::ListBox which);
+  void show_selection(ListBox which);
 
   std::array<std::unique_ptr<RowsModel>, 2> models_;
   std::unique_ptr<InputDropper> dropper_;

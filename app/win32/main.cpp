@@ -5,15 +5,15 @@
 
 #include <stdlib.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
-#include "app/cli.h"
-#include "app/messages.h"
 #include "app/version.h"
 #include "app/win32/win32_window.h"
-#include "textops/codepage.h"
-#include "platform/files.h"
+#include "cli/cli.h"
+#include "hostcfg/host_folder.h"
+#include "messages/messages.h"
 #include "textops/wide.h"
 
 namespace {
@@ -30,42 +30,46 @@ std::string utf8_of(const wchar_t* wide) {
   return out;
 }
 
-}  // namespace
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int open_window(HINSTANCE instance) {
   std::vector<std::string> args;
   for (int i = 1; i < __argc; ++i) args.push_back(utf8_of(__wargv[i]));
-  auto parsed = app::cli::parse(args);
+  auto parsed = cli::parse(args);
   if (const auto* error = std::get_if<textops::Text>(&parsed)) {
     tell(*error, MB_ICONERROR);
-    return app::cli::kUsage;
+    return cli::kUsage;
   }
-  const auto& arguments = std::get<app::cli::Arguments>(parsed);
+  const auto& arguments = std::get<cli::Arguments>(parsed);
   if (arguments.version) {
     tell("Tarnwick " TARNWICK_VERSION, MB_ICONINFORMATION);
-    return app::cli::kDone;
+    return cli::kDone;
   }
-  if (app::cli::wants_command_line(arguments)) {
-    tell(app::messages::cli::use_the_console_program(), MB_ICONINFORMATION);
-    return arguments.help ? app::cli::kDone : app::cli::kUsage;
+  if (cli::wants_command_line(arguments)) {
+    tell(messages::cli::use_the_console_program(), MB_ICONINFORMATION);
+    return arguments.help ? cli::kDone : cli::kUsage;
   }
-  textops::Text folder = platform::program_directory();
-  if (arguments.folder) {
-    auto given = platform::host_folder_of_argument(*arguments.folder);
-    if (!given) {
-      tell(app::messages::cli::no_such_folder(textops::utf8_to_cp936(*arguments.folder).value_or(*arguments.folder),
-                                              given.error()),
-           MB_ICONERROR);
-      return app::cli::kUsage;
-    }
-    folder = *given;
+  auto folder = hostcfg::terminal_folder(arguments.folder);
+  if (!folder) {
+    tell(messages::cli::no_such_folder(arguments.folder.value_or(""), folder.error()), MB_ICONERROR);
+    return cli::kUsage;
   }
-  app::win32::Win32MainWindow window(std::move(folder));
+  app::win32::Win32MainWindow window(*std::move(folder));
   if (!window.create(instance)) {
-    tell(app::messages::window_not_created(), MB_ICONERROR);
+    tell(messages::window_not_created(), MB_ICONERROR);
     return -1;
   }
   window.fill();
   window.show();
   return window.run_message_loop();
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  try {
+    return open_window(instance);
+  } catch (const std::bad_alloc&) {
+    // Whatever ran out of memory, the document is written whole or not at all.
+    tell(messages::document_too_large(), MB_ICONERROR);
+    return cli::kUnusable;
+  }
 }

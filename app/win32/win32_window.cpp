@@ -5,15 +5,12 @@
 
 #include <utility>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "app/win32/dpi.h"
 #include "textops/wide.h"
 
 namespace app::win32 {
 namespace {
-
-using hostcfg::CheckBox;
-using hostcfg::ListBox;
 
 constexpr wchar_t kWindowClass[] = L"Tarnwick\u7A97\u53E3";  // Tarnwick窗口
 // Control IDs start above IDOK and IDCANCEL (1 and 2), which IsDialogMessage
@@ -48,6 +45,12 @@ ClassStyle style_of(ControlClass control_class) {
 }
 
 bool key_down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// Makes `button` a button of `type` (BS_AUTOCHECKBOX, BS_3STATE), its other styles kept.
+void set_button_type(HWND button, LONG_PTR type) {
+  const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
+  if ((style & BS_TYPEMASK) != type) Button_SetStyle(button, (style & ~BS_TYPEMASK) | type, TRUE);
+}
 
 }  // namespace
 
@@ -284,7 +287,9 @@ void Win32MainWindow::on_command(int id, int code) {
     if (!std::exchange(double_click_on_row_, false)) return;
     logic_.on_list_double_clicked(*control.list);
   } else if (control.check_box && code == BN_CLICKED) {
-    // BS_AUTOCHECKBOX has toggled before it notifies; BM_SETCHECK never notifies.
+    // BS_AUTOCHECKBOX has toggled before it notifies; BM_SETCHECK never
+    // notifies. A box shown partly checked does not toggle: its click checks it.
+    if (Button_GetCheck(check_box(*control.check_box)) == BST_INDETERMINATE) set_checked(*control.check_box, true);
     logic_.on_check_box_clicked(*control.check_box);
   }
 }
@@ -300,7 +305,15 @@ HWND Win32MainWindow::check_box(CheckBox which) const { return controls_[layout_
 bool Win32MainWindow::is_checked(CheckBox which) { return Button_GetCheck(check_box(which)) == BST_CHECKED; }
 
 void Win32MainWindow::set_checked(CheckBox which, bool checked) {
+  set_button_type(check_box(which), BS_AUTOCHECKBOX);
   Button_SetCheck(check_box(which), checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// Only a three-state box shows the third state; a plain one, which does not
+// change on a click, so that the click handler decides what follows.
+void Win32MainWindow::show_unknown(CheckBox which) {
+  set_button_type(check_box(which), BS_3STATE);
+  Button_SetCheck(check_box(which), BST_INDETERMINATE);
 }
 
 void Win32MainWindow::set_caption(std::string_view caption) { SetWindowTextW(hwnd_, display(caption).c_str()); }
@@ -337,8 +350,8 @@ void Win32MainWindow::enable_input(bool enabled) {
 }
 
 void Win32MainWindow::repaint_lists() {
-  UpdateWindow(list(hostcfg::kInUseList));
-  UpdateWindow(list(hostcfg::kTrimmedList));
+  UpdateWindow(list(kInUseList));
+  UpdateWindow(list(kTrimmedList));
 }
 
 void Win32MainWindow::post(std::function<void()> work) {

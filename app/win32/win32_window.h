@@ -41,11 +41,11 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   [[nodiscard]] UINT dpi() const { return dpi_; }
   [[nodiscard]] HWND control(std::string_view name) const;
   [[nodiscard]] MainWindow& logic() { return logic_; }
-  [[nodiscard]] WindowControls& controls() { return logic_.controls(); }
 
-  bool is_checked(hostcfg::CheckBox box) override;
-  void set_checked(hostcfg::CheckBox box, bool checked) override;
+  bool is_checked(CheckBox box) override;
+  void set_checked(CheckBox box, bool checked) override;
   void set_caption(std::string_view caption) override;
+  void show_unknown(CheckBox box) override;
   void set_busy(Busy busy) override;
   void repaint_lists() override;
   void post(std::function<void()> work) override;
@@ -53,9 +53,9 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   bool apply_theme() override;
   void close_window() override;
 
-  void rows_changing(hostcfg::ListBox list, MarketLists::Change change) override;
-  void rows_changed(hostcfg::ListBox list, MarketLists::Change change) override;
-  void selection_set(hostcfg::ListBox list, std::int32_t row) override;
+  void rows_changing(ListBox list, MarketLists::Change change) override;
+  void rows_changed(ListBox list, MarketLists::Change change) override;
+  void selection_set(ListBox list, std::int32_t row) override;
 
  private:
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -67,8 +67,8 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   void lay_out(UINT dpi, const RECT* suggested);
   void run_posted();
   void enable_input(bool enabled);
-  HWND list(hostcfg::ListBox which) const;
-  HWND check_box(hostcfg::CheckBox which) const;
+  HWND list(ListBox which) const;
+  HWND check_box(CheckBox which) const;
 
   HWND hwnd_ = nullptr;
   UINT dpi_ = 96;

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "hostcfg/im_switch.h"
 #include "platform/write_points.h"
 #include "support/controls_contract.h"
-#include "support/fake_controls.h"
 #include "support/market_xml.h"
 #include "support/unwritable.h"
 #include "support/window_fixture.h"
@@ -14,11 +13,11 @@
 namespace app {
 namespace {
 
-using hostcfg::CheckBox;
-using hostcfg::kImOffBox;
-using hostcfg::kInUseList;
-using hostcfg::kTrimmedList;
-using hostcfg::ListBox;
+using app::CheckBox;
+using app::kImOffBox;
+using app::kInUseList;
+using app::kTrimmedList;
+using app::ListBox;
 using testing_support::item;
 using testing_support::read_bytes;
 using Rows = std::vector<std::string>;
@@ -89,7 +88,7 @@ TEST_F(MainWindowTest, RoutesEachEventToItsHandler) {
   MainWindow window(host, host_root_);
   window.fill_main_window();
 
-  window.on_check_box_clicked(hostcfg::kPurgeBox);
+  window.on_check_box_clicked(app::kPurgeBox);
   EXPECT_FALSE(fs::exists(script_path())) << "选择框1 has no handler";
   host.set_checked(kImOffBox, false);
   window.on_check_box_clicked(kImOffBox);
@@ -100,7 +99,7 @@ TEST_F(MainWindowTest, RoutesEachEventToItsHandler) {
   const std::string sections = testing_support::section("SH", "上海") + testing_support::section("HK", "香港");
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH HK", sections));
   window.lists().user_selected(kInUseList, 0);
-  host.set_checked(hostcfg::kPurgeBox, false);
+  host.set_checked(app::kPurgeBox, false);
   window.on_list_double_clicked(kInUseList);
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("HK", sections));
   EXPECT_TRUE(window.on_close_requested()) << "nothing running: the window closes at once";
@@ -119,6 +118,36 @@ TEST_F(MainWindowTest, AScriptThatCannotBeWrittenPutsTheBoxBack) {
   EXPECT_FALSE(host.is_checked(kImOffBox)) << "the box shows what the script still says";
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
   EXPECT_EQ(host.failures, Rows{messages::script_not_written(testing_support::unwritable_error())});
+}
+
+TEST_F(MainWindowTest, AScriptThatCannotBeReadShowsTheBoxUnknownUntilAClickWritesIt) {
+  put_market_document(two_markets());
+  fs::create_directories(script_path());  // a folder where the script belongs
+  testing_support::FakeHost host;
+  MainWindow window(host, host_root_);
+  window.fill_main_window();
+  EXPECT_TRUE(host.unknown[1]) << "neither state is shown as the truth";
+  EXPECT_FALSE(host.is_checked(kImOffBox));
+  host.run_posted();
+  const auto not_a_file = std::error_code(platform::file_errc::not_a_regular_file);
+  EXPECT_EQ(host.failures, Rows{messages::script_not_read(not_a_file)});
+
+  // A click whose write fails leaves the box as unknown as it was.
+  host.failures.clear();
+  host.click(kImOffBox);
+  window.on_check_box_clicked(kImOffBox);
+  EXPECT_TRUE(host.unknown[1]);
+  const std::error_code write_error = hostcfg::apply_im_switch(hostcfg::HostFolder(host_root_), true);
+  ASSERT_TRUE(write_error);
+  EXPECT_EQ(host.failures, Rows{messages::script_not_written(write_error)});
+
+  // Once the script can be written, a click writes the state it shows.
+  fs::remove(script_path());
+  host.click(kImOffBox);
+  window.on_check_box_clicked(kImOffBox);
+  EXPECT_FALSE(host.unknown[1]);
+  EXPECT_TRUE(host.is_checked(kImOffBox));
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kOneLineScript);
 }
 
 TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
@@ -147,10 +176,11 @@ TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   EXPECT_EQ(read_bytes(market_path()), torn);
 }
 
-TEST(WindowControls, KeepTheContractOfTheControlOperations) {
-  testing_support::FakeControls controls;
+TEST(MarketLists, KeepTheContractOfTheListsAndCheckBoxes) {
+  MarketLists lists;
+  testing_support::FakeHost host;
   testing_support::ContractSubject subject{
-      controls, [&](ListBox list, int row) { controls.lists().user_selected(list, row); }, {}, {}};
+      lists, host, [&](ListBox list, int row) { lists.user_selected(list, row); }, {}, {}};
   EXPECT_EQ(testing_support::controls_contract_failures(subject), Rows{});
 }
 
@@ -178,7 +208,7 @@ TEST(MarketLists, MoveAndUndoKeepRowsAndSelections) {
 TEST(Layout, IndexMapsAndTabChainComeFromTheTable) {
   static_assert(kLayout[layout_index(kInUseList)].name == "列表框1");
   static_assert(kLayout[layout_index(kTrimmedList)].name == "列表框2");
-  static_assert(kLayout[layout_index(hostcfg::kPurgeBox)].name == "选择框1");
+  static_assert(kLayout[layout_index(app::kPurgeBox)].name == "选择框1");
   static_assert(kLayout[layout_index(kImOffBox)].name == "选择框2");
   static_assert(layout_index("none") == kLayout.size());
   Rows chain;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "hostcfg/market_moves.h"
 #include "support/market_xml.h"
 #include "support/unwritable.h"
@@ -14,9 +14,9 @@ namespace app {
 namespace {
 
 using namespace std::string_literals;
-using hostcfg::kInUseList;
-using hostcfg::kPurgeBox;
-using hostcfg::kTrimmedList;
+using app::kInUseList;
+using app::kPurgeBox;
+using app::kTrimmedList;
 using testing_support::item;
 using testing_support::market_document;
 using testing_support::section;
@@ -53,9 +53,9 @@ TEST_F(MarketMovesTest, EditsTheMarketsEntryAndWritesTheDocument) {
     SCOPED_TRACE(c.what);
     window = std::make_unique<MainWindow>(host, host_root_);
     open(market_document(c.list, sections_abcdx()));
-    const hostcfg::ListBox list = c.trim ? kInUseList : kTrimmedList;
+    const app::ListBox list = c.trim ? kInUseList : kTrimmedList;
     double_click(list, row_of(list, c.code));
-    EXPECT_EQ(window->markets().markets_list(), c.want);
+    EXPECT_EQ(window->markets().markets_list().text(), c.want);
     EXPECT_EQ(on_disk(), market_document(c.want, sections_abcdx()));
     EXPECT_EQ(window->markets().market_document(), on_disk());
   }
@@ -73,7 +73,7 @@ TEST_F(MarketMovesTest, MovedRowGoesToTheEndOfTheOtherListSelected) {
   double_click(kTrimmedList, 0);
   EXPECT_EQ(rows(kInUseList).back(), item("丙", "C"));
   EXPECT_EQ(window->lists().selected(kInUseList), 1);
-  EXPECT_EQ(window->markets().markets_list(), "B C");
+  EXPECT_EQ(window->markets().markets_list().text(), "B C");
 }
 
 TEST_F(MarketMovesTest, TheMoveIsShownBeforeTheDocumentIsWritten) {
@@ -161,15 +161,15 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
     window->lists().user_selected(kTrimmedList, 1);
     const Rows in_use = rows(kInUseList);
     const Rows trimmed = rows(kTrimmedList);
-    const std::string list = window->markets().markets_list();
+    const std::string list = window->markets().markets_list().text();
     testing_support::Unwritable lock(c.unwritable ? market_path() : fs::path());
-    const hostcfg::ListBox from = in_use.size() > 1 ? kInUseList : kTrimmedList;
+    const app::ListBox from = in_use.size() > 1 ? kInUseList : kTrimmedList;
     double_click(from, 1);
     EXPECT_EQ(rows(kInUseList), in_use);
     EXPECT_EQ(rows(kTrimmedList), trimmed);
     EXPECT_EQ(window->lists().selected(from), 1) << "the row is selected at its own place again";
-    EXPECT_EQ(window->lists().selected(hostcfg::other_list(from)), from == kInUseList ? 1 : -1);
-    EXPECT_EQ(window->markets().markets_list(), list);
+    EXPECT_EQ(window->lists().selected(app::other_list(from)), from == kInUseList ? 1 : -1);
+    EXPECT_EQ(window->markets().markets_list().text(), list);
     EXPECT_EQ(on_disk(), c.document);
     EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")) && fs::exists(data_path("B/day/1.dat")));
     EXPECT_EQ(host.failures, Rows{c.message});
@@ -216,6 +216,12 @@ TEST_F(MarketMovesTest, ADocumentGoneMeanwhileLeavesTheWindowAsAStartWould) {
     EXPECT_EQ(rows(kTrimmedList), Rows{});
     EXPECT_EQ(host.caption, messages::failure_caption());
     EXPECT_EQ(host.failures, Rows{messages::document_gone()});
+    // Nothing of the document that was there stays to be moved or written.
+    EXPECT_FALSE(window->markets().usable());
+    EXPECT_EQ(window->markets().markets_list().text(), "");
+    int markets = 0;
+    window->markets().for_each_market([&](const hostcfg::Market&) { ++markets; });
+    EXPECT_EQ(markets, 0);
   }
 }
 
@@ -237,6 +243,48 @@ TEST_F(MarketMovesTest, APurgeThatLeavesEntriesSaysHowManyAndWhy) {
   EXPECT_EQ(host.caption, "Tarnwick");
 }
 
+// The trim stands; the folder, which a market in use reaches through its link,
+// stays, and the user is told why and not to delete it by hand.
+TEST_F(MarketMovesTest, APurgeOfTheFolderOfAMarketInUseIsRefusedAndTold) {
+  put_data_folder("A");
+  std::error_code linked;
+  fs::create_directory_symlink(data_path("A"), data_path("B"), linked);
+  if (linked) GTEST_SKIP() << "no links to folders here (Wine makes none): " << linked.message();
+  open(market_document("A B", sections_abcdx()));
+  double_click(kInUseList, row_of(kInUseList, "A"));
+  EXPECT_EQ(on_disk(), market_document("B", sections_abcdx()));
+  EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
+  EXPECT_EQ(host.failures, Rows{messages::purge_refused_in_use("A", "B")});
+  EXPECT_FALSE(host.busy);
+}
+
+// DATA that cannot be looked into may hold the folder: the purge is told as
+// failed, never taken for one with nothing to do.
+TEST_F(MarketMovesTest, APurgeThatCannotLookIntoDataIsTold) {
+  put_data_folder("A");
+  open(market_document("A B", sections_abcdx()));
+  {
+    testing_support::Unreadable sealed(root_ / "DATA");
+    double_click(kInUseList, row_of(kInUseList, "A"));
+  }
+  EXPECT_EQ(on_disk(), market_document("B", sections_abcdx()));
+  EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
+  // No permission (Linux), or held by another program (Windows).
+  auto told = [&](std::error_code why) {
+    platform::RemoveOutcome left;
+    left.existed = true;
+    left.left = 1;
+    left.first_left = host_root_ + "\\DATA\\A";
+    left.first_reason = why;
+    return messages::purge_left("A", left, host_root_);
+  };
+  ASSERT_EQ(host.failures.size(), 1u);
+  EXPECT_TRUE(host.failures[0] == told(std::make_error_code(std::errc::permission_denied)) ||
+              host.failures[0] == told(std::error_code(32, std::system_category())) ||
+              host.failures[0] == told(std::error_code(5, std::system_category())))
+      << host.failures[0];
+}
+
 TEST_F(MarketMovesTest, InputDuringAPurgeIsIgnoredAndCloseWaitsForIt) {
   open(market_document("A B C", sections_abcdx()));
   for (int i = 0; i < 3000; ++i) put("DATA/A/d" + std::to_string(i % 30) + "/" + std::to_string(i) + ".dat", "x");
@@ -250,9 +298,9 @@ TEST_F(MarketMovesTest, InputDuringAPurgeIsIgnoredAndCloseWaitsForIt) {
   const std::string document = on_disk();
   window->lists().user_selected(kInUseList, 0);
   window->on_list_double_clicked(kInUseList);
-  host.set_checked(hostcfg::kImOffBox, false);  // a click toggles the box before it is reported
-  window->on_check_box_clicked(hostcfg::kImOffBox);
-  EXPECT_TRUE(host.is_checked(hostcfg::kImOffBox)) << "the box shows the state that holds";
+  host.set_checked(app::kImOffBox, false);  // a click toggles the box before it is reported
+  window->on_check_box_clicked(app::kImOffBox);
+  EXPECT_TRUE(host.is_checked(app::kImOffBox)) << "the box shows the state that holds";
   EXPECT_EQ(rows(kInUseList), in_use);
   EXPECT_EQ(on_disk(), document);
   EXPECT_FALSE(fs::exists(script_path()));
@@ -297,7 +345,7 @@ TEST_F(MarketMovesTest, AMarketInsideALongerCodeMovesWithoutEditingTheList) {
   put_data_folder("BC");
   window->lists().add(kInUseList, item("乙", "BC"));
   double_click(kInUseList, 1);
-  EXPECT_EQ(window->markets().markets_list(), "AB ABC");
+  EXPECT_EQ(window->markets().markets_list().text(), "AB ABC");
   EXPECT_EQ(on_disk(), market_document("AB ABC", section("AB", "甲") + section("BC", "乙")));
   EXPECT_FALSE(fs::exists(data_path("BC")));
 }
@@ -319,7 +367,7 @@ TEST_F(MarketMovesTest, RowsThatNameNoCodeMoveAndTouchNothing) {
     window->lists().add(kInUseList, c.row);
     double_click(kInUseList, window->lists().count(kInUseList) - 1);
     EXPECT_EQ(rows(kTrimmedList).back(), c.row);
-    EXPECT_EQ(window->markets().markets_list(), "A");
+    EXPECT_EQ(window->markets().markets_list().text(), "A");
     EXPECT_EQ(on_disk(), document);
     EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
   }
@@ -330,7 +378,7 @@ TEST_F(MarketMovesTest, EmptyDisplayNameMovesNormally) {
   open(market_document("A", "<section name=\"A\"></section>" + section("B", "乙")));
   ASSERT_EQ(rows(kInUseList), Rows{item("", "A")});
   double_click(kInUseList, 0);
-  EXPECT_EQ(window->markets().markets_list(), "");
+  EXPECT_EQ(window->markets().markets_list().text(), "");
 }
 
 TEST_F(MarketMovesTest, DoubleClickWithoutSelectionDoesNothing) {
@@ -350,7 +398,7 @@ TEST_F(MarketMovesTest, HyphenatedMarketCanBeTrimmedAndRestoredWithinARun) {
   double_click(kInUseList, 0);
   EXPECT_EQ(rows(kTrimmedList).back(), item("外汇-即期", "F"));
   double_click(kTrimmedList, window->lists().count(kTrimmedList) - 1);
-  EXPECT_EQ(window->markets().markets_list(), "F");
+  EXPECT_EQ(window->markets().markets_list().text(), "F");
   // While trimmed, the next start lists it nowhere.
   double_click(kInUseList, row_of(kInUseList, "F"));
   hostcfg::MarketConfig next{hostcfg::HostFolder(host_root_)};

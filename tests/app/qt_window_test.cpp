@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "app/qt/qt_window.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
@@ -32,8 +32,8 @@
 extern char** environ;
 
 using app::qt::QtMainWindow;
-using hostcfg::CheckBox;
-using hostcfg::ListBox;
+using app::CheckBox;
+using app::ListBox;
 namespace fs = std::filesystem;
 
 namespace {
@@ -249,16 +249,16 @@ void QtWindowTest::double_click_moves_and_writes() {
   QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }));
   QCOMPARE(count(in_use), 1);
   QCOMPARE(count(trimmed), 2);
-  QCOMPARE(window->controls().list_item_text(ListBox::列表框2, 1), item("深圳", "SZ"));
+  QCOMPARE(window->logic().lists().row(ListBox::列表框2, 1), item("深圳", "SZ"));
   QCOMPARE(read_bytes(market_path()), document("SH"));
   QVERIFY(!fs::exists(root() / "DATA/SZ"));
-  QCOMPARE(window->controls().selected_index(ListBox::列表框1), -1);
-  QCOMPARE(window->controls().selected_index(ListBox::列表框2), 1);
+  QCOMPARE(window->logic().lists().selected(ListBox::列表框1), -1);
+  QCOMPARE(window->logic().lists().selected(ListBox::列表框2), 1);
   QCOMPARE(trimmed->selectionModel()->selectedIndexes().value(0).row(), 1);
 
   double_click_row(trimmed, 0);  // 香港
   QCOMPARE(read_bytes(market_path()), document("SH HK"));
-  QCOMPARE(window->controls().list_item_text(ListBox::列表框1, 1), item("香港", "HK"));
+  QCOMPARE(window->logic().lists().row(ListBox::列表框1, 1), item("香港", "HK"));
 }
 
 void QtWindowTest::check_box_click_writes_new_state() {
@@ -268,7 +268,7 @@ void QtWindowTest::check_box_click_writes_new_state() {
   QVERIFY(!im->isChecked());
   bool state_in_handler = false;
   // Observes the state at the moment the click is reported, as the handler does.
-  connect(im, &QCheckBox::clicked, this, [&] { state_in_handler = window->controls().is_checked(CheckBox::选择框2); });
+  connect(im, &QCheckBox::clicked, this, [&] { state_in_handler = window->is_checked(CheckBox::选择框2); });
   click_check_box(im);
   QVERIFY(state_in_handler);
   QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kOneLineScript));
@@ -280,8 +280,8 @@ void QtWindowTest::check_box_click_writes_new_state() {
   const std::string before = read_bytes(script_path());
   QSignalSpy spy(im, &QCheckBox::clicked);
   click_check_box(child<QCheckBox>(window.get(), "选择框1"));
-  QVERIFY(!window->controls().is_checked(CheckBox::选择框1));
-  window->controls().set_checked(CheckBox::选择框2, true);
+  QVERIFY(!window->is_checked(CheckBox::选择框1));
+  window->set_checked(CheckBox::选择框2, true);
   QCOMPARE(spy.count(), 0);
   QCOMPARE(read_bytes(script_path()), before);
 }
@@ -289,12 +289,12 @@ void QtWindowTest::check_box_click_writes_new_state() {
 void QtWindowTest::rows_show_their_decoding() {
   QtMainWindow window(host_root());
   const std::string rows[] = {cp936("正在使用市场"), "\xFF\xFF invalid \xB0", "\x80"};
-  for (const auto& row : rows) window.controls().list_add_item(ListBox::列表框1, row);
+  for (const auto& row : rows) window.logic().lists().add(ListBox::列表框1, row);
   auto* list = child<QListView>(&window, "列表框1");
   QCOMPARE(text(list, 0), QString::fromUtf8("正在使用市场"));
   QCOMPARE(text(list, 1), QString::fromUtf8("\uFFFD invalid \uFFFD"));  // one character each, shown replaced
   QCOMPARE(text(list, 2), QString::fromUtf8("€"));                      // the euro sign in code page 936
-  QCOMPARE(window.controls().list_item_text(ListBox::列表框1, 1), rows[1]);
+  QCOMPARE(window.logic().lists().row(ListBox::列表框1, 1), rows[1]);
 }
 
 // The rows are painted without the part past their gap, which is never in
@@ -305,12 +305,12 @@ void QtWindowTest::rows_look_as_the_plain_painter_draws_them() {
   QVERIFY(window);
   auto* in_use = child<QListView>(window.get(), "列表框1");
   auto* left_out = child<QListView>(window.get(), "列表框2");
-  window->controls().list_add_item(ListBox::列表框1, cp936("短"));  // no gap at all
-  window->controls().list_add_item(ListBox::列表框1,
-                                   cp936("很长很长很长很长很长很长的市场名称") + std::string(100, ' ') + "LONG");
-  window->controls().list_add_item(ListBox::列表框2, std::string(100, ' ') + "GAPFIRST");
+  window->logic().lists().add(ListBox::列表框1, cp936("短"));  // no gap at all
+  window->logic().lists().add(ListBox::列表框1,
+                              cp936("很长很长很长很长很长很长的市场名称") + std::string(100, ' ') + "LONG");
+  window->logic().lists().add(ListBox::列表框2, std::string(100, ' ') + "GAPFIRST");
   for (int i = 0; i < 40; ++i)
-    window->controls().list_add_item(ListBox::列表框2, cp936("市场") + std::to_string(i) + std::string(100, ' ') + "M");
+    window->logic().lists().add(ListBox::列表框2, cp936("市场") + std::to_string(i) + std::string(100, ' ') + "M");
   in_use->setCurrentIndex(in_use->model()->index(1, 0));
   left_out->setCurrentIndex(left_out->model()->index(0, 0));
   const auto looks_plain = [](QListView* list) {
@@ -327,7 +327,7 @@ void QtWindowTest::rows_look_as_the_plain_painter_draws_them() {
   // Rows drawn once are drawn again elsewhere as the lists change: shifted up
   // by a removal, scrolled by a pixel count that is not a row's, selected
   // while the list has no focus, in a window that is not active.
-  window->controls().list_remove_item(ListBox::列表框2, 1);
+  window->logic().lists().remove(ListBox::列表框2, 1);
   QVERIFY(looks_plain(left_out));
   left_out->verticalScrollBar()->setValue(3);
   QVERIFY(looks_plain(left_out));
@@ -359,7 +359,7 @@ void QtWindowTest::controls_keep_their_contract() {
   auto view = [&](ListBox which) {
     return child<QListView>(window.get(), which == ListBox::列表框1 ? "列表框1" : "列表框2");
   };
-  testing_support::ContractSubject subject{window->controls(),
+  testing_support::ContractSubject subject{window->logic().lists(), *window,
                                            [&](ListBox which, int row) {
                                              QListView* list = view(which);
                                              list->scrollTo(list->model()->index(row, 0));
@@ -506,7 +506,7 @@ void QtWindowTest::failed_write_is_told_in_a_box_and_undone() {
   answer_next_message(&told);
   double_click_row(in_use, 1);  // 深圳
   QCOMPARE(told, QString::fromStdString(textops::cp936_to_utf8_for_display(
-                     app::messages::document_not_written(testing_support::unwritable_error()))));
+                     messages::document_not_written(testing_support::unwritable_error()))));
   QCOMPARE(count(in_use), 2);
   QCOMPARE(text(in_use, 1), QString::fromUtf8("深圳") + QString(100, ' ') + "SZ");
   QCOMPARE(in_use->selectionModel()->selectedIndexes().value(0).row(), 1);
@@ -536,6 +536,29 @@ void QtWindowTest::caption_says_when_the_terminal_runs() {
   QEvent activated(QEvent::WindowActivate);
   QApplication::sendEvent(window.get(), &activated);
   QCOMPARE(window->windowTitle(), QString("Tarnwick"));
+}
+
+// What the box stands for is not known: it shows neither state, the reason is
+// told, and the next click checks it and writes that, two-state from then on.
+void QtWindowTest::unreadable_script_shows_the_box_partly_checked() {
+  QString told;
+  answer_next_message(&told);
+  auto held = std::make_unique<testing_support::Unreadable>(script_path());
+  auto window = open_window();
+  QVERIFY(window);
+  held.reset();
+  auto* im = child<QCheckBox>(window.get(), "选择框2");
+  QCOMPARE(im->checkState(), Qt::PartiallyChecked);
+  QVERIFY(!window->is_checked(CheckBox::选择框2));
+  QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }));
+  QCOMPARE(told, QString::fromStdString(textops::cp936_to_utf8_for_display(
+                     messages::script_not_read(std::make_error_code(std::errc::permission_denied)))));
+  click_check_box(im);
+  QCOMPARE(im->checkState(), Qt::Checked);
+  QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kOneLineScript));
+  click_check_box(im);
+  QCOMPARE(im->checkState(), Qt::Unchecked);
+  QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kTwoLineScript));
 }
 
 QTEST_MAIN(QtWindowTest)

@@ -58,4 +58,5 @@ class QtWindowTest : public QObject {
   void close_waits_for_the_purge();
   void failed_write_is_told_in_a_box_and_undone();
   void caption_says_when_the_terminal_runs();
+  void unreadable_script_shows_the_box_partly_checked();
 };

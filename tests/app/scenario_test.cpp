@@ -38,19 +38,19 @@ TEST_F(ScenarioTest, TrimThenRestoreRewritesOnlyTheMarketsEntry) {
   put_data_folder("SZ");
   put_data_folder("HK");
   open(document_with("SH SZ"));
-  ASSERT_EQ(rows(hostcfg::kInUseList).size(), 2u);
-  ASSERT_EQ(rows(hostcfg::kTrimmedList).size(), 1u);  // HK; FE is hidden by its hyphen
+  ASSERT_EQ(rows(app::kInUseList).size(), 2u);
+  ASSERT_EQ(rows(app::kTrimmedList).size(), 1u);  // HK; FE is hidden by its hyphen
 
-  double_click(hostcfg::kInUseList, 1);  // 深圳
+  double_click(app::kInUseList, 1);  // 深圳
   EXPECT_EQ(read_bytes(market_path()), document_with("SH"));
   EXPECT_FALSE(fs::exists(data_path("SZ")));
 
-  double_click(hostcfg::kTrimmedList, 0);  // 香港
+  double_click(app::kTrimmedList, 0);  // 香港
   EXPECT_EQ(read_bytes(market_path()), document_with("SH HK"));
   EXPECT_TRUE(fs::exists(data_path("HK/day/1.dat")));
-  EXPECT_EQ(rows(hostcfg::kInUseList), (std::vector<std::string>{testing_support::item("上海证券交易所", "SH"),
+  EXPECT_EQ(rows(app::kInUseList), (std::vector<std::string>{testing_support::item("上海证券交易所", "SH"),
                                                                   testing_support::item("香港联交所", "HK")}));
-  EXPECT_EQ(rows(hostcfg::kTrimmedList), (std::vector<std::string>{testing_support::item("深圳证券交易所", "SZ")}));
+  EXPECT_EQ(rows(app::kTrimmedList), (std::vector<std::string>{testing_support::item("深圳证券交易所", "SZ")}));
   EXPECT_EQ(testing_support::entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));
   EXPECT_EQ(host.failures, std::vector<std::string>{});
 }

@@ -14,7 +14,7 @@
 
 #include "app/win32/win32_window.h"
 #include "textops/wide.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "hostcfg/im_switch.h"
 #include "support/host_fixture.h"
 #include "support/controls_contract.h"
@@ -24,8 +24,8 @@
 namespace app::win32 {
 namespace {
 
-using hostcfg::CheckBox;
-using hostcfg::ListBox;
+using app::CheckBox;
+using app::ListBox;
 using testing_support::cp936;
 using testing_support::item;
 using testing_support::read_bytes;
@@ -132,6 +132,19 @@ class Win32WindowTest : public testing_support::HostFolderTest {
     pump(*window);
     return window;
   }
+  // open(), answering the first message box the window shows (for up to five
+  // seconds); MessageAnswer keeps its text.
+  std::unique_ptr<Win32MainWindow> open_answering_a_message() {
+    MessageAnswer::seen = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, MessageAnswer::poll);
+    auto window = open();
+    for (int i = 0; window && i < 5000 && !MessageAnswer::seen; ++i) {
+      pump(*window);
+      Sleep(1);
+    }
+    KillTimer(nullptr, timer);
+    return window;
+  }
   // Press, release and double-click at row `row`, as the list box receives a
   // real double-click; it notifies LBN_DBLCLK itself.
   static void double_click_row(HWND list, int row) {
@@ -182,12 +195,12 @@ TEST_F(Win32WindowTest, OpensCentredFilledAndFixed) {
   }
   EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
   EXPECT_EQ(ListBox_GetCount(window->control("列表框2")), 1);
-  EXPECT_EQ(window->controls().list_item_text(ListBox::列表框1, 1), item("深圳", "SZ"));
+  EXPECT_EQ(window->logic().lists().row(ListBox::列表框1, 1), item("深圳", "SZ"));
   wchar_t row[256];
   ListBox_GetText(window->control("列表框1"), 0, row);
   EXPECT_EQ(std::wstring(row), L"\u4E0A\u6D77" + std::wstring(100, L' ') + L"SH");  // 上海
-  EXPECT_FALSE(window->controls().is_checked(CheckBox::选择框2));                              // the script holds the IM line
-  EXPECT_TRUE(window->controls().is_checked(CheckBox::选择框1));
+  EXPECT_FALSE(window->is_checked(CheckBox::选择框2));                              // the script holds the IM line
+  EXPECT_TRUE(window->is_checked(CheckBox::选择框1));
   EXPECT_EQ(GetFocus(), window->control("列表框1"));
 }
 
@@ -211,11 +224,11 @@ TEST_F(Win32WindowTest, DoubleClicksMoveRowsAndWriteTheDocument) {
   ASSERT_TRUE(wait_idle(*window));
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH", sections()));
   EXPECT_FALSE(fs::exists(data_path("SZ")));
-  EXPECT_EQ(window->controls().list_item_text(ListBox::列表框2, 1), item("深圳", "SZ"));
-  EXPECT_EQ(window->controls().selected_index(ListBox::列表框1), -1);
+  EXPECT_EQ(window->logic().lists().row(ListBox::列表框2, 1), item("深圳", "SZ"));
+  EXPECT_EQ(window->logic().lists().selected(ListBox::列表框1), -1);
   double_click_row(window->control("列表框2"), 0);  // 香港
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH HK", sections()));
-  EXPECT_EQ(window->controls().list_item_text(ListBox::列表框1, 1), item("香港", "HK"));
+  EXPECT_EQ(window->logic().lists().row(ListBox::列表框1, 1), item("香港", "HK"));
 }
 
 TEST_F(Win32WindowTest, DoubleClickBelowTheRowsMovesNothing) {
@@ -235,13 +248,34 @@ TEST_F(Win32WindowTest, CheckBoxClicksWriteTheScriptForTheNewState) {
   auto window = open();
   ASSERT_TRUE(window);
   SendMessageW(window->control("选择框2"), BM_CLICK, 0, 0);
-  EXPECT_TRUE(window->controls().is_checked(CheckBox::选择框2));
+  EXPECT_TRUE(window->is_checked(CheckBox::选择框2));
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kOneLineScript);
   SendMessageW(window->control("选择框2"), BM_CLICK, 0, 0);
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
   SendMessageW(window->control("选择框1"), BM_CLICK, 0, 0);
-  EXPECT_FALSE(window->controls().is_checked(CheckBox::选择框1));
-  window->controls().set_checked(CheckBox::选择框2, true);  // no click: nothing written
+  EXPECT_FALSE(window->is_checked(CheckBox::选择框1));
+  window->set_checked(CheckBox::选择框2, true);  // no click: nothing written
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
+}
+
+// What 选择框2 stands for is not known: it shows neither state, the reason is
+// told, and the next click checks it and writes that, two-state from then on.
+TEST_F(Win32WindowTest, AnUnreadableScriptShowsTheBoxIndeterminate) {
+  auto held = std::make_unique<testing_support::Unreadable>(script_path());
+  auto window = open_answering_a_message();
+  ASSERT_TRUE(window);
+  held.reset();
+  HWND im = window->control("选择框2");
+  EXPECT_EQ(Button_GetCheck(im), BST_INDETERMINATE);
+  EXPECT_FALSE(window->is_checked(CheckBox::选择框2));
+  ASSERT_TRUE(MessageAnswer::seen);
+  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(messages::script_not_read(
+                                     std::error_code(ERROR_SHARING_VIOLATION, std::system_category()))));
+  SendMessageW(im, BM_CLICK, 0, 0);
+  EXPECT_EQ(Button_GetCheck(im), BST_CHECKED);
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kOneLineScript);
+  SendMessageW(im, BM_CLICK, 0, 0);
+  EXPECT_EQ(Button_GetCheck(im), BST_UNCHECKED);
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
 }
 
@@ -369,7 +403,7 @@ TEST_F(Win32WindowTest, APurgeRunsWhileTheWindowKeepsWorking) {
   EXPECT_FALSE(fs::exists(data_path("SH")));
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SZ", sections()));
   EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 1);
-  EXPECT_FALSE(window->controls().is_checked(CheckBox::选择框2));
+  EXPECT_FALSE(window->is_checked(CheckBox::选择框2));
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
   EXPECT_TRUE(IsWindowEnabled(window->control("列表框1")));
   ASSERT_GE(captions.size(), 2u);
@@ -408,10 +442,10 @@ TEST_F(Win32WindowTest, AFailedWriteIsToldInABoxAndUndone) {
   double_click_row(window->control("列表框1"), 1);  // 深圳
   KillTimer(nullptr, timer);
   ASSERT_TRUE(MessageAnswer::seen);
-  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(app::messages::document_not_written(
+  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(messages::document_not_written(
                                      std::error_code(ERROR_ACCESS_DENIED, std::system_category()))));
   EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
-  EXPECT_EQ(window->controls().list_item_text(ListBox::列表框1, 1), item("深圳", "SZ"));
+  EXPECT_EQ(window->logic().lists().row(ListBox::列表框1, 1), item("深圳", "SZ"));
   EXPECT_EQ(ListBox_GetCurSel(window->control("列表框1")), 1);
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH SZ", sections()));
 }
@@ -429,15 +463,8 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   CloseHandle(pi.hThread);
   Sleep(300);
-  MessageAnswer::seen = false;
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, MessageAnswer::poll);
-  auto window = open();
+  auto window = open_answering_a_message();
   ASSERT_TRUE(window);
-  for (int i = 0; i < 5000 && !MessageAnswer::seen; ++i) {
-    pump(*window);
-    Sleep(1);
-  }
-  KillTimer(nullptr, timer);
   ASSERT_TRUE(MessageAnswer::seen);
   const std::wstring found = L"\u68C0\u6D4B\u5230\u884C\u60C5\u7EC8\u7AEF\u6B63\u5728\u8FD0\u884C\uFF08terminal.exe\uFF09";
   EXPECT_EQ(MessageAnswer::text.substr(0, found.size()), found);  // 检测到行情终端正在运行（terminal.exe）
@@ -537,8 +564,8 @@ TEST_F(Win32WindowTest, RowsShowTheirDecoding) {
   auto window = open();
   ASSERT_TRUE(window);
   const std::string rows[] = {cp936("正在使用市场"), "\xFF\xFF bad \xB0", "\x80"};
-  window->controls().list_clear(ListBox::列表框2);
-  for (const auto& row : rows) window->controls().list_add_item(ListBox::列表框2, row);
+  window->logic().lists().clear(ListBox::列表框2);
+  for (const auto& row : rows) window->logic().lists().add(ListBox::列表框2, row);
   wchar_t shown[64];
   ListBox_GetText(window->control("列表框2"), 0, shown);
   EXPECT_STREQ(shown, L"\u6B63\u5728\u4F7F\u7528\u5E02\u573A");
@@ -553,7 +580,8 @@ TEST_F(Win32WindowTest, ControlsKeepTheirContract) {
   ASSERT_TRUE(window);
   auto box = [&](ListBox which) { return window->control(which == ListBox::列表框1 ? "列表框1" : "列表框2"); };
   testing_support::ContractSubject subject{
-      window->controls(),
+      window->logic().lists(),
+      *window,
       [&](ListBox which, int row) {
         HWND list = box(which);
         ListBox_SetTopIndex(list, row);

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/fake_controls.h"
+#include "platform/files.h"
 #include "support/host_fixture.h"
 #include "support/unwritable.h"
 
 namespace hostcfg {
 namespace {
 
-using testing_support::FakeControls;
 using testing_support::kNoError;
 using testing_support::read_bytes;
 namespace fs = std::filesystem;
@@ -25,7 +24,6 @@ const std::string kTwoLines =
 class ImSwitchTest : public testing_support::HostFolderTest {
  protected:
   HostFolder folder() const { return HostFolder(host_root_); }
-  FakeControls controls;
 };
 
 TEST(ImScripts, AreTheTerminalsOwnTexts) {
@@ -57,48 +55,60 @@ TEST_F(ImSwitchTest, DetectsTheLaunchLineByteForByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     put_script(c.script);
-    controls.set_checked(kImOffBox, !c.checked);
-    EXPECT_EQ(detect_im_switch(controls, folder()), kNoError);
-    EXPECT_EQ(controls.is_checked(kImOffBox), c.checked);
+    const auto off = detect_im_switch(folder());
+    ASSERT_TRUE(off) << off.error().message();
+    EXPECT_EQ(*off, c.checked);
     EXPECT_EQ(read_bytes(script_path()), c.script) << "detection must not write";
   }
 }
 
-TEST_F(ImSwitchTest, MissingOrUnreadableScriptStartsChecked) {
-  controls.set_checked(kImOffBox, false);
-  EXPECT_EQ(detect_im_switch(controls, folder()), kNoError);
-  EXPECT_TRUE(controls.is_checked(kImOffBox));
+TEST_F(ImSwitchTest, AMissingScriptHoldsNoLaunchLine) {
+  EXPECT_TRUE(detect_im_switch(folder()).value());
   EXPECT_FALSE(fs::exists(script_path()));
+  fs::create_directories(script_path().parent_path());
+  EXPECT_TRUE(detect_im_switch(folder()).value());
+}
+
+// A script that is there but cannot be read says nothing of the launch line:
+// its state is not known, and why is told.
+TEST_F(ImSwitchTest, AScriptThatCannotBeReadGivesWhy) {
+  put_script(kTwoLines);
+  {
+    testing_support::Unreadable held(script_path());
+    const auto off = detect_im_switch(folder());
+    ASSERT_FALSE(off);
+    const auto kind = platform::failure_kind(off.error());
+    EXPECT_TRUE(kind == platform::FailureKind::denied || kind == platform::FailureKind::in_use)
+        << off.error().message();
+  }
+  EXPECT_EQ(read_bytes(script_path()), kTwoLines);
+  fs::remove(script_path());
   fs::create_directories(script_path());  // a folder where the script belongs
-  controls.set_checked(kImOffBox, false);
-  EXPECT_EQ(detect_im_switch(controls, folder()), kNoError);
-  EXPECT_TRUE(controls.is_checked(kImOffBox));
+  const auto off = detect_im_switch(folder());
+  ASSERT_FALSE(off);
+  EXPECT_EQ(off.error(), platform::file_errc::not_a_regular_file);
 }
 
 TEST_F(ImSwitchTest, EachClickWritesTheWholeScriptForTheNewState) {
   put_script("old line 1\r\nold line 2\r\nsystem::CreateChildProcess(GetExeName()+' main=other');");
-  controls.set_checked(kImOffBox, false);  // the click unchecked it
-  EXPECT_EQ(apply_im_switch(controls, folder()), kNoError);
+  EXPECT_EQ(apply_im_switch(folder(), false), kNoError);  // the click unchecked it
   EXPECT_EQ(read_bytes(script_path()), kTwoLines);
-  controls.set_checked(kImOffBox, true);
-  EXPECT_EQ(apply_im_switch(controls, folder()), kNoError);
+  EXPECT_EQ(apply_im_switch(folder(), true), kNoError);
   EXPECT_EQ(read_bytes(script_path()), kOneLine);
 }
 
 TEST_F(ImSwitchTest, FirstClickCreatesTheScriptOnlyWhereItsFolderExists) {
-  controls.set_checked(kImOffBox, false);
-  EXPECT_EQ(platform::failure_kind(apply_im_switch(controls, folder())), platform::FailureKind::missing);
+  EXPECT_EQ(platform::failure_kind(apply_im_switch(folder(), false)), platform::FailureKind::missing);
   EXPECT_FALSE(fs::exists(script_path().parent_path()));
   fs::create_directories(script_path().parent_path());
-  EXPECT_EQ(apply_im_switch(controls, folder()), kNoError);
+  EXPECT_EQ(apply_im_switch(folder(), false), kNoError);
   EXPECT_EQ(read_bytes(script_path()), kTwoLines);
 }
 
 TEST_F(ImSwitchTest, AFailedWriteSaysSoAndLeavesTheScript) {
   put_script(kTwoLines);
   testing_support::Unwritable lock(script_path());
-  controls.set_checked(kImOffBox, true);
-  EXPECT_EQ(platform::failure_kind(apply_im_switch(controls, folder())),
+  EXPECT_EQ(platform::failure_kind(apply_im_switch(folder(), true)),
             platform::failure_kind(testing_support::unwritable_error()));
   EXPECT_EQ(read_bytes(script_path()), kTwoLines);
 }

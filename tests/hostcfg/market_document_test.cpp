@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
 
@@ -18,6 +20,7 @@ namespace fs = std::filesystem;
 
 class LoadMarketsTest : public testing_support::HostFolderTest {
  protected:
+  static std::string tag() { return std::string(kMarketsEntry); }
   LoadOutcome load(std::string_view document) {
     put_market_document(document);
     return config.load_markets();
@@ -92,9 +95,51 @@ TEST_F(LoadMarketsTest, SortsSectionsIntoInUseAndTrimmed) {
   }
 }
 
+TEST_F(LoadMarketsTest, GivesEveryMarketWithItsStateAsViews) {
+  ASSERT_TRUE(std::holds_alternative<MarketRows>(load(market_document(
+      "SH\tAB", section("SH", "上海") + section("FX", "外汇-A") + section("A", "甲") + section("AB", "乙-1")))));
+  std::vector<std::string> seen;
+  config.for_each_market([&](const Market& m) {
+    seen.push_back(std::string(m.code) + "|" + std::string(m.name) + "|" + (m.in_use ? "in use" : "trimmed") +
+                   (m.hidden ? "|hidden" : ""));
+  });
+  EXPECT_EQ(seen, (Items{"SH|" + testing_support::cp936("上海") + "|in use",
+                         "FX|" + testing_support::cp936("外汇-A") + "|trimmed|hidden",
+                         "A|" + testing_support::cp936("甲") + "|trimmed",
+                         "AB|" + testing_support::cp936("乙-1") + "|in use"}));
+}
+
+TEST_F(LoadMarketsTest, AnUnusableReloadLeavesNothingOfTheDocumentBefore) {
+  struct {
+    const char* what;
+    std::function<void()> meanwhile;
+  } cases[] = {
+      {"deleted", [&] { fs::remove(market_path()); }},
+      {"emptied", [&] { put_market_document(""); }},
+      {"a folder in its place", [&] { fs::remove(market_path()), fs::create_directories(market_path()); }},
+      {"one section left", [&] { put_market_document("<section name=\"g\">" + tag() + "SH</entry>"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(market_path());
+    ASSERT_TRUE(std::holds_alternative<MarketRows>(load(market_document("SH", section("SH", "上海")))));
+    c.meanwhile();
+    ASSERT_TRUE(std::holds_alternative<Unusable>(config.load_markets()));
+    EXPECT_FALSE(config.usable());
+    EXPECT_EQ(config.markets_list().text(), "");
+    int markets = 0;
+    config.for_each_market([&](const Market&) { ++markets; });
+    EXPECT_EQ(markets, 0);
+    const bool file = fs::is_regular_file(market_path());
+    const std::string on_disk = file ? testing_support::read_bytes(market_path()) : "";
+    EXPECT_EQ(config.store_markets_list(MarketsList("SH HK")).status, StoreOutcome::Status::no_markets_entry);
+    EXPECT_EQ(file ? testing_support::read_bytes(market_path()) : "", on_disk);
+  }
+}
+
 TEST_F(LoadMarketsTest, KeepsTheMarketsEntryContent) {
   ASSERT_TRUE(std::holds_alternative<MarketRows>(load(market_document(" SH  SZ ", section("SH", "上海")))));
-  EXPECT_EQ(config.markets_list(), " SH  SZ ");
+  EXPECT_EQ(config.markets_list().text(), " SH  SZ ");
 }
 
 TEST_F(LoadMarketsTest, TabsAndLineEndsSeparateCodes) {
@@ -137,7 +182,7 @@ TEST_F(LoadMarketsTest, UnusableDocumentsSayWhy) {
     ASSERT_TRUE(std::holds_alternative<Unusable>(outcome));
     EXPECT_EQ(std::get<Unusable>(outcome).cause, c.cause);
     EXPECT_EQ(config.market_document(), c.document_after);
-    EXPECT_EQ(config.markets_list(), "");
+    EXPECT_EQ(config.markets_list().text(), "");
   }
 }
 
@@ -169,38 +214,6 @@ TEST_F(LoadMarketsTest, PutsBackWhatAKilledRewriteLeft) {
   EXPECT_EQ(std::get<MarketRows>(outcome).texts(std::get<MarketRows>(outcome).in_use), Items{item("上海", "SH")});
   EXPECT_EQ(testing_support::read_bytes(market_path()), old);
   EXPECT_EQ(testing_support::entries_of(market_path().parent_path()), std::vector<std::string>{"Market.xml"});
-}
-
-TEST(WholeCodes, FindAndRemoveOnlyWholeCodes) {
-  struct {
-    std::string list, code;
-    bool in;
-    std::string removed;
-  } cases[] = {
-      {"A B C", "B", true, "A  C"},
-      {"A B C", "A", true, " B C"},
-      {"A B C", "C", true, "A B "},
-      {"AB ABC", "BC", false, "AB ABC"},
-      {"AB ABC", "AB", true, " ABC"},
-      {"A X X B", "X", true, "A   B"},
-      {"SH", "SH", true, ""},
-      {"SH", "", false, "SH"},
-      {"", "SH", false, ""},
-      {"sh", "SH", false, "sh"},
-      {"A B C", "A B", true, " C"},
-      {"AA B C", "A B", false, "AA B C"},
-      {"  SH  ", "SH", true, "    "},
-      {"\xB0 A", "A", true, "\xB0 "},  // a space byte ends a piece even as a second byte
-      {"A\tB\r\nC", "B", true, "A\t\r\nC"},   // tabs and line ends separate like spaces
-      {"A\nB", "A\nB", true, ""},
-      {"AB\tC", "B", false, "AB\tC"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.list + " / " + c.code);
-    EXPECT_EQ(is_whole_code_in(c.list, c.code), c.in);
-    EXPECT_EQ(WholeCodes(c.list).contains(c.code), c.in);
-    EXPECT_EQ(remove_whole_code(c.list, c.code), c.removed);
-  }
 }
 
 TEST(WithMarketsEntry, ReplacesOnlyTheEntryContent) {

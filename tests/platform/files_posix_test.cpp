@@ -374,7 +374,7 @@ TEST_F(PosixFilesTest, RemoveOfALinkedFolderRemovesOnlyTheLink) {
   EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
   const RemoveOutcome file_link = directory_remove(at("DATA\\SZ"));
   EXPECT_FALSE(file_link.gone);
-  EXPECT_EQ(file_link.first_reason, std::errc::not_a_directory);
+  EXPECT_EQ(file_link.first_reason, std::make_error_code(std::errc::not_a_directory));
   EXPECT_TRUE(fs::is_symlink(root_ / "DATA/SZ"));
 }
 

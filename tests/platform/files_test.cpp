@@ -121,7 +121,7 @@ TEST_F(FilesTest, RemoveReportsProgressAndCanBeStopped) {
   const RemoveOutcome stopped = directory_remove(at("DATA\\SZ"), {}, stop.get_token());
   EXPECT_FALSE(stopped.gone);
   EXPECT_GE(stopped.left, 1u);
-  EXPECT_EQ(stopped.first_reason, std::errc::operation_canceled);
+  EXPECT_EQ(stopped.first_reason, std::make_error_code(std::errc::operation_canceled));
   EXPECT_TRUE(fs::exists(root_ / "DATA/SZ"));
 }
 
@@ -144,7 +144,7 @@ TEST_F(FilesTest, RemoveRefusesWhatNamesNoDirectory) {
   const RemoveOutcome file = directory_remove(at("file"));
   EXPECT_FALSE(file.gone);
   EXPECT_EQ(file.left, 1u);
-  EXPECT_EQ(file.first_reason, std::errc::not_a_directory);
+  EXPECT_EQ(file.first_reason, std::make_error_code(std::errc::not_a_directory));
   EXPECT_EQ(read_bytes(root_ / "file"), "f");
   const RemoveOutcome missing = directory_remove(at("missing"));
   EXPECT_FALSE(missing.existed || missing.gone);

@@ -100,8 +100,10 @@ TEST_F(Win32FilesTest, TrailingDotOrSpaceCodesNeverReachTheRealFolder) {
   ASSERT_TRUE(std::holds_alternative<hostcfg::MarketRows>(config.load_markets()));
   for (const char* code : {"SH.", "SH ", "SH. .", "sh.."}) {
     SCOPED_TRACE(code);
-    const hostcfg::MoveOutcome outcome = hostcfg::trim(config, code);
-    EXPECT_EQ(outcome.data_folder, "") << "no folder of its own to purge";
+    hostcfg::MoveOutcome outcome = hostcfg::plan_moves(config, {hostcfg::MoveRequest::Kind::trim, {code}, true});
+    EXPECT_TRUE(outcome.purges.empty()) << "no folder of its own to purge";
+    hostcfg::carry_out(config, outcome);
+    for (hostcfg::DataPurge& purge : outcome.purges) hostcfg::purge_data_folder(purge);
     EXPECT_TRUE(fs::exists(data_path("SH") / "day" / "1.dat"));
   }
 }

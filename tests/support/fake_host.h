@@ -18,8 +18,17 @@ namespace testing_support {
 
 class FakeHost : public app::WindowHost {
  public:
-  bool is_checked(hostcfg::CheckBox box) override { return checked[index(box)]; }
-  void set_checked(hostcfg::CheckBox box, bool state) override { checked[index(box)] = state; }
+  bool is_checked(app::CheckBox box) override { return checked[index(box)]; }
+  void set_checked(app::CheckBox box, bool state) override {
+    checked[index(box)] = state;
+    unknown[index(box)] = false;
+  }
+  void show_unknown(app::CheckBox box) override {
+    checked[index(box)] = false;
+    unknown[index(box)] = true;
+  }
+  // A user's click on a box, as a front end reports it after the toggle.
+  void click(app::CheckBox box) { set_checked(box, unknown[index(box)] || !checked[index(box)]); }
   void set_caption(std::string_view text) override {
     caption = text;
     captions.push_back(caption);
@@ -69,9 +78,10 @@ class FakeHost : public app::WindowHost {
     return true;
   }
 
-  static std::size_t index(hostcfg::CheckBox box) { return box == hostcfg::kPurgeBox ? 0 : 1; }
+  static std::size_t index(app::CheckBox box) { return box == app::kPurgeBox ? 0 : 1; }
 
   std::array<bool, 2> checked{true, true};
+  std::array<bool, 2> unknown{false, false};  // shown partly checked
   std::string caption = "Tarnwick";
   std::vector<std::string> captions;
   bool busy = false;

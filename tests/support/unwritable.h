@@ -1,7 +1,9 @@
 // Makes a file one that no write may replace, for as long as the object lives:
 // immutable where the process may set that (root on Linux), else read-only.
+// And one that this thread cannot read.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -22,5 +24,22 @@ class Unwritable {
 // What a write of an Unwritable file fails with, as this platform reports it
 // (a code of the same FailureKind).
 [[nodiscard]] std::error_code unwritable_error();
+
+// A file (or folder) this thread cannot open to read, for as long as the object lives: on
+// Linux no permission (the mode bits cleared and, for root, the capabilities
+// that read past them taken out of this thread's effective set: EACCES); on
+// Windows held open by another handle that shares nothing (a sharing
+// violation, as when the terminal holds it).
+class Unreadable {
+ public:
+  explicit Unreadable(std::filesystem::path file);
+  ~Unreadable();
+  Unreadable(const Unreadable&) = delete;
+  Unreadable& operator=(const Unreadable&) = delete;
+
+ private:
+  std::filesystem::path file_;
+  std::uint64_t saved_ = 0;  // what the platform needs to undo it
+};
 
 }  // namespace testing_support

@@ -1,4 +1,5 @@
-// Unwritable on Windows: the read-only attribute.
+// Unwritable on Windows: the read-only attribute. Unreadable: a handle that
+// shares nothing.
 #include <windows.h>
 
 #include "support/unwritable.h"
@@ -14,5 +15,15 @@ Unwritable::~Unwritable() {
 }
 
 std::error_code unwritable_error() { return {ERROR_FILE_READ_ONLY, std::system_category()}; }
+
+Unreadable::Unreadable(std::filesystem::path file) : file_(std::move(file)) {
+  HANDLE held =
+      CreateFileW(file_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (held != INVALID_HANDLE_VALUE) saved_ = reinterpret_cast<std::uintptr_t>(held);
+}
+
+Unreadable::~Unreadable() {
+  if (saved_) CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(saved_)));
+}
 
 }  // namespace testing_support

@@ -30,20 +30,20 @@ class WindowTest : public HostFolderTest {
   }
   // A click on row `row` of `list`, then a double-click; waits until the move,
   // a purge included, has been carried out.
-  void double_click(hostcfg::ListBox list, int row) {
+  void double_click(app::ListBox list, int row) {
     window->lists().user_selected(list, row);
     window->on_list_double_clicked(list);
     finish();
   }
   // Runs the work the purge worker posts until the window is idle again.
   void finish() { ASSERT_TRUE(host.run_until([&] { return !window->busy(); })) << "the move never ended"; }
-  std::vector<std::string> rows(hostcfg::ListBox list) const {
+  std::vector<std::string> rows(app::ListBox list) const {
     std::vector<std::string> out;
     for (int i = 0; i < window->lists().count(list); ++i) out.emplace_back(window->lists().row(list, i));
     return out;
   }
   // The row of `list` whose code is `code`; a failure when there is none.
-  int row_of(hostcfg::ListBox list, std::string_view code) const {
+  int row_of(app::ListBox list, std::string_view code) const {
     const auto all = rows(list);
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (all[i].ends_with(std::string(100, ' ') + std::string(code))) return static_cast<int>(i);

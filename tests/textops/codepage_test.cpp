@@ -50,5 +50,25 @@ TEST(Codepage936, DisplayReplacesOnlyTheBadCharacter) {
   EXPECT_EQ(cp936_to_utf8_for_display("\xD5\xFD"), "正");
 }
 
+TEST(Codepage936, NamesWhatItCannotConvert) {
+  struct {
+    std::string utf8, shown;
+  } cases[] = {
+      {"SH", "SH"},
+      {"中证", "\xD6\xD0\xD6\xA4"},
+      {"SH\xF0\x9F\x98\x80x", "SH<U+1F600>x"},  // an emoji
+      {"\xC3\xB1", "<U+00F1>"},                 // ñ has no code page 936 form
+      {"a\xFF"
+       "b",
+       "a<0xFF>b"},                  // no UTF-8 at all
+      {"\xC3(", "<0xC3>("},          // a lead byte without its second
+      {"\xE4\xB8", "<0xE4><0xB8>"},  // cut short
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.utf8));
+    EXPECT_EQ(utf8_to_cp936_for_display(c.utf8), c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace textops

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "textops/codepage.h"
+
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -295,6 +298,75 @@ TEST(BytesAndText, StopAtTheFirstZeroByte) {
   EXPECT_EQ(bytes.size(), 4u);
   EXPECT_EQ(bytes, text);
   EXPECT_EQ(text_to_bytes(bytes_to_text(bytes)), bytes);
+}
+
+TEST(TextFoldCase, FoldsEveryCasedLetterOfTheCodePage) {
+  // The pairs by their Unicode code points, converted here apart from the
+  // byte arithmetic of the fold: the Roman numerals one to ten, full-width
+  // Latin, Greek (no final sigma in the code page) and Cyrillic.
+  struct Range {
+    char32_t upper, lower;
+    int count;
+  };
+  const Range ranges[] = {{0x2160, 0x2170, 10}, {0xFF21, 0xFF41, 26}, {0x391, 0x3B1, 17},
+                          {0x3A3, 0x3C3, 7},    {0x410, 0x430, 32},   {0x401, 0x451, 1}};
+  auto cp936_of = [](char32_t c) {
+    std::string utf8;
+    if (c < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return utf8_to_cp936(utf8).value();
+  };
+  std::set<std::string> lowers;
+  for (const Range& r : ranges) {
+    for (int i = 0; i < r.count; ++i) {
+      const std::string upper = cp936_of(r.upper + i), lower = cp936_of(r.lower + i);
+      SCOPED_TRACE(testing::PrintToString(lower));
+      EXPECT_EQ(text_fold_case(lower), upper);
+      EXPECT_EQ(text_fold_case(upper), upper);
+      EXPECT_TRUE(text_equal_ignoring_case(lower, upper));
+      lowers.insert(lower);
+    }
+  }
+  EXPECT_EQ(lowers.size(), 93u);
+  // Every other double-byte character stays as it is.
+  int folded = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int second = 0x40; second <= 0xFE; ++second) {
+      const std::string c{static_cast<char>(lead), static_cast<char>(second)};
+      if (text_fold_case(c) == c) continue;
+      ++folded;
+      EXPECT_TRUE(lowers.count(c)) << testing::PrintToString(c) << " folds but is no lower-case letter";
+    }
+  }
+  EXPECT_EQ(folded, 93);
+}
+
+TEST(TextFoldCase, FoldsAtCharacterStartsOnly) {
+  struct {
+    std::string text, want;
+  } cases[] = {
+      {"sh", "SH"},
+      {"Sh-1.z", "SH-1.Z"},
+      {"", ""},
+      {"\xA3\x61", "\xA3\x61"},      // "a" as a second byte is no letter
+      {"\xB0\xA1sh", "\xB0\xA1SH"},  // after a Chinese character
+      {"x\xA3", "X\xA3"},            // a lone last byte stays
+      {"\xA3\xE1\xA3\xC1", "\xA3\xC1\xA3\xC1"},
+      {"\xA7\xD7", "\xA7\xA7"},  // ё
+      {"\xA2\xAB", "\xA2\xAB"},  // past ⅹ: no Roman numeral
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(text_fold_case(c.text), c.want);
+  }
+  EXPECT_TRUE(text_equal_ignoring_case("sh", "SH"));
+  EXPECT_FALSE(text_equal_ignoring_case("sh", "SZ"));
+  EXPECT_FALSE(text_equal_ignoring_case("sh", "sh "));
+  EXPECT_FALSE(text_equal_ignoring_case("\xA3\x61", "\xA3\x41")) << "second bytes are compared as they are";
 }
 
 }  // namespace

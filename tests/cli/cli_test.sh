@@ -53,7 +53,9 @@ invoke() {
 }
 entry() { LC_ALL=C sed -n 's/.*<entry name="markets" type="STRING">\(.*\)<\/entry>.*/\1/p' "$(market)"; }
 data_left() { (cd "$work/host/DATA" 2>/dev/null && ls | tr '\n' ' ' | sed 's/ $//'); }
-mtime() { stat -c %Y "$1"; }
+# Which file a name stands for and when it last changed, to the nanosecond: a
+# write, by rename or in place, changes it.
+mtime() { stat -c '%i %.9Y %.9Z' "$1"; }
 
 # Each case: arguments | exit status | the lines it prints (| between them) |
 # the markets entry after | the data folders left.
@@ -120,11 +122,20 @@ invoke im on || fail "im on again exited $?"
 status=0; invoke im maybe || status=$?
 [ "$status" = 2 ] || fail "im maybe exited $status"
 
+# A start script that is there and cannot be read (a folder in its place): its
+# state is not known, so nothing is changed and why is told.
+lay_out
+rm "$(script)"
+mkdir "$(script)"
+status=0; invoke im on || status=$?
+[ "$status" = 4 ] || fail "im on with an unreadable script exited $status, not 4"
+grep -q '^error: the start script cannot be read' <<<"$err" || fail "im on with an unreadable script said $err"
+[ -d "$(script)" ] || fail "im on replaced a script it could not read"
+
 # Idempotence: ensure twice; the second run writes nothing at all.
 lay_out
 invoke ensure SZ NQ --purge || fail "ensure exited $?"
 first=$(mtime "$(market)")
-sleep 1.1
 invoke ensure SZ NQ --purge || fail "ensure again exited $?"
 [ "$out" = "nothing to change" ] || fail "ensure again printed $out"
 [ "$(mtime "$(market)")" = "$first" ] || fail "ensure again wrote the document"
@@ -150,6 +161,81 @@ chmod 644 "$(market)"
 [ "$status" = 4 ] || fail "a document that may not be written gave exit $status, not 4"
 [ "$(entry)" = "SH SZ HK" ] || fail "a failed write changed the document"
 [ -d "$work/host/DATA/SH" ] || fail "a failed write still purged DATA/SH"
+
+# An empty or blank code, as a script sends when its variable is empty, names
+# no market: a usage error before anything is read (the document here is not
+# even usable), nothing changed.
+for blank in "" " "; do
+  for command in ensure trim restore; do
+    lay_out
+    printf '<section name="only">' >"$(market)"
+    purge=--purge
+    [ "$command" = restore ] && purge=
+    status=0
+    # shellcheck disable=SC2086
+    invoke "$command" "$blank" $purge || status=$?
+    [ "$status" = 2 ] || fail "$command '$blank' exited $status, not 2"
+    [ "$(data_left)" = "FE NQ SH" ] || fail "$command '$blank' left DATA holding $(data_left)"
+  done
+done
+status=0; invoke trim SH "" --purge || status=$?
+[ "$status" = 2 ] && [ "$(data_left)" = "FE NQ SH" ] || fail "trim SH '' exited $status, DATA holding $(data_left)"
+
+# A purge is refused when its folder is that of a market in use under another
+# name: here HK, in use, reaches DATA/NQ through its link (which Wine shows
+# as a link too).
+lay_out
+ln -s NQ "$work/host/DATA/HK"
+status=0; invoke trim NQ --purge || status=$?
+[ "$status" = 1 ] || fail "a purge of a folder in use exited $status, not 1"
+[ "$out" = 'purge of DATA\NQ refused: it is also the data folder of HK, a market in use' ] ||
+  fail "a purge of a folder in use printed $out"
+[ -f "$work/host/DATA/NQ/day/1.dat" ] || fail "a folder in use was purged"
+
+# A market whose code is Chinese is named on the command line as the listing
+# prints it (UTF-8 here, code page 936 in the document).
+if ! $wine_mode; then
+  lay_out
+  { printf '<simpleconfig>\r\n<section name="system">\r\n'
+    printf '\t<entry name="markets" type="STRING">SH %s</entry>\r\n</section>\r\n' "$(printf 中证 | cp936)"
+    section SH 上海; section "$(printf 中证 | cp936)" 中证指数; printf '</simpleconfig>\r\n'; } >"$(market)"
+  status=0; invoke trim 中证 || status=$?
+  [ "$status" = 0 ] && [ "$out" = "trimmed 中证 中证指数" ] || fail "trim 中证 exited $status and printed $out ($err)"
+  [ "$(entry)" = SH ] || fail "trim 中证 left the markets entry '$(entry)'"
+  status=0; invoke trim "SH$(printf '\xf0\x9f\x98\x80')" || status=$?
+  [ "$status" = 2 ] || fail "a code code page 936 cannot write exited $status, not 2"
+  grep -q '^error: the market code SH<U+1F600> ' <<<"$err" || fail "a code code page 936 cannot write said $err"
+fi
+
+# A purge that cannot look into DATA fails, and says why: never "nothing to
+# purge". (As root the program runs as nobody, whom the permissions stop.)
+if ! $wine_mode; then
+  lay_out
+  as=()
+  if [ "$(id -u)" -eq 0 ]; then
+    if command -v setpriv >/dev/null; then
+      chown -R 65534:65534 "$work/host"
+      chmod 755 "$work"
+      as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    else
+      echo "skipped the unreadable DATA case: running as root without setpriv" >&2
+      as=(skip)
+    fi
+  fi
+  if [ "${as[0]:-}" != skip ]; then
+    chmod 000 "$work/host/DATA"
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${as[@]}" timeout 120 "$program" --folder "$work/host" \
+      trim SH --purge >"$work/out" 2>"$work/err" </dev/null || status=$?
+    chmod 755 "$work/host/DATA"
+    out=$(cat "$work/out")
+    [ "$status" = 1 ] || fail "a purge that cannot look into DATA exited $status, not 1 ($(cat "$work/err"))"
+    grep -q '^purge of DATA\\SH left 1 entries, first .*/DATA/SH: Permission denied$' <<<"$out" ||
+      fail "a purge that cannot look into DATA printed $out"
+    [ -f "$work/host/DATA/SH/day/1.dat" ] || fail "DATA/SH is gone"
+    [ "$(entry)" = "SZ HK" ] || fail "the trim did not stand when its purge could not look into DATA"
+  fi
+fi
 
 # No such folder.
 status=0

@@ -1,9 +1,10 @@
 // clang-format off: the literals are code page 936 bytes, each followed by its Chinese.
-#include "app/messages.h"
+#include "messages/messages.h"
 
 #include "hostcfg/host_folder.h"
+#include "textops/codepage.h"
 
-namespace app::messages {
+namespace messages {
 namespace {
 
 using platform::FailureKind;
@@ -30,14 +31,30 @@ Text write_advice(std::error_code error) {
   return textops::text_join({"\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 系统报告： */, error.message(), "\xA1\xA3\xC7\xEB\xBC\xEC\xB2\xE9\xB4\xC5\xC5\xCC\xBA\xF3\xD6\xD8\xCA\xD4\xA1\xA3" /* 。请检查磁盘后重试。 */});
 }
 
+// What to do about a file that could not be read, by what went wrong.
+Text read_advice(std::error_code error) {
+  switch (platform::failure_kind(error)) {
+    case FailureKind::in_use:
+      return "\xCE\xC4\xBC\xFE\xD5\xFD\xB1\xBB\xC6\xE4\xCB\xFB\xB3\xCC\xD0\xF2\xCA\xB9\xD3\xC3\xA1\xA3\xC7\xEB\xCF\xC8\xCD\xCB\xB3\xF6\xD0\xD0\xC7\xE9\xD6\xD5\xB6\xCB\xA3\xAC\xD4\xD9\xD6\xD8\xD0\xC2\xC6\xF4\xB6\xAF\xB1\xBE\xB9\xA4\xBE\xDF\xA1\xA3" /* 文件正被其他程序使用。请先退出行情终端，再重新启动本工具。 */;
+    case FailureKind::denied:
+    case FailureKind::read_only:
+      return "\xC3\xBB\xD3\xD0\xB6\xC1\xC8\xA1\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xB5\xC4\xC8\xA8\xCF\xDE\xA1\xA3\xC7\xEB\xD2\xD4\xD3\xD0\xC8\xA8\xCF\xDE\xB5\xC4\xD3\xC3\xBB\xA7\xBB\xF2\xB9\xDC\xC0\xED\xD4\xB1\xC9\xED\xB7\xDD\xD4\xCB\xD0\xD0\xB1\xBE\xB9\xA4\xBE\xDF\xA1\xA3" /* 没有读取这个文件的权限。请以有权限的用户或管理员身份运行本工具。 */;
+    case FailureKind::not_a_file:
+      return "\xD5\xE2\xB8\xF6\xCE\xBB\xD6\xC3\xC9\xCF\xB2\xBB\xCA\xC7\xD2\xBB\xB8\xF6\xC6\xD5\xCD\xA8\xCE\xC4\xBC\xFE\xA1\xA3\xC7\xEB\xBC\xEC\xB2\xE9\xD0\xD0\xC7\xE9\xD6\xD5\xB6\xCB\xB5\xC4\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xA1\xA3" /* 这个位置上不是一个普通文件。请检查行情终端的安装文件夹。 */;
+    default:
+      return textops::text_join({"\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 系统报告： */, error.message(), "\xA1\xA3" /* 。 */});
+  }
+}
+
 // Why an entry of a data folder stayed.
 Text kept_because(std::error_code reason) {
   if (reason == platform::file_errc::mount_point) return "\xD5\xE2\xC0\xEF\xB9\xD2\xD4\xD8\xC1\xCB\xC1\xED\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xCF\xB5\xCD\xB3\xA3\xAC\xCE\xAA\xB0\xB2\xC8\xAB\xC6\xF0\xBC\xFB\xC3\xBB\xD3\xD0\xC9\xBE\xB3\xFD" /* 这里挂载了另一个文件系统，为安全起见没有删除 */;
   if (reason == platform::file_errc::dot_name) return "\xC3\xFB\xB3\xC6\xD2\xD4\xB5\xE3\xBF\xAA\xCD\xB7\xA3\xAC\xB0\xB4\xB9\xE6\xD4\xF2\xB1\xA3\xC1\xF4" /* 名称以点开头，按规则保留 */;
   if (reason == platform::file_errc::resolves_elsewhere) return "\xCB\xFC\xCA\xB5\xBC\xCA\xD6\xB8\xCF\xF2\xB1\xF0\xB4\xA6\xA3\xAC\xCE\xAA\xB0\xB2\xC8\xAB\xC6\xF0\xBC\xFB\xC3\xBB\xD3\xD0\xC9\xBE\xB3\xFD" /* 它实际指向别处，为安全起见没有删除 */;
+  if (reason == platform::file_errc::in_use_folder) return "\xCB\xFC\xD2\xB2\xCA\xC7\xD2\xBB\xB8\xF6\xD5\xFD\xD4\xDA\xCA\xB9\xD3\xC3\xB5\xC4\xCA\xD0\xB3\xA1\xB5\xC4\xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xAC\xCE\xAA\xB0\xB2\xC8\xAB\xC6\xF0\xBC\xFB\xC3\xBB\xD3\xD0\xC9\xBE\xB3\xFD" /* 它也是一个正在使用的市场的数据文件夹，为安全起见没有删除 */;
   if (reason == platform::file_errc::moved) return "\xC7\xE5\xC0\xED\xB9\xFD\xB3\xCC\xD6\xD0\xCE\xC4\xBC\xFE\xBC\xD0\xB1\xBB\xD2\xC6\xB6\xAF\xC1\xCB" /* 清理过程中文件夹被移动了 */;
-  if (reason == std::errc::not_a_directory) return "\xCB\xFC\xB2\xBB\xCA\xC7\xCE\xC4\xBC\xFE\xBC\xD0" /* 它不是文件夹 */;
-  if (reason == std::errc::operation_canceled) return "\xC7\xE5\xC0\xED\xB1\xBB\xD6\xD0\xD6\xB9" /* 清理被中止 */;
+  if (reason == std::make_error_code(std::errc::not_a_directory)) return "\xCB\xFC\xB2\xBB\xCA\xC7\xCE\xC4\xBC\xFE\xBC\xD0" /* 它不是文件夹 */;
+  if (reason == std::make_error_code(std::errc::operation_canceled)) return "\xC7\xE5\xC0\xED\xB1\xBB\xD6\xD0\xD6\xB9" /* 清理被中止 */;
   switch (platform::failure_kind(reason)) {
     case FailureKind::in_use:
       return "\xD5\xFD\xB1\xBB\xC6\xE4\xCB\xFB\xB3\xCC\xD0\xF2\xCA\xB9\xD3\xC3" /* 正被其他程序使用 */;
@@ -76,6 +93,10 @@ Text no_markets_entry() {
   return "\xCA\xD0\xB3\xA1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xD6\xD0\xC3\xBB\xD3\xD0\xB1\xBE\xB9\xA4\xBE\xDF\xBF\xC9\xD2\xD4\xD0\xDE\xB8\xC4\xB5\xC4\xCA\xD0\xB3\xA1\xC1\xD0\xB1\xED\xA3\xAC\xB8\xD5\xB2\xC5\xB5\xC4\xD2\xC6\xB6\xAF\xD2\xD1\xB3\xB7\xCF\xFA\xA1\xA3\xC7\xEB\xBC\xEC\xB2\xE9\xCE\xC4\xBC\xFE cfg\\system\\simpleconfig\\Market.xml \xCA\xC7\xB7\xF1\xCD\xEA\xD5\xFB\xA1\xA3" /* 市场配置文件中没有本工具可以修改的市场列表，刚才的移动已撤销。请检查文件 cfg\system\simpleconfig\Market.xml 是否完整。 */;
 }
 
+Text document_too_large() {
+  return "\xCA\xD0\xB3\xA1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3\xA3\xAC\xBF\xC9\xD3\xC3\xC4\xDA\xB4\xE6\xD7\xB0\xB2\xBB\xCF\xC2\xCB\xFC\xA3\xA8\xBB\xF2\xD5\xDF\xCB\xFC\xB3\xAC\xB9\xFD 2 GB\xA3\xA9\xA3\xAC\xCB\xF9\xD2\xD4\xC3\xBB\xD3\xD0\xD4\xD8\xC8\xEB\xCA\xD0\xB3\xA1\xC1\xD0\xB1\xED\xA1\xA3\xC7\xEB\xB9\xD8\xB1\xD5\xC6\xE4\xCB\xFB\xB3\xCC\xD0\xF2\xBA\xF3\xD6\xD8\xD0\xC2\xC6\xF4\xB6\xAF\xB1\xBE\xB9\xA4\xBE\xDF\xA1\xA3" /* 市场配置文件太大，可用内存装不下它（或者它超过 2 GB），所以没有载入市场列表。请关闭其他程序后重新启动本工具。 */;
+}
+
 Text document_not_recovered(std::error_code error) {
   return textops::text_join({"\xC9\xCF\xB4\xCE\xD0\xB4\xC8\xEB\xCA\xD0\xB3\xA1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xB1\xB1\xBB\xD6\xD0\xB6\xCF\xA3\xAC\xC1\xF4\xCF\xC2\xB5\xC4\xB1\xB8\xB7\xDD\xCE\xB4\xC4\xDC\xBB\xD6\xB8\xB4\xA3\xAC\xCB\xF9\xD2\xD4\xC3\xBB\xD3\xD0\xD4\xD8\xC8\xEB\xCA\xD0\xB3\xA1\xC1\xD0\xB1\xED\xA1\xA3" /* 上次写入市场配置文件时被中断，留下的备份未能恢复，所以没有载入市场列表。 */,
                              write_advice(error)});
@@ -83,6 +104,22 @@ Text document_not_recovered(std::error_code error) {
 
 Text script_not_written(std::error_code error) {
   return textops::text_join({"\xA1\xB0\xBD\xFB\xD6\xB9\xBC\xB4\xCA\xB1\xCD\xA8\xD1\xB6\xA1\xB1\xB5\xC4\xC9\xE8\xD6\xC3\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB\xA3\xAC\xD1\xA1\xD4\xF1\xBF\xF2\xD2\xD1\xBB\xD6\xB8\xB4\xD4\xAD\xD7\xB4\xA1\xA3" /* “禁止即时通讯”的设置没有写入，选择框已恢复原状。 */, write_advice(error)});
+}
+
+Text script_not_read(std::error_code error) {
+  return textops::text_join({"\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xC6\xF4\xB6\xAF\xBD\xC5\xB1\xBE cfg\\system\\dzh_main\\dzhmain.ds\xA3\xAC\xB2\xBB\xD6\xAA\xB5\xC0\xBC\xB4\xCA\xB1\xCD\xA8\xD1\xB6\xD7\xE9\xBC\xFE\xCA\xC7\xB7\xF1\xBB\xE1\xC6\xF4\xB6\xAF\xA3\xAC\xCB\xF9\xD2\xD4\xA1\xB0\xBD\xFB\xD6\xB9\xBC\xB4\xCA\xB1\xCD\xA8\xD1\xB6\xA1\xB1\xCF\xD4\xCA\xBE\xCE\xAA\xB2\xBB\xC8\xB7\xB6\xA8\xA1\xA3" /* 无法读取启动脚本 cfg\system\dzh_main\dzhmain.ds，不知道即时通讯组件是否会启动，所以“禁止即时通讯”显示为不确定。 */,
+                             read_advice(error),
+                             "\xB5\xE3\xBB\xF7\xD5\xE2\xB8\xF6\xD1\xA1\xD4\xF1\xBF\xF2\xA3\xAC\xBE\xCD\xBB\xE1\xB0\xB4\xCB\xFC\xCF\xD4\xCA\xBE\xB5\xC4\xD7\xB4\xCC\xAC\xD6\xD8\xD0\xB4\xC6\xF4\xB6\xAF\xBD\xC5\xB1\xBE\xA1\xA3" /* 点击这个选择框，就会按它显示的状态重写启动脚本。 */});
+}
+
+Text move_no_memory() {
+  return "\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3\xA3\xAC\xB8\xD5\xB2\xC5\xB5\xC4\xD2\xC6\xB6\xAF\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB\xA3\xAC\xD2\xD1\xB3\xB7\xCF\xFA\xA1\xA3\xC7\xEB\xB9\xD8\xB1\xD5\xC6\xE4\xCB\xFB\xB3\xCC\xD0\xF2\xBA\xF3\xD4\xD9\xCA\xD4\xA1\xA3" /* 内存不足，刚才的移动没有写入，已撤销。请关闭其他程序后再试。 */;
+}
+
+Text purge_refused_in_use(std::string_view code, std::string_view in_use_code) {
+  return textops::text_join({"\xCA\xD0\xB3\xA1\xD2\xD1\xBE\xAB\xBC\xF2\xA3\xAC\xB5\xAB\xC3\xBB\xD3\xD0\xC9\xBE\xB3\xFD\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD DATA\\" /* 市场已精简，但没有删除本地数据 DATA\ */,
+                             code, "\xA3\xBA\xCB\xFC\xBA\xCD\xD5\xFD\xD4\xDA\xCA\xB9\xD3\xC3\xB5\xC4\xCA\xD0\xB3\xA1 " /* ：它和正在使用的市场  */, in_use_code,
+                             " \xB5\xC4\xCA\xFD\xBE\xDD\xCE\xC4\xBC\xFE\xBC\xD0\xCA\xC7\xCD\xAC\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xA8\xCE\xC4\xBC\xFE\xCF\xB5\xCD\xB3\xB2\xBB\xC7\xF8\xB7\xD6\xC3\xFB\xB3\xC6\xB5\xC4\xB4\xF3\xD0\xA1\xD0\xB4\xA3\xAC\xBB\xF2\xD5\xDF\xC6\xE4\xD6\xD0\xD2\xBB\xB8\xF6\xCA\xC7\xC1\xB4\xBD\xD3\xA3\xA9\xA1\xA3\xCE\xAA\xC1\xCB\xB2\xBB\xC9\xBE\xB3\xFD\xD5\xFD\xD4\xDA\xCA\xB9\xD3\xC3\xB5\xC4\xCA\xFD\xBE\xDD\xA3\xAC\xC7\xEB\xB2\xBB\xD2\xAA\xCA\xD6\xB6\xAF\xC9\xBE\xB3\xFD\xCB\xFC\xA1\xA3" /*  的数据文件夹是同一个文件夹（文件系统不区分名称的大小写，或者其中一个是链接）。为了不删除正在使用的数据，请不要手动删除它。 */});
 }
 
 Text purge_left(std::string_view code, const platform::RemoveOutcome& outcome, std::string_view host_folder) {
@@ -142,8 +179,9 @@ Text unknown_codes(std::string_view codes) {
   return textops::text_join({"error: the market document has no market ", codes, "; nothing was changed"});
 }
 
-Text no_such_folder(std::string_view folder, std::error_code error) {
-  return textops::text_join({"error: no terminal folder at ", folder, ": ", error.message()});
+Text no_such_folder(std::string_view utf8_folder, std::error_code error) {
+  return textops::text_join(
+      {"error: no terminal folder at ", textops::utf8_to_cp936_for_display(utf8_folder), ": ", error.message()});
 }
 
 Text unusable(const hostcfg::Unusable& why) {
@@ -161,6 +199,11 @@ Text unusable(const hostcfg::Unusable& why) {
       break;
     case Cause::interrupted_write:
       reason = "an interrupted write left a copy that could not be put back: " + why.error.message();
+      break;
+    case Cause::too_large:
+      reason = why.error == std::make_error_code(std::errc::not_enough_memory)
+                   ? "it is too large for the memory available"
+                   : "it is too large (over 2 GiB, or more than the memory available)";
       break;
   }
   return textops::text_join({"error: the market document cannot be used: ", reason});
@@ -182,6 +225,10 @@ Text script_not_written(std::error_code error) {
   return textops::text_join({"error: the start script was not written (", error.message(), "); nothing was changed"});
 }
 
+Text script_not_read(std::error_code error) {
+  return textops::text_join({"error: the start script cannot be read (", error.message(), "); nothing was changed"});
+}
+
 Text terminal_running(std::string_view program) {
   return textops::text_join({"warning: a program started from the terminal's folder is running (", program,
                              "); it may write its own settings back when it exits"});
@@ -192,12 +239,21 @@ Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name
                              code, " ", name});
 }
 
-Text purged(bool dry_run, std::string_view code, const platform::RemoveOutcome* outcome) {
-  if (dry_run) return textops::text_join({"would purge DATA\\", code});
-  if (outcome->left == 0)
-    return textops::text_join({"purged DATA\\", code, ": ", count_with_separators(outcome->removed), " entries removed"});
-  return textops::text_join({"purge of DATA\\", code, " left ", count_with_separators(outcome->left),
-                             " entries, first ", outcome->first_left, ": ", outcome->first_reason.message()});
+Text purged(const hostcfg::DataPurge& purge) {
+  const std::string_view code = purge.code;
+  if (!purge.removal) return textops::text_join({"would purge DATA\\", code});
+  const platform::RemoveOutcome& removal = *purge.removal;
+  if (purge.refused == platform::file_errc::in_use_folder)
+    return textops::text_join(
+        {"purge of DATA\\", code, " refused: it is also the data folder of ", purge.in_use_code, ", a market in use"});
+  if (removal.left == 0)
+    return textops::text_join({"purged DATA\\", code, ": ", count_with_separators(removal.removed), " entries removed"});
+  return textops::text_join({"purge of DATA\\", code, " left ", count_with_separators(removal.left), " entries, first ",
+                             platform::display_path(removal.first_left), ": ", removal.first_reason.message()});
+}
+
+Text no_memory() {
+  return "error: the market document is too large for the memory available; nothing was changed";
 }
 
 Text im_set(bool dry_run, bool off) {
@@ -221,4 +277,4 @@ Text count_with_separators(std::uint64_t n) {
   return digits;
 }
 
-}  // namespace app::messages
+}  // namespace messages

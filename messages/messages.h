@@ -8,10 +8,11 @@
 #include <system_error>
 
 #include "hostcfg/market_document.h"
+#include "hostcfg/market_moves.h"
 #include "platform/files.h"
 #include "textops/text.h"
 
-namespace app::messages {
+namespace messages {
 
 inline constexpr std::string_view kCaption = "Tarnwick";
 
@@ -29,10 +30,20 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] textops::Text document_gone();
 // The document has no markets list this program can edit; the move was undone.
 [[nodiscard]] textops::Text no_markets_entry();
+// The document is too large for the memory available (or for a document at
+// all); nothing was listed.
+[[nodiscard]] textops::Text document_too_large();
 // A killed rewrite left the document's old bytes, which could not be put back.
 [[nodiscard]] textops::Text document_not_recovered(std::error_code error);
 // The start script could not be written; 禁止即时通讯 went back.
 [[nodiscard]] textops::Text script_not_written(std::error_code error);
+// The start script could not be read; 禁止即时通讯 shows neither state.
+[[nodiscard]] textops::Text script_not_read(std::error_code error);
+// Memory ran out during a move; nothing was written and the move was undone.
+[[nodiscard]] textops::Text move_no_memory();
+// The purge of DATA\<code> was refused: it is the data folder of the market
+// in use `in_use_code` under another name.
+[[nodiscard]] textops::Text purge_refused_in_use(std::string_view code, std::string_view in_use_code);
 // The purge of DATA\<code> left entries. `host_folder` shortens the path shown.
 [[nodiscard]] textops::Text purge_left(std::string_view code, const platform::RemoveOutcome& outcome,
                                        std::string_view host_folder);
@@ -52,17 +63,22 @@ namespace cli {
 [[nodiscard]] textops::Text help();
 [[nodiscard]] textops::Text usage_error(std::string_view what);
 [[nodiscard]] textops::Text unknown_codes(std::string_view codes);
-[[nodiscard]] textops::Text no_such_folder(std::string_view folder, std::error_code error);
+// --folder names no folder that can be used (`utf8_folder` as given).
+[[nodiscard]] textops::Text no_such_folder(std::string_view utf8_folder, std::error_code error);
 [[nodiscard]] textops::Text unusable(const hostcfg::Unusable& why);
 [[nodiscard]] textops::Text no_markets_entry();
 [[nodiscard]] textops::Text not_written(std::error_code error);
 [[nodiscard]] textops::Text changed_meanwhile();
 [[nodiscard]] textops::Text script_not_written(std::error_code error);
+[[nodiscard]] textops::Text script_not_read(std::error_code error);
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
 // "trimmed SH 上海证券交易所", or "would trim ..." for a dry run.
 [[nodiscard]] textops::Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name);
-// `outcome` is null for a dry run.
-[[nodiscard]] textops::Text purged(bool dry_run, std::string_view code, const platform::RemoveOutcome* outcome);
+// "purged DATA\SH: 4 entries removed", or what stayed and why; "would purge
+// DATA\SH" for a purge not carried out (a dry run).
+[[nodiscard]] textops::Text purged(const hostcfg::DataPurge& purge);
+// Memory ran out: the document is too large for the memory available.
+[[nodiscard]] textops::Text no_memory();
 // `off`: the component is not started (禁止即时通讯 checked).
 [[nodiscard]] textops::Text im_set(bool dry_run, bool off);
 [[nodiscard]] textops::Text nothing_to_do();
@@ -73,4 +89,4 @@ namespace cli {
 // 12,345
 [[nodiscard]] textops::Text count_with_separators(std::uint64_t n);
 
-}  // namespace app::messages
+}  // namespace messages

@@ -1,0 +1,65 @@
+// The command line's console on Windows: the console itself, or UTF-8 when
+// redirected, and Ctrl+C or Ctrl+Break ending a purge early.
+#include <windows.h>
+
+#include <string>
+
+#include "cli/cli.h"
+#include "textops/wide.h"
+
+namespace cli {
+namespace {
+
+std::string utf8_of(const std::wstring& wide) {
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// A console shows the lines as they are; redirected to a file or a pipe they
+// go as UTF-8, which PowerShell reads with [Console]::OutputEncoding set to
+// UTF-8 (--json output is plain ASCII either way).
+class WindowsConsole : public Console {
+ public:
+  void out(std::string_view line) override { write(GetStdHandle(STD_OUTPUT_HANDLE), line); }
+  void err(std::string_view line) override { write(GetStdHandle(STD_ERROR_HANDLE), line); }
+
+ private:
+  static void write(HANDLE to, std::string_view cp936) {
+    const std::wstring wide = textops::win32::cp936_to_wide_for_display(cp936) + L"\r\n";
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (GetConsoleMode(to, &mode)) {
+      WriteConsoleW(to, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+      return;
+    }
+    const std::string utf8 = utf8_of(wide);
+    WriteFile(to, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  }
+};
+
+std::stop_source stopping;
+
+// The program then says what it left and exits by itself.
+BOOL WINAPI on_break(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  stopping.request_stop();
+  return TRUE;
+}
+
+}  // namespace
+
+Console& system_console() {
+  static WindowsConsole console;
+  return console;
+}
+
+int run_on_system_console(const Arguments& a) {
+  SetConsoleCtrlHandler(on_break, TRUE);
+  return run(a, system_console(), stopping.get_token());
+}
+
+}  // namespace cli

@@ -1,0 +1,102 @@
+// The content of the market document's markets entry: the codes of the
+// markets the terminal loads, separated by spaces (and, in a hand-edited file,
+// by tabs and line ends). Held as its bytes, and edited so that every move
+// gives exactly the bytes this tool has always written.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "textops/text.h"
+
+namespace hostcfg {
+
+// Whether `byte` separates the codes of a markets list: the space, and the
+// tab and line ends of a hand-edited file.
+[[nodiscard]] constexpr bool is_code_separator(char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+// Calls `visit` with each non-empty run of bytes between separators of
+// `list`, in order.
+template <typename Visit>
+void for_each_separated_piece(std::string_view list, Visit visit) {
+  std::size_t begin = 0;
+  while (begin <= list.size()) {
+    std::size_t end = begin;
+    while (end < list.size() && !is_code_separator(list[end])) ++end;
+    if (end > begin) visit(list.substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
+
+class MarketsList {
+ public:
+  MarketsList() = default;
+  explicit MarketsList(std::string_view text) : text_(text) {}
+
+  [[nodiscard]] const textops::Text& text() const { return text_; }
+
+  // Whether `code` stands in the list as a whole code: the start of the list
+  // or a separator right before it, the end or a separator right after it,
+  // found at a character start. The empty code never does: "BC" is not in
+  // "AB ABC". A code holding a separator is looked for as it is ("A B" stands
+  // in "A B C").
+  [[nodiscard]] bool contains(std::string_view code) const;
+
+  // Takes every whole occurrence of `code` out, left to right; the separators
+  // around each stay: "A X X B" without X is "A   B".
+  void remove(std::string_view code);
+
+  // Appends a space and `code`, whether or not the list is empty: "" gives " A".
+  void append(std::string_view code);
+
+  // Makes the list tidy, as this tool has always written it: every tab and
+  // line end becomes a space, then one pass halves each run of spaces (n
+  // spaces keep n/2, rounded up), then one space goes at either end: "  A  "
+  // gives "A", "A    B" gives "A  B". A space that is the second byte of a
+  // character (under textops' double-byte rule) is no space here. Codes
+  // holding "<" or ">", and a list that ends in the first byte of a character,
+  // keep their bytes.
+  void tidy();
+
+  // Each separated piece of the list, in order, as a view into it (the codes
+  // of a list whose codes hold no separator); `visit` takes a string_view.
+  template <typename Visit>
+  void for_each_code(Visit visit) const {
+    for_each_separated_piece(text_, visit);
+  }
+
+  friend bool operator==(const MarketsList&, const MarketsList&) = default;
+
+ private:
+  textops::Text text_;
+};
+
+// The whole codes of a markets list, for many membership questions: answers
+// as MarketsList::contains does, in constant time for codes without a
+// separator. The codes sit in one compact open-addressed table, so that a
+// question about a list of a hundred thousand codes costs a memory access or
+// two, not a walk through scattered nodes. Holds a view of the list, which
+// must outlive it.
+class WholeCodes {
+ public:
+  explicit WholeCodes(std::string_view markets_list);
+  [[nodiscard]] bool contains(std::string_view code) const;
+
+ private:
+  // A code of the list by where it begins there (it runs to the next
+  // separator; a list comes from a document of at most 2 GiB), with the high
+  // half of its hash.
+  struct Slot {
+    std::uint32_t begin = kFree;
+    std::uint32_t tag = 0;
+  };
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+  [[nodiscard]] std::size_t index_for(std::string_view code, std::uint64_t hash) const;
+  std::string_view list_;
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+};
+
+}  // namespace hostcfg
