@@ -100,6 +100,12 @@ class MainWindow {
   // Double-click on a row of a list; the front end passes on every one it is
   // told of. Ignored while a move is being carried out.
   void on_list_double_clicked(hostcfg::ListBox list);
+  // Enter on a list: the selected row moves as a double-click moves it, and
+  // the row that takes its place is selected (the next one; the new last one
+  // when the last one moved; none when the list is now empty), so that Enter
+  // again moves the next one. Nothing with no row selected, or while a move
+  // is being carried out.
+  void on_list_enter_pressed(hostcfg::ListBox list);
   // A user's click on a check box, after it has toggled.
   void on_check_box_clicked(hostcfg::CheckBox box);
   // The user asked to close the window. True: close now. False: a purge is
@@ -127,7 +133,7 @@ class MainWindow {
   [[nodiscard]] bool busy() const { return busy_; }
 
  private:
-  void move_market(hostcfg::ListBox from);
+  void move_market(hostcfg::ListBox from, bool select_in_place = false);
   void show_rows(const hostcfg::LoadOutcome& outcome);
   void start_purge(textops::Text folder, textops::Text code);
   void finish_purge(const textops::Text& code, const platform::RemoveOutcome& outcome);
