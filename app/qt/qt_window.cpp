@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -185,6 +186,7 @@ void QtMainWindow::build_controls() {
           logic_.lists().user_selected(which, rows.isEmpty() ? -1 : rows.first().row());
         });
         connect(view, &QListView::doubleClicked, this, [this, which] { logic_.on_list_double_clicked(which); });
+        view->installEventFilter(this);
         lists_[slot(which)] = view;
         widget = view;
         break;
@@ -246,6 +248,21 @@ bool QtMainWindow::event(QEvent* event) {
       break;
   }
   return handled;
+}
+
+// Enter and keypad Enter on a list move its selected row; held down, the key
+// repeats nothing, so that one press moves one market. The list would only
+// report the current row as activated, and nothing else handles Enter.
+bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::eventFilter(watched, event);
+  for (const ControlSpec& control : kLayout) {
+    if (control.list && watched == list(*control.list) && !key->isAutoRepeat())
+      logic_.on_list_enter_pressed(*control.list);
+  }
+  return true;
 }
 
 // Under a window manager the frame takes its part of the 448 x 254: shrink the

@@ -48,6 +48,7 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

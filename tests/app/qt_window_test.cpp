@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "app/messages.h"
 #include "app/qt/qt_window.h"
@@ -57,6 +59,10 @@ std::string item(const char* name, const std::string& code) { return cp936(name)
 
 int count(QListView* list) { return list->model()->rowCount(); }
 QString text(QListView* list, int row) { return list->model()->index(row, 0).data().toString(); }
+
+void click_row(QListView* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+}
 
 // Double-clicks a row: the press selects it, the double-click event follows,
 // as a real double-click delivers them.
@@ -215,7 +221,7 @@ void QtWindowTest::escape() {
   }
 }
 
-void QtWindowTest::tab_order_and_inert_keys() {
+void QtWindowTest::tab_order() {
   auto window = open_window();
   QVERIFY(window);
   QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -227,15 +233,160 @@ void QtWindowTest::tab_order_and_inert_keys() {
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromUtf8("选择框2"));
-  const std::string before = read_bytes(market_path());
+}
+
+// Enter moves a row only from a list with a row selected; every other key
+// named here does nothing anywhere.
+void QtWindowTest::inert_keys() {
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  const std::string document = read_bytes(market_path());
+  const std::string script = read_bytes(script_path());
   auto* in_use = child<QListView>(window.get(), "列表框1");
-  in_use->setFocus();
-  in_use->setCurrentIndex(in_use->model()->index(0, 0));
-  QTest::keyClick(in_use, Qt::Key_Return);
-  QTest::keyClick(in_use, Qt::Key_F1);
+  auto* purge = child<QCheckBox>(window.get(), "选择框1");
+  auto* im = child<QCheckBox>(window.get(), "选择框2");
+  const auto press = [](QWidget* on, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    on->setFocus();
+    QTest::keyClick(on, key, modifiers);
+  };
+  for (QCheckBox* box : {purge, im}) {
+    press(box, Qt::Key_Return);
+    press(box, Qt::Key_Enter, Qt::KeypadModifier);
+  }
+  QVERIFY(purge->isChecked());
+  QVERIFY(!im->isChecked());
+  press(in_use, Qt::Key_Return);  // no row selected yet
+  click_row(in_use, 0);
+  QCOMPARE(window->controls().selected_index(ListBox::列表框1), 0);
+  press(in_use, Qt::Key_F1);
+  press(in_use, Qt::Key_Menu);
+  press(in_use, Qt::Key_F10, Qt::ShiftModifier);
+  press(in_use, Qt::Key_Return, Qt::ShiftModifier);
+  press(in_use, Qt::Key_Return, Qt::ControlModifier);
+  press(in_use, Qt::Key_Return, Qt::AltModifier);
+  // Enter held down: the repeats that follow the first press move nothing.
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+  QApplication::sendEvent(in_use, &repeat);
   QVERIFY(window->isVisible());
   QCOMPARE(count(in_use), 2);
-  QCOMPARE(read_bytes(market_path()), before);
+  QCOMPARE(window->controls().selected_index(ListBox::列表框1), 0);
+  QCOMPARE(read_bytes(market_path()), document);
+  QCOMPARE(read_bytes(script_path()), script);
+}
+
+void QtWindowTest::enter_moves_as_a_double_click_does_data() {
+  QTest::addColumn<Qt::Key>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addRow("enter") << Qt::Key_Return << Qt::KeyboardModifiers();
+  QTest::addRow("keypad enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+// Enter on the selected row moves it; the focus stays in the list, on the
+// row that took its place, so that Enter again trims the next market.
+void QtWindowTest::enter_moves_as_a_double_click_does() {
+  QFETCH(Qt::Key, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  write_bytes(market_path(), document("SH SZ HK"));
+  fs::create_directories(root() / "DATA/SZ/day");
+  write_bytes(root() / "DATA/SZ/day/1.dat", "d");
+  write_bytes(root() / "DATA/HK/1.dat", "d");
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  auto* trimmed = child<QListView>(window.get(), "列表框2");
+  click_row(in_use, 1);
+  // What the first paint of 列表框1 after Enter shows: the row below the one
+  // that left, selected, at once.
+  int selected_when_drawn = -2;
+  bool watching = true;
+  PaintWatcher watcher(in_use->viewport(), [&] {
+    if (!std::exchange(watching, false)) return;
+    const QModelIndexList selected = in_use->selectionModel()->selectedIndexes();
+    selected_when_drawn = selected.isEmpty() ? -1 : selected.first().row();
+  });
+  QTest::keyClick(in_use, key, modifiers);  // 深圳
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }));
+  QCOMPARE(selected_when_drawn, 1);
+  QCOMPARE(read_bytes(market_path()), document("SH HK"));
+  QVERIFY(!fs::exists(root() / "DATA/SZ"));
+  QCOMPARE(count(in_use), 2);
+  QCOMPARE(text(trimmed, 0), QString::fromUtf8("深圳") + QString(100, ' ') + "SZ");
+  QCOMPARE(QApplication::focusWidget(), in_use);
+  QCOMPARE(in_use->currentIndex().row(), 1);
+  QCOMPARE(in_use->selectionModel()->selectedIndexes().value(0).row(), 1);
+  QCOMPARE(window->controls().selected_index(ListBox::列表框1), 1);
+  QCOMPARE(trimmed->selectionModel()->selectedIndexes().value(0).row(), 0);
+
+  // 香港 was the last row: 上海, the new last one, takes the focus.
+  QTest::keyClick(in_use, key, modifiers);
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }));
+  QCOMPARE(read_bytes(market_path()), document("SH"));
+  QVERIFY(!fs::exists(root() / "DATA/HK"));
+  QCOMPARE(in_use->currentIndex().row(), 0);
+  QCOMPARE(window->controls().selected_index(ListBox::列表框1), 0);
+  QTest::keyClick(in_use, key, modifiers);
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }));
+  QCOMPARE(read_bytes(market_path()), document(""));
+  QCOMPARE(count(in_use), 0);
+  QCOMPARE(window->controls().selected_index(ListBox::列表框1), -1);
+  QCOMPARE(QApplication::focusWidget(), in_use);
+  // The list is empty now: Enter there does nothing.
+  QTest::keyClick(in_use, key, modifiers);
+  QCOMPARE(read_bytes(market_path()), document(""));
+  QCOMPARE(count(trimmed), 3);
+
+  // And back, from the other list.
+  trimmed->setFocus();
+  click_row(trimmed, 0);
+  QTest::keyClick(trimmed, key, modifiers);
+  QCOMPARE(read_bytes(market_path()), document("SZ"));
+  QCOMPARE(QApplication::focusWidget(), trimmed);
+  QCOMPARE(trimmed->currentIndex().row(), 0);
+  QCOMPARE(window->controls().selected_index(ListBox::列表框1), 0);
+}
+
+// Enter reaches no list while a purge runs, nor while a move is carried out:
+// a press queued meanwhile is dropped, not delivered to the lists afterwards.
+void QtWindowTest::enter_while_busy_moves_nothing() {
+  write_bytes(market_path(), document("SH SZ HK"));
+  put_data_tree(root(), "SH", purge_files());
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  auto* trimmed = child<QListView>(window.get(), "列表框2");
+  click_row(in_use, 0);
+  QTest::keyClick(in_use, Qt::Key_Return);  // 上海, with its data folder
+  QVERIFY(window->logic().busy());
+  QCOMPARE(read_bytes(market_path()), document("SZ HK"));
+  QTest::keyClick(in_use, Qt::Key_Return);   // would trim 深圳
+  QTest::keyClick(trimmed, Qt::Key_Return);  // would restore 上海
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }, 120000));
+  QVERIFY(!fs::exists(root() / "DATA/SH"));
+  QCOMPARE(read_bytes(market_path()), document("SZ HK"));
+  QCOMPARE(QApplication::focusWidget(), in_use);
+  QCOMPARE(window->controls().selected_index(ListBox::列表框1), 0);
+
+  // Pressed again while this move is drawn and written.
+  window->controls().set_checked(CheckBox::选择框1, false);
+  bool moving = false;
+  bool pressed = false;
+  PaintWatcher watcher(in_use->viewport(), [&] {
+    if (!moving || std::exchange(pressed, true)) return;
+    QCoreApplication::postEvent(in_use, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  });
+  moving = true;
+  QTest::keyClick(in_use, Qt::Key_Return);  // 深圳
+  moving = false;
+  QVERIFY(pressed);
+  QCoreApplication::processEvents();
+  QCOMPARE(read_bytes(market_path()), document("HK"));
+  QCOMPARE(count(in_use), 1);
+  // Once idle, Enter moves again.
+  QTest::keyClick(in_use, Qt::Key_Return);
+  QCOMPARE(read_bytes(market_path()), document(""));
 }
 
 void QtWindowTest::double_click_moves_and_writes() {

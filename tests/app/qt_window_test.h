@@ -47,7 +47,11 @@ class QtWindowTest : public QObject {
   void failure_caption_with_empty_lists();
   void escape_data();
   void escape();
-  void tab_order_and_inert_keys();
+  void tab_order();
+  void inert_keys();
+  void enter_moves_as_a_double_click_does_data();
+  void enter_moves_as_a_double_click_does();
+  void enter_while_busy_moves_nothing();
   void double_click_moves_and_writes();
   void check_box_click_writes_new_state();
   void rows_show_their_decoding();
