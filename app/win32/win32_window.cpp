@@ -215,15 +215,45 @@ LRESULT CALLBACK Win32MainWindow::window_proc(HWND hwnd, UINT message, WPARAM wp
 
 // A list box reports a double-click below its last row too, with the
 // selection left where it was; like the Qt lists, only one on a row moves it.
+// Enter is the lists' own key: IsDialogMessage would take it for the default
+// button, which this window does not have.
 LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                             DWORD_PTR self) {
-  if (message == WM_LBUTTONDBLCLK) {
-    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lparam);
-    reinterpret_cast<Win32MainWindow*>(self)->double_click_on_row_ = HIWORD(hit) == 0;
-  } else if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(list, list_proc, 0);
+  auto* window = reinterpret_cast<Win32MainWindow*>(self);
+  switch (message) {
+    case WM_LBUTTONDBLCLK: {
+      const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lparam);
+      window->double_click_on_row_ = HIWORD(hit) == 0;
+      break;
+    }
+    case WM_GETDLGCODE:
+      if (const auto* msg = reinterpret_cast<const MSG*>(lparam);
+          msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+        return DefSubclassProc(list, message, wparam, lparam) | DLGC_WANTMESSAGE;
+      break;
+    case WM_KEYDOWN:
+      if (wparam != VK_RETURN) break;
+      window->on_list_enter(list, lparam);
+      return 0;
+    case WM_CHAR:
+      if (wparam == L'\r') return 0;  // the character of the Enter handled above
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(list, list_proc, 0);
+      break;
   }
   return DefSubclassProc(list, message, wparam, lparam);
+}
+
+// Enter and keypad Enter (the same key code) without Ctrl or Shift move the
+// selected row; held down, the key repeats nothing, so that one press moves
+// one market.
+void Win32MainWindow::on_list_enter(HWND box, LPARAM key) {
+  const bool repeated = (key & (1 << 30)) != 0;
+  if (repeated || key_down(VK_CONTROL) || key_down(VK_SHIFT)) return;
+  for (const ControlSpec& control : kLayout) {
+    if (control.list && list(*control.list) == box) logic_.on_list_enter_pressed(*control.list);
+  }
 }
 
 LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {

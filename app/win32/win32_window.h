@@ -62,6 +62,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   static LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR self);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void on_command(int id, int code);
+  void on_list_enter(HWND list, LPARAM key);
   bool create_controls(HINSTANCE instance);
   void order_tab_stops();
   void lay_out(UINT dpi, const RECT* suggested);

@@ -231,6 +231,159 @@ TEST_F(Win32WindowTest, DoubleClickBelowTheRowsMovesNothing) {
   EXPECT_EQ(ListBox_GetCount(list), 1);
 }
 
+// The key-down lParam of Enter: scan code 0x1C, once; keypad Enter is the
+// same key code with the extended-key bit.
+constexpr LPARAM kEnter = 0x001C0001;
+constexpr LPARAM kKeypadEnter = 0x011C0001;
+constexpr LPARAM kRepeated = 1 << 30;  // the key was down before
+
+// A key pressed and released on `target`, through the window's own key
+// handling as the message loop runs it.
+void press(Win32MainWindow& window, HWND target, WPARAM key, LPARAM down = kEnter) {
+  PostMessageW(target, WM_KEYDOWN, key, down);
+  PostMessageW(target, WM_KEYUP, key, down | 0xC0000000);
+  pump(window);
+}
+
+void click_row(HWND list, int row) {
+  RECT r;
+  ListBox_GetItemRect(list, row, &r);
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+// Enter on the selected row moves it, as a double-click does; the focus stays
+// in the list, on the row that took its place, so Enter again trims the next.
+TEST_F(Win32WindowTest, EnterMovesTheSelectedRowAndKeepsTheFocusInItsPlace) {
+  for (const LPARAM key : {kEnter, kKeypadEnter}) {
+    SCOPED_TRACE(key == kEnter ? "enter" : "keypad enter");
+    put_market_document(testing_support::market_document("SH SZ HK", sections()));
+    put_data_folder("SZ");
+    put_data_folder("HK");
+    auto window = open();
+    ASSERT_TRUE(window);
+    HWND in_use = window->control("列表框1");
+    HWND trimmed = window->control("列表框2");
+    hold_modifiers(false, false, false);
+    click_row(in_use, 1);
+    press(*window, in_use, VK_RETURN, key);  // 深圳
+    ASSERT_TRUE(wait_idle(*window));
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH HK", sections()));
+    EXPECT_FALSE(fs::exists(data_path("SZ")));
+    EXPECT_EQ(window->controls().list_item_text(ListBox::列表框2, 0), item("深圳", "SZ"));
+    EXPECT_EQ(ListBox_GetCurSel(trimmed), 0);
+    EXPECT_EQ(GetFocus(), in_use);
+    EXPECT_EQ(ListBox_GetCurSel(in_use), 1);
+    EXPECT_EQ(ListBox_GetCaretIndex(in_use), 1);
+    EXPECT_EQ(window->controls().selected_index(ListBox::列表框1), 1);
+    // 香港 was the last row: 上海, the new last one, is next.
+    press(*window, GetFocus(), VK_RETURN, key);
+    ASSERT_TRUE(wait_idle(*window));
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH", sections()));
+    EXPECT_FALSE(fs::exists(data_path("HK")));
+    EXPECT_EQ(ListBox_GetCurSel(in_use), 0);
+    press(*window, GetFocus(), VK_RETURN, key);
+    ASSERT_TRUE(wait_idle(*window));
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("", sections()));
+    EXPECT_EQ(ListBox_GetCount(in_use), 0);
+    EXPECT_EQ(window->controls().selected_index(ListBox::列表框1), -1);
+    EXPECT_EQ(GetFocus(), in_use);
+    // The list is empty now: Enter there does nothing.
+    press(*window, in_use, VK_RETURN, key);
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("", sections()));
+    EXPECT_EQ(ListBox_GetCount(trimmed), 3);
+    // And back, from the other list.
+    SetFocus(trimmed);
+    click_row(trimmed, 0);
+    press(*window, trimmed, VK_RETURN, key);
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SZ", sections()));
+    EXPECT_EQ(GetFocus(), trimmed);
+    EXPECT_EQ(ListBox_GetCurSel(trimmed), 0);
+    EXPECT_EQ(ListBox_GetCurSel(in_use), 0);
+  }
+}
+
+// Enter moves a row only from a list with a row selected, pressed alone and
+// once; the other keys named here do nothing anywhere.
+TEST_F(Win32WindowTest, OtherKeysAndEnterElsewhereDoNothing) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  const std::string document = read_bytes(market_path());
+  HWND in_use = window->control("列表框1");
+  hold_modifiers(false, false, false);
+  for (const char* box : {"选择框1", "选择框2"}) {
+    SCOPED_TRACE(box);
+    SetFocus(window->control(box));
+    press(*window, window->control(box), VK_RETURN);
+    press(*window, window->control(box), VK_RETURN, kKeypadEnter);
+  }
+  EXPECT_TRUE(window->controls().is_checked(CheckBox::选择框1));
+  EXPECT_FALSE(window->controls().is_checked(CheckBox::选择框2));
+  SetFocus(in_use);
+  press(*window, in_use, VK_RETURN);  // no row selected yet
+  click_row(in_use, 0);
+  ASSERT_EQ(window->controls().selected_index(ListBox::列表框1), 0);
+  press(*window, in_use, VK_F1, 0x003B0001);
+  press(*window, in_use, VK_APPS, 0x015D0001);
+  hold_modifiers(false, true, false);
+  press(*window, in_use, VK_F10, 0x00440001);
+  press(*window, in_use, VK_RETURN);
+  hold_modifiers(true, false, false);
+  press(*window, in_use, VK_RETURN);
+  hold_modifiers(false, false, false);
+  press(*window, in_use, VK_RETURN, kEnter | kRepeated);  // held down
+  EXPECT_TRUE(window->hwnd());
+  EXPECT_EQ(ListBox_GetCount(in_use), 2);
+  EXPECT_EQ(ListBox_GetCurSel(in_use), 0);
+  EXPECT_EQ(read_bytes(market_path()), document);
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
+}
+
+// Enter reaches no list while a purge runs, nor while a move is carried out:
+// a press queued meanwhile is dropped, not delivered to the lists afterwards.
+TEST_F(Win32WindowTest, EnterWhileBusyMovesNothing) {
+  put_market_document(testing_support::market_document("SH SZ HK", sections()));
+  for (int i = 0; i < purge_files(); ++i)
+    testing_support::write_bytes(data_path("SH") / std::to_string(i % 100) / std::to_string(i), "");
+  auto window = open();
+  ASSERT_TRUE(window);
+  HWND in_use = window->control("列表框1");
+  hold_modifiers(false, false, false);
+  click_row(in_use, 0);
+  press(*window, in_use, VK_RETURN);  // 上海, with its data folder
+  ASSERT_TRUE(window->logic().busy());
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SZ HK", sections()));
+  press(*window, in_use, VK_RETURN);                      // would trim 深圳
+  press(*window, window->control("列表框2"), VK_RETURN);  // would restore 上海
+  ASSERT_TRUE(wait_idle(*window));
+  EXPECT_FALSE(fs::exists(data_path("SH")));
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SZ HK", sections()));
+  EXPECT_EQ(GetFocus(), in_use);
+  EXPECT_EQ(ListBox_GetCurSel(in_use), 0);
+
+  // Pressed again while this move is drawn and written.
+  window->controls().set_checked(CheckBox::选择框1, false);
+  struct Again {
+    static LRESULT CALLBACK proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR armed) {
+      if (message == WM_PAINT && *reinterpret_cast<bool*>(armed)) {
+        *reinterpret_cast<bool*>(armed) = false;
+        PostMessageW(list, WM_KEYDOWN, VK_RETURN, kEnter);
+      }
+      return DefSubclassProc(list, message, wparam, lparam);
+    }
+  };
+  bool armed = true;
+  SetWindowSubclass(in_use, Again::proc, 8, reinterpret_cast<DWORD_PTR>(&armed));
+  press(*window, in_use, VK_RETURN);  // 深圳
+  RemoveWindowSubclass(in_use, Again::proc, 8);
+  EXPECT_FALSE(armed) << "the list was drawn during the move";
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("HK", sections()));
+  EXPECT_EQ(ListBox_GetCount(in_use), 1);
+  press(*window, in_use, VK_RETURN);
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("", sections())) << "once idle, Enter moves";
+}
+
 TEST_F(Win32WindowTest, CheckBoxClicksWriteTheScriptForTheNewState) {
   auto window = open();
   ASSERT_TRUE(window);
