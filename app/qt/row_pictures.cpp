@@ -53,18 +53,21 @@ bool copies_exactly(const QPainter* painter) {
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const QStyleOptionViewItem shown = shown_option(option, index);
   painted_size_ = shown.rect.size();
-  const QPixmap* picture = copies_exactly(painter) ? picture_of(shown) : nullptr;
+  bool drew = false;
+  const QPixmap* picture = copies_exactly(painter) ? picture_of(shown, drew) : nullptr;
   if (picture)
     painter->drawPixmap(shown.rect.topLeft(), *picture);
   else
     style_of(shown)->drawControl(QStyle::CE_ItemViewItem, &shown, painter, shown.widget);
+  ++(picture && !drew ? painted_.copied : painted_.drawn);
 }
 
 void RowDelegate::prepare(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   if (painted_size_.isEmpty()) return;
   QStyleOptionViewItem sized(option);
   sized.rect = QRect(QPoint(0, 0), painted_size_);
-  picture_of(shown_option(sized, index));
+  bool drew = false;
+  picture_of(shown_option(sized, index), drew);
 }
 
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -85,9 +88,9 @@ QStyleOptionViewItem RowDelegate::shown_option(const QStyleOptionViewItem& optio
   return shown;
 }
 
-// The row's picture, drawn now if it is not kept yet; none for a row whose
-// picture would not look the same wherever it is copied to.
-const QPixmap* RowDelegate::picture_of(const QStyleOptionViewItem& shown) const {
+// The row's picture, drawn now (`drew`) if it is not kept yet; none for a row
+// whose picture would not look the same wherever it is copied to.
+const QPixmap* RowDelegate::picture_of(const QStyleOptionViewItem& shown, bool& drew) const {
   const std::optional<QColor> ground = ground_of(shown);
   if (!ground) return nullptr;
   const QStyle* style = style_of(shown);
@@ -120,6 +123,7 @@ const QPixmap* RowDelegate::picture_of(const QStyleOptionViewItem& shown) const 
     style->drawControl(QStyle::CE_ItemViewItem, &placed, &on, placed.widget);
     on.end();
     found = pictures_.emplace(std::move(key), std::move(picture)).first;
+    drew = true;
   }
   return &found->second;
 }
@@ -164,19 +168,25 @@ void RowsView::prepare_last_rows() {
   const int height = visualRect(model()->index(0, 0)).height();  // every row's
   if (height <= 0) return;
   const int shown = viewport()->height() / height + 1;
-  const auto prepare = [&](int row) {
-    const QModelIndex index = model()->index(row, 0);
+  const auto prepare = [&](const QModelIndex& index, bool selected) {
     if (!index.isValid()) return;
     option.state = state;
-    if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+    if (selected) option.state |= QStyle::State_Selected;
     if (option.state.testFlag(QStyle::State_Enabled)) option.palette.setCurrentColorGroup(QPalette::Normal);
     delegate->prepare(option, index);
   };
-  for (int row = std::max(0, count - shown); row < count; ++row) prepare(row);
+  const auto prepare_row = [&](int row) {
+    const QModelIndex index = model()->index(row, 0);
+    prepare(index, index.isValid() && selectionModel()->isSelected(index));
+  };
+  for (int row = std::max(0, count - shown); row < count; ++row) prepare_row(row);
   // And the row below the last one shown, which comes into view when a row
   // above it moves to the other list.
   if (const QModelIndex last_shown = indexAt(QPoint(0, viewport()->height() - 1)); last_shown.isValid())
-    prepare(last_shown.row() + 1);
+    prepare_row(last_shown.row() + 1);
+  // And the selected row as it shows once it is not: a row moved into this
+  // list takes the selection.
+  for (const QModelIndex& selected : selectionModel()->selectedIndexes()) prepare(selected, false);
 }
 
 }  // namespace app::qt

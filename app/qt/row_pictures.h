@@ -34,6 +34,14 @@ class RowDelegate : public QStyledItemDelegate {
   // costs a copy: at the size of the rows drawn last, which all rows share.
   void prepare(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
+  // How many rows paint has drawn through the style, straight or into a new
+  // picture, and how many it has copied from a picture drawn before.
+  struct Painted {
+    int drawn = 0;
+    int copied = 0;
+  };
+  [[nodiscard]] Painted painted() const { return painted_; }
+
  private:
   struct SizeKey {
     QString text;
@@ -72,21 +80,22 @@ class RowDelegate : public QStyledItemDelegate {
   };
 
   QStyleOptionViewItem shown_option(const QStyleOptionViewItem& option, const QModelIndex& index) const;
-  const QPixmap* picture_of(const QStyleOptionViewItem& shown) const;
+  const QPixmap* picture_of(const QStyleOptionViewItem& shown, bool& drew) const;
   int gap_width(const QFontMetrics& metrics) const;
 
   // Enough for every row both lists show, in each of the states they take.
   static constexpr std::size_t kPictures = 256;
   mutable std::unordered_map<PictureKey, QPixmap, PictureHash> pictures_;
   mutable QSize painted_size_;
+  mutable Painted painted_;
   mutable std::optional<std::pair<SizeKey, QSize>> size_;
   mutable std::optional<std::pair<QFontMetrics, int>> gap_;
 };
 
 // A list that, once idle after drawing, has the pictures of the rows a move
-// brings into view drawn ahead, as it draws a row that is neither current nor
-// under the mouse: a moved row lands at the end of the other list, which then
-// shows its end.
+// brings into view or changes drawn ahead, as it draws a row that is neither
+// current nor under the mouse: a moved row lands at the end of the other list,
+// which then shows its end, and takes the selection from the row that had it.
 class RowsView : public QListView {
  public:
   using QListView::QListView;

@@ -23,6 +23,7 @@
 
 #include "app/messages.h"
 #include "app/qt/qt_window.h"
+#include "app/qt/row_pictures.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
 #include "qt_window_test.h"
@@ -101,6 +102,17 @@ void answer_next_message(QString* text) {
 }
 
 void click_check_box(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+// Whether the list shows what the plain item painter draws, row by row.
+bool looks_plain(QListView* list) {
+  const QImage ours = list->grab().toImage();
+  QAbstractItemDelegate* own = list->itemDelegate();
+  QStyledItemDelegate plain;
+  list->setItemDelegate(&plain);
+  const QImage reference = list->grab().toImage();
+  list->setItemDelegate(own);
+  return !ours.isNull() && ours == reference;
+}
 
 template <typename T>
 T* child(QWidget* window, const char* name) {
@@ -464,15 +476,6 @@ void QtWindowTest::rows_look_as_the_plain_painter_draws_them() {
     window->controls().list_add_item(ListBox::列表框2, cp936("市场") + std::to_string(i) + std::string(100, ' ') + "M");
   in_use->setCurrentIndex(in_use->model()->index(1, 0));
   left_out->setCurrentIndex(left_out->model()->index(0, 0));
-  const auto looks_plain = [](QListView* list) {
-    const QImage ours = list->grab().toImage();
-    QAbstractItemDelegate* own = list->itemDelegate();
-    QStyledItemDelegate plain;
-    list->setItemDelegate(&plain);
-    const QImage reference = list->grab().toImage();
-    list->setItemDelegate(own);
-    return !ours.isNull() && ours == reference;
-  };
   QVERIFY(looks_plain(in_use));
   QVERIFY(looks_plain(left_out));
   // Rows drawn once are drawn again elsewhere as the lists change: shifted up
@@ -502,6 +505,100 @@ void QtWindowTest::rows_look_as_the_plain_painter_draws_them() {
   in_use->setItemDelegate(&plain);
   QCOMPARE(wide, in_use->grab().toImage());
   in_use->setItemDelegate(own);
+}
+
+// A move redraws the rows it shifts from their pictures: each list is painted
+// once, and only the moved row and the row with the focus frame are drawn
+// anew, whether the rows move by double-click or by Enter, into a list whose
+// last row was selected or from the middle of a scrolled list; and what shows
+// is what the plain painter draws.
+void QtWindowTest::moves_draw_only_the_moved_row_and_the_focus_row() {
+  std::string sections;
+  std::string markets;
+  for (int i = 0; i < 80; ++i) {
+    const std::string code = "M" + std::to_string(i);
+    sections += section(code, ("市场" + std::to_string(i)).c_str());  // every row its own picture
+    if (i < 40) markets += (i ? " " : "") + code;
+  }
+  write_bytes(market_path(), "<config><section name=\"system\"><entry name=\"markets\" type=\"STRING\">" + markets +
+                                 "</entry></section>\r\n" + sections + "</config>");
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  window->controls().set_checked(CheckBox::选择框1, false);
+  QListView* const lists[] = {child<QListView>(window.get(), "列表框1"), child<QListView>(window.get(), "列表框2")};
+  QListView* const in_use = lists[0];
+  QListView* const trimmed = lists[1];
+  int paints[2] = {0, 0};
+  PaintWatcher in_use_paints(in_use->viewport(), [&] { ++paints[0]; });
+  PaintWatcher trimmed_paints(trimmed->viewport(), [&] { ++paints[1]; });
+  // What runs once the window is idle: the paints asked for, then the rows
+  // drawn ahead.
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  const auto painted = [](QListView* list) {
+    return dynamic_cast<const app::qt::RowDelegate&>(*list->itemDelegate()).painted();
+  };
+  // The second press of a double-click on a row the first one selected, as a
+  // person's double-click comes after its first click has been drawn.
+  const auto second_press = [](QListView* list, int row) {
+    return [list, row] {
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    };
+  };
+  const auto enter = [](QListView* list) { return [list] { QTest::keyClick(list, Qt::Key_Return); }; };
+  const auto first_shown = [](QListView* list) { return list->indexAt(QPoint(2, 2)).row(); };
+  struct Step {
+    const char* what;
+    QListView* from;
+    std::function<void()> before;  // drawn before the move, not counted
+    std::function<void()> move;
+  };
+  const Step steps[] = {
+      {"a trim", in_use, [&] { click_row(in_use, 0); }, second_press(in_use, 0)},
+      {"a trim into a list whose last row is selected", in_use, [&] { click_row(in_use, 0); }, second_press(in_use, 0)},
+      {"a trim by Enter", in_use, [&] { click_row(in_use, 0); }, enter(in_use)},
+      {"the next trim by Enter", in_use, {}, enter(in_use)},
+      {"and the next", in_use, {}, enter(in_use)},
+      {"a trim from the middle of a scrolled list", in_use,
+       [&] {
+         in_use->scrollTo(in_use->model()->index(15, 0), QAbstractItemView::PositionAtTop);
+         click_row(in_use, 18);
+       },
+       second_press(in_use, 18)},
+      {"a restore from the top of the list, into the middle of a scrolled one", trimmed,
+       [&] {
+         trimmed->scrollToTop();
+         click_row(trimmed, 3);
+       },
+       second_press(trimmed, 3)},
+      {"a restore by Enter", trimmed, [&] { click_row(trimmed, 3); }, enter(trimmed)},
+      {"a trim of a row above the one restored", in_use, [&] { click_row(in_use, first_shown(in_use) + 1); },
+       [&] { second_press(in_use, first_shown(in_use) + 1)(); }},
+  };
+  for (const Step& step : steps) {
+    if (step.before) step.before();
+    settle();
+    const int from = step.from == in_use ? 0 : 1;
+    const int rows = count(step.from);
+    const app::qt::RowDelegate::Painted before[] = {painted(in_use), painted(trimmed)};
+    paints[0] = paints[1] = 0;
+    step.move();
+    settle();
+    QVERIFY2(count(step.from) == rows - 1, step.what);
+    for (int list : {0, 1}) {
+      const int drawn = painted(lists[list]).drawn - before[list].drawn;
+      const QString seen = QStringLiteral("%1, %2: %3 rows drawn, %4 paints")
+                               .arg(step.what, list == from ? "the list it left" : "the list it went to")
+                               .arg(drawn)
+                               .arg(paints[list]);
+      QVERIFY2(drawn <= 1, qPrintable(seen));  // the row with the focus frame; the moved row
+      QVERIFY2(paints[list] == 1, qPrintable(seen));
+      QVERIFY2(painted(lists[list]).copied > before[list].copied, qPrintable(seen));
+      QVERIFY2(looks_plain(lists[list]), qPrintable(seen));
+    }
+  }
 }
 
 void QtWindowTest::controls_keep_their_contract() {

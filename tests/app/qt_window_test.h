@@ -56,6 +56,7 @@ class QtWindowTest : public QObject {
   void check_box_click_writes_new_state();
   void rows_show_their_decoding();
   void rows_look_as_the_plain_painter_draws_them();
+  void moves_draw_only_the_moved_row_and_the_focus_row();
   void controls_keep_their_contract();
   void move_is_drawn_before_the_write();
   void purge_runs_while_the_window_keeps_working();
