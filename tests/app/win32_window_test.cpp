@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/win32/win32_window.h"
 #include "textops/wide.h"
@@ -699,6 +703,186 @@ TEST_F(Win32WindowTest, RowsShowTheirDecoding) {
   EXPECT_STREQ(shown, L"\uFFFD bad \uFFFD");
   ListBox_GetText(window->control("列表框2"), 2, shown);
   EXPECT_STREQ(shown, L"\u20AC");
+}
+
+// The client area of a list box as it paints itself, in 32-bit pixels.
+std::vector<std::uint32_t> pixels_of(HWND list) {
+  RECT client;
+  GetClientRect(list, &client);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) {
+    DeleteDC(dc);
+    return {};
+  }
+  HGDIOBJ before = SelectObject(dc, bitmap);
+  // Its background erased first, as a paint does.
+  SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + client.right * client.bottom);
+  SelectObject(dc, before);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// Where two pictures of `list`'s client area first differ; empty when they do not.
+std::string first_difference(HWND list, const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.size() != b.size()) return "sizes differ";
+  RECT client;
+  GetClientRect(list, &client);
+  const auto at = std::mismatch(a.begin(), a.end(), b.begin());
+  if (at.first == a.end()) return "";
+  const auto offset = at.first - a.begin();
+  char where[96];
+  std::snprintf(where, sizeof where, "x %d, y %d: %08x, not %08x", static_cast<int>(offset % client.right),
+                static_cast<int>(offset / client.right), *at.first, *at.second);
+  return where;
+}
+
+// A list box that holds its text, of the size and font of the list `ours`.
+HWND plain_twin(Win32MainWindow& window, HWND ours) {
+  RECT frame;
+  GetWindowRect(ours, &frame);
+  HWND plain = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                               WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | WS_VSCROLL,
+                               0, 0, frame.right - frame.left, frame.bottom - frame.top, window.hwnd(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (plain) SendMessageW(plain, WM_SETFONT, SendMessageW(ours, WM_GETFONT, 0, 0), FALSE);
+  return plain;
+}
+
+// The lists hold no text: each row is drawn from the window's rows when it
+// comes into view. What shows is what a list box that holds the decoded text
+// itself draws, in each state a row takes, and its rows are one pixel taller
+// than that list box makes them for the font.
+TEST_F(Win32WindowTest, RowsAreDrawnAsAListBoxHoldingTheirTextDrawsThem) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  HWND ours = window->control("列表框2");
+  HWND plain = plain_twin(*window, ours);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(ListBox_GetItemHeight(ours, 0), ListBox_GetItemHeight(plain, 0) + 1);
+  ListBox_SetItemHeight(plain, 0, ListBox_GetItemHeight(ours, 0));
+
+  const std::wstring gap(100, L' ');
+  const struct {
+    std::string bytes;
+    std::wstring shown;
+  } rows[] = {
+      {cp936("正在使用市场"), L"\u6B63\u5728\u4F7F\u7528\u5E02\u573A"},
+      {"\xFF\xFF bad \xB0", L"\uFFFD bad \uFFFD"},  // one character each, shown replaced
+      {"\x80", L"\u20AC"},                          // the euro sign in code page 936
+      {item("上海", "SH"), L"\u4E0A\u6D77" + gap + L"SH"},
+      {cp936("很长很长很长很长很长很长很长的市场名称"),  // wider than the list: cut at its edge
+       L"\u5F88\u957F\u5F88\u957F\u5F88\u957F\u5F88\u957F\u5F88\u957F\u5F88\u957F\u5F88\u957F\u7684"
+       L"\u5E02\u573A\u540D\u79F0"},
+      {"", L""},
+      {"a\tb&c", L"a\tb&c"},
+  };
+  window->controls().list_clear(ListBox::列表框2);
+  for (const auto& row : rows) {
+    window->controls().list_add_item(ListBox::列表框2, row.bytes);
+    ListBox_AddString(plain, row.shown.c_str());
+  }
+  for (int i = 0; i < 40; ++i) {
+    window->controls().list_add_item(ListBox::列表框2, item(("市场" + std::to_string(i)).c_str(), "M"));
+    ListBox_AddString(plain, (L"\u5E02\u573A" + std::to_wstring(i) + gap + L"M").c_str());
+  }
+  const struct {
+    const char* what;
+    int selected, top;
+    bool focused, enabled;
+  } states[] = {
+      {"nothing selected", -1, 0, false, true},
+      {"a row selected", 1, 0, false, true},
+      {"a row selected in the list with the focus", 3, 0, true, true},
+      {"the row that is cut, with the focus", 4, 0, true, true},
+      {"scrolled", 20, 12, false, true},
+      {"scrolled to the end, with the focus", 46, 35, true, true},
+      {"disabled, as while a purge runs", 2, 0, false, false},
+  };
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.what);
+    std::vector<std::uint32_t> pixels[2];
+    HWND both[] = {ours, plain};
+    for (int i = 0; i < 2; ++i) {
+      EnableWindow(both[i], state.enabled);
+      ListBox_SetCurSel(both[i], state.selected);
+      ListBox_SetTopIndex(both[i], state.top);
+      SetFocus(state.focused ? both[i] : window->hwnd());
+      pixels[i] = pixels_of(both[i]);
+    }
+    ASSERT_FALSE(pixels[0].empty());
+    EXPECT_EQ(ListBox_GetTopIndex(ours), state.top);
+    EXPECT_EQ(first_difference(ours, pixels[0], pixels[1]), "")
+        << "the rows look as the list box holding their text draws them";
+  }
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    wchar_t shown[512];
+    ASSERT_EQ(ListBox_GetTextLen(ours, static_cast<int>(i)), static_cast<int>(rows[i].shown.size()));
+    ListBox_GetText(ours, static_cast<int>(i), shown);
+    EXPECT_EQ(std::wstring(shown), rows[i].shown) << "read back as drawn";
+  }
+  EXPECT_EQ(ListBox_GetTextLen(ours, ListBox_GetCount(ours)), LB_ERR);
+  // Empty, with the focus: the frame of the row that would come first.
+  window->controls().list_clear(ListBox::列表框2);
+  ListBox_ResetContent(plain);
+  SetFocus(plain);
+  const std::vector<std::uint32_t> empty = pixels_of(plain);
+  SetFocus(ours);
+  EXPECT_EQ(first_difference(ours, pixels_of(ours), empty), "") << "empty, with the focus";
+  DestroyWindow(plain);
+}
+
+// The arrow and paging keys move the selection, and a character typed in a
+// list selects the next row whose text begins with it, letter case aside,
+// round to the top, as in a list box holding its text; the window's lists
+// follow.
+TEST_F(Win32WindowTest, KeysAndTypedCharactersSelectAsInAListBoxHoldingTheText) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  HWND ours = window->control("列表框1");
+  HWND plain = plain_twin(*window, ours);
+  ASSERT_TRUE(plain);
+  ListBox_SetItemHeight(plain, 0, ListBox_GetItemHeight(ours, 0));
+  window->controls().list_clear(ListBox::列表框1);
+  for (const std::string& row : {item("Apple", "C"), item("上证", "C"), item("avocado", "C"), item("Banana", "C"),
+                                 item("上海", "C"), std::string(), std::string("\x80x"), item("apricot", "C")}) {
+    window->controls().list_add_item(ListBox::列表框1, row);
+    ListBox_AddString(plain, textops::win32::cp936_to_wide_for_display(row).c_str());
+  }
+  for (int i = 0; i < 30; ++i) {
+    const std::string row = item(("市场" + std::to_string(i)).c_str(), "M");
+    window->controls().list_add_item(ListBox::列表框1, row);
+    ListBox_AddString(plain, textops::win32::cp936_to_wide_for_display(row).c_str());
+  }
+  hold_modifiers(false, false, false);
+  const auto same_selection = [&] {
+    EXPECT_EQ(ListBox_GetCurSel(ours), ListBox_GetCurSel(plain));
+    EXPECT_EQ(ListBox_GetCaretIndex(ours), ListBox_GetCaretIndex(plain));
+    EXPECT_EQ(window->controls().selected_index(ListBox::列表框1), ListBox_GetCurSel(ours));
+  };
+  for (const UINT key : {VK_DOWN, VK_DOWN, VK_NEXT, VK_END, VK_UP, VK_PRIOR, VK_HOME, VK_DOWN}) {
+    SCOPED_TRACE(key);
+    SendMessageW(ours, WM_KEYDOWN, key, 1);
+    SendMessageW(plain, WM_KEYDOWN, key, 1);
+    same_selection();
+  }
+  EXPECT_EQ(ListBox_GetCurSel(ours), 1);
+  const wchar_t typed[] = {L'a', L'a', L'A', L'a', L'b', L'\u4E0A', L'\u4E0A', L'\u5E02', L'z', L'\u20AC', L'B'};
+  for (const wchar_t c : typed) {
+    SCOPED_TRACE(static_cast<int>(c));
+    SendMessageW(ours, WM_CHAR, c, 1);
+    SendMessageW(plain, WM_CHAR, c, 1);
+    same_selection();
+  }
+  EXPECT_EQ(ListBox_GetCurSel(ours), 3) << "Banana";
+  DestroyWindow(plain);
 }
 
 TEST_F(Win32WindowTest, ControlsKeepTheirContract) {
