@@ -610,6 +610,18 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   EXPECT_EQ(std::wstring(caption), L"Tarnwick");
 }
 
+// A list box that holds its text, of the size and font of the list `ours`.
+HWND plain_twin(Win32MainWindow& window, HWND ours) {
+  RECT frame;
+  GetWindowRect(ours, &frame);
+  HWND plain = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                               WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | WS_VSCROLL,
+                               0, 0, frame.right - frame.left, frame.bottom - frame.top, window.hwnd(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (plain) SendMessageW(plain, WM_SETFONT, SendMessageW(ours, WM_GETFONT, 0, 0), FALSE);
+  return plain;
+}
+
 // The client area and every control where the layout table puts them at
 // `dpi`: its pixels at 96 DPI scaled by dpi / 96; the font scaled with them.
 void expect_laid_out_for(Win32MainWindow& window, UINT dpi) {
@@ -660,6 +672,12 @@ void expect_laid_out_for(Win32MainWindow& window, UINT dpi) {
     EXPECT_EQ(font.lfHeight, MulDiv(stock.lfHeight, static_cast<int>(dpi), system_dpi))
         << "a font drawn at the DPI, not a stretched bitmap";
     EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(stock.lfFaceName));
+    if (c.list) {
+      HWND plain = plain_twin(window, control);
+      EXPECT_EQ(ListBox_GetItemHeight(control, 0), ListBox_GetItemHeight(plain, 0) + 1)
+          << "a row one pixel taller than a list box makes it for the font";
+      DestroyWindow(plain);
+    }
   }
 }
 
@@ -742,18 +760,6 @@ std::string first_difference(HWND list, const std::vector<std::uint32_t>& a, con
   std::snprintf(where, sizeof where, "x %d, y %d: %08x, not %08x", static_cast<int>(offset % client.right),
                 static_cast<int>(offset / client.right), *at.first, *at.second);
   return where;
-}
-
-// A list box that holds its text, of the size and font of the list `ours`.
-HWND plain_twin(Win32MainWindow& window, HWND ours) {
-  RECT frame;
-  GetWindowRect(ours, &frame);
-  HWND plain = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                               WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | WS_VSCROLL,
-                               0, 0, frame.right - frame.left, frame.bottom - frame.top, window.hwnd(), nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-  if (plain) SendMessageW(plain, WM_SETFONT, SendMessageW(ours, WM_GETFONT, 0, 0), FALSE);
-  return plain;
 }
 
 // The lists hold no text: each row is drawn from the window's rows when it
