@@ -1,5 +1,5 @@
 // The main window without any toolkit: its layout table, fill_main_window,
-// the routing of the three user events and the handlers behind them. A front
+// the routing of the user's events and the handlers behind them. A front
 // end builds its controls from kLayout, shows the rows of lists(), implements
 // WindowHost and forwards the events here.
 #pragma once
