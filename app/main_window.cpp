@@ -77,6 +77,11 @@ void MainWindow::on_list_double_clicked(ListBox list) {
     restore_market();
 }
 
+void MainWindow::on_list_enter_pressed(ListBox list) {
+  if (busy_ || lists_.selected(list) < 0) return;
+  move_market(list, true);
+}
+
 void MainWindow::on_check_box_clicked(CheckBox box) {
   // The state the box showed before the click.
   auto put_back = [&] {
@@ -106,7 +111,7 @@ bool MainWindow::on_close_requested() {
 void MainWindow::trim_market() { move_market(kInUseList); }
 void MainWindow::restore_market() { move_market(kTrimmedList); }
 
-void MainWindow::move_market(ListBox from) {
+void MainWindow::move_market(ListBox from, bool select_in_place) {
   // The list reports every double-click; with nothing selected there is
   // nothing to move.
   const std::int32_t index = lists_.selected(from);
@@ -114,6 +119,8 @@ void MainWindow::move_market(ListBox from) {
   const textops::Text row(lists_.row(from, index));
   const auto move = lists_.move(from, index);
   if (!move) return;
+  // Before the lists are drawn, so that the move shows in one frame.
+  if (select_in_place) lists_.select_in_place_of(*move);
   host_.repaint_lists();
   // A row that names no code has moved, and nothing else happens.
   const auto code = hostcfg::code_of_row(row);

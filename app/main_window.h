@@ -1,6 +1,6 @@
 // The main window without any toolkit: fill_main_window, the routing of the
-// three user events and the handlers behind them. A front end builds its
-// controls from kLayout (app/layout.h), shows the rows of lists(), implements
+// user's events and the handlers behind them. A front end builds its controls
+// from kLayout (app/layout.h), shows the rows of lists(), implements
 // WindowHost and forwards the events here.
 #pragma once
 
@@ -28,6 +28,12 @@ class MainWindow {
   // Double-click on a row of a list; the front end passes on every one it is
   // told of. Ignored while a move is being carried out.
   void on_list_double_clicked(ListBox list);
+  // Enter on a list: the selected row moves as a double-click moves it, and
+  // the row that takes its place is selected (the next one; the new last one
+  // when the last one moved; none when the list is now empty), so that Enter
+  // again moves the next one. Nothing with no row selected, or while a move
+  // is being carried out.
+  void on_list_enter_pressed(ListBox list);
   // A user's click on a check box, after it has toggled.
   void on_check_box_clicked(CheckBox box);
   // The user asked to close the window. True: close now. False: a purge is
@@ -54,7 +60,7 @@ class MainWindow {
   [[nodiscard]] bool busy() const { return busy_; }
 
  private:
-  void move_market(ListBox from);
+  void move_market(ListBox from, bool select_in_place = false);
   void show_rows(const hostcfg::LoadOutcome& outcome);
   void tell_unusable(const hostcfg::Unusable& unusable);
   void start_purge(hostcfg::DataPurge purge);

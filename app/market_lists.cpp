@@ -1,5 +1,6 @@
 #include "app/market_lists.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace app {
@@ -90,6 +91,11 @@ std::optional<MarketLists::Move> MarketLists::move(ListBox from, std::int32_t in
   insert(to, move.to_index, row);
   set_selected(to, move.to_index);
   return move;
+}
+
+void MarketLists::select_in_place_of(const Move& move) {
+  const std::int32_t rows = count(move.from);
+  set_selected(move.from, rows == 0 ? -1 : std::min(move.from_index, rows - 1));
 }
 
 void MarketLists::undo(const Move& move) {

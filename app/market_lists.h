@@ -66,6 +66,9 @@ class MarketLists {
   // list and selects it there. nullopt, changing nothing, for an index out of
   // range or a full list.
   std::optional<Move> move(ListBox from, std::int32_t index);
+  // Selects, in the list a row left by `move`, the row that took its place:
+  // the next one, else the new last one, else none.
+  void select_in_place_of(const Move& move);
   // Puts a moved row back at its own place, both selections as before.
   void undo(const Move& move);
 

@@ -7,22 +7,17 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyledItemDelegate>
-#include <QTimer>
 #include <QWindow>
-#include <algorithm>
-#include <cmath>
-#include <optional>
-#include <unordered_map>
 #include <utility>
 
+#include "app/qt/row_pictures.h"
 #include "messages/messages.h"
 #include "textops/codepage.h"
 
@@ -79,234 +74,6 @@ class RowsModel : public QAbstractListModel {
  private:
   const MarketLists& lists_;
   ListBox which_;
-};
-
-// Paints a row as the list shows it: clipped at the list's right edge, which
-// the run of 100 spaces before a market's code always lies beyond. Laying out
-// only the text before that run draws the same pixels (the row's size and its
-// selection stay those of the whole text) at a fraction of the cost. The size
-// of a row, which the list asks for again after every move, and the width of
-// the run are kept for as long as what they depend on stays the same, and so
-// is the picture of each row drawn: a move shifts the rows of a list by one,
-// and copying their pictures redraws them without laying out their text again.
-class RowDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QStyleOptionViewItem shown = shown_option(option, index);
-    painted_size_ = shown.rect.size();
-    const QPixmap* picture = copies_exactly(painter) ? picture_of(shown) : nullptr;
-    if (picture)
-      painter->drawPixmap(shown.rect.topLeft(), *picture);
-    else
-      style_of(shown)->drawControl(QStyle::CE_ItemViewItem, &shown, painter, shown.widget);
-  }
-
-  // Draws the picture of a row before the list shows it, so that showing it
-  // costs a copy: at the size of the rows drawn last, which all rows share.
-  void prepare(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (painted_size_.isEmpty()) return;
-    QStyleOptionViewItem sized(option);
-    sized.rect = QRect(QPoint(0, 0), painted_size_);
-    picture_of(shown_option(sized, index));
-  }
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem hinted(option);
-    initStyleOption(&hinted, index);
-    const QStyle* style = style_of(hinted);
-    const SizeKey key{hinted.text, hinted.font, style, hinted.direction, hinted.features, hinted.decorationSize};
-    if (!size_ || !(size_->first == key))
-      size_.emplace(key, style->sizeFromContents(QStyle::CT_ItemViewItem, &hinted, QSize(), hinted.widget));
-    return size_->second;
-  }
-
- private:
-  struct SizeKey {
-    QString text;
-    QFont font;
-    const QStyle* style;
-    Qt::LayoutDirection direction;
-    QStyleOptionViewItem::ViewItemFeatures features;
-    QSize decoration;
-    bool operator==(const SizeKey&) const = default;
-  };
-
-  QStyleOptionViewItem shown_option(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyleOptionViewItem shown(option);
-    initStyleOption(&shown, index);
-    const qsizetype gap = shown.text.indexOf(kGap);
-    if (gap >= 0 && gap_width(shown.fontMetrics) >= shown.rect.width()) shown.text.truncate(gap);
-    return shown;
-  }
-
-  // The row's picture, drawn now if it is not kept yet; none for a row whose
-  // picture would not look the same wherever it is copied to.
-  const QPixmap* picture_of(const QStyleOptionViewItem& shown) const {
-    const std::optional<QColor> ground = ground_of(shown);
-    if (!ground) return nullptr;
-    const QStyle* style = style_of(shown);
-    PictureKey key{shown.text,
-                   shown.rect.size(),
-                   shown.state,
-                   shown.features,
-                   shown.font,
-                   shown.palette,
-                   shown.palette.currentColorGroup(),
-                   shown.direction,
-                   shown.decorationSize,
-                   shown.displayAlignment,
-                   shown.textElideMode,
-                   shown.backgroundBrush,
-                   shown.checkState,
-                   shown.icon.cacheKey(),
-                   shown.viewItemPosition,
-                   style,
-                   shown.widget,
-                   *ground};
-    auto found = pictures_.find(key);
-    if (found == pictures_.end()) {
-      if (pictures_.size() >= kPictures) pictures_.clear();
-      QPixmap picture(shown.rect.size());
-      picture.fill(*ground);
-      QPainter on(&picture);
-      QStyleOptionViewItem placed(shown);
-      placed.rect.moveTo(0, 0);
-      style->drawControl(QStyle::CE_ItemViewItem, &placed, &on, placed.widget);
-      on.end();
-      found = pictures_.emplace(std::move(key), std::move(picture)).first;
-    }
-    return &found->second;
-  }
-
-  // A row's picture, drawn once on the list's own background, is the same
-  // wherever it is copied to, as long as nothing it is drawn from depends on
-  // where it lies: plain colours (no gradient or pattern anchored to the
-  // window), no focus frame (some styles draw it dotted from the window's
-  // origin), and one copy per device pixel (copies_exactly).
-  static std::optional<QColor> ground_of(const QStyleOptionViewItem& option) {
-    const auto* list = qobject_cast<const QAbstractItemView*>(option.widget);
-    if (!list || option.state.testFlag(QStyle::State_HasFocus) || list->devicePixelRatio() != 1.0) return std::nullopt;
-    const QWidget* viewport = list->viewport();
-    if (!viewport->autoFillBackground()) return std::nullopt;
-    const QBrush ground = viewport->palette().brush(viewport->backgroundRole());
-    for (const QBrush& brush : {ground, option.backgroundBrush, option.palette.brush(QPalette::Highlight),
-                                option.palette.brush(QPalette::Base), option.palette.brush(QPalette::AlternateBase)})
-      if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) return std::nullopt;
-    if (ground.style() != Qt::SolidPattern || ground.color().alpha() != 255) return std::nullopt;
-    return ground.color();
-  }
-
-  // No scaling, a whole-pixel offset, nothing blended differently.
-  static bool copies_exactly(const QPainter* painter) {
-    const QTransform& transform = painter->deviceTransform();
-    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
-           transform.dy() == std::floor(transform.dy()) && painter->device()->devicePixelRatio() == 1.0 &&
-           painter->opacity() == 1.0 && painter->compositionMode() == QPainter::CompositionMode_SourceOver;
-  }
-
-  static QStyle* style_of(const QStyleOptionViewItem& option) {
-    return option.widget ? option.widget->style() : QApplication::style();
-  }
-
-  // Metrics compare equal only when they are copies of one another, which the
-  // kept copy guarantees to stay meaningful.
-  int gap_width(const QFontMetrics& metrics) const {
-    if (!gap_ || !(gap_->first == metrics)) gap_.emplace(metrics, metrics.horizontalAdvance(kGap));
-    return gap_->second;
-  }
-
-  // Everything a row's picture is drawn from.
-  struct PictureKey {
-    QString text;
-    QSize size;
-    QStyle::State state;
-    QStyleOptionViewItem::ViewItemFeatures features;
-    QFont font;
-    QPalette palette;
-    QPalette::ColorGroup group;  // not part of a palette's equality
-    Qt::LayoutDirection direction;
-    QSize decoration;
-    Qt::Alignment alignment;
-    Qt::TextElideMode elide;
-    QBrush background;
-    Qt::CheckState check;
-    qint64 icon;
-    QStyleOptionViewItem::ViewItemPosition position;
-    const QStyle* style;
-    const QWidget* widget;
-    QColor ground;
-    bool operator==(const PictureKey& other) const {
-      return text == other.text && size == other.size && state == other.state && features == other.features &&
-             font == other.font && palette == other.palette && palette.resolveMask() == other.palette.resolveMask() &&
-             group == other.group && direction == other.direction && decoration == other.decoration &&
-             alignment == other.alignment && elide == other.elide && background == other.background &&
-             check == other.check && icon == other.icon && position == other.position && style == other.style &&
-             widget == other.widget && ground == other.ground;
-    }
-  };
-  struct PictureHash {
-    std::size_t operator()(const PictureKey& key) const {
-      return qHashMulti(0, key.text, key.size.width(), key.size.height(), key.state.toInt(), key.features.toInt());
-    }
-  };
-  // Enough for every row both lists show, in each of the states they take.
-  static constexpr std::size_t kPictures = 256;
-  mutable std::unordered_map<PictureKey, QPixmap, PictureHash> pictures_;
-  mutable QSize painted_size_;
-
-  static inline const QString kGap = QString(hostcfg::kItemGap, QLatin1Char(' '));
-  mutable std::optional<std::pair<SizeKey, QSize>> size_;
-  mutable std::optional<std::pair<QFontMetrics, int>> gap_;
-};
-
-// A list that, once idle after drawing, has the pictures of the rows a move
-// brings into view drawn ahead, as it draws a row that is neither current nor
-// under the mouse: a moved row lands at the end of the other list, which then
-// shows its end.
-class RowsView : public QListView {
- public:
-  using QListView::QListView;
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QListView::paintEvent(event);
-    if (preparing_) return;
-    preparing_ = true;
-    QTimer::singleShot(0, this, [this] {
-      preparing_ = false;
-      prepare_last_rows();
-    });
-  }
-
- private:
-  void prepare_last_rows() {
-    const auto* delegate = dynamic_cast<const RowDelegate*>(itemDelegate());
-    const int count = model()->rowCount();
-    if (!delegate || count == 0 || !isVisible()) return;
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const QStyle::State state = option.state & ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
-    const int height = visualRect(model()->index(0, 0)).height();  // every row's
-    if (height <= 0) return;
-    const int shown = viewport()->height() / height + 1;
-    const auto prepare = [&](int row) {
-      const QModelIndex index = model()->index(row, 0);
-      if (!index.isValid()) return;
-      option.state = state;
-      if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
-      if (option.state.testFlag(QStyle::State_Enabled)) option.palette.setCurrentColorGroup(QPalette::Normal);
-      delegate->prepare(option, index);
-    };
-    for (int row = std::max(0, count - shown); row < count; ++row) prepare(row);
-    // And the row below the last one shown, which comes into view when a row
-    // above it moves to the other list.
-    if (const QModelIndex last_shown = indexAt(QPoint(0, viewport()->height() - 1)); last_shown.isValid())
-      prepare(last_shown.row() + 1);
-  }
-
-  bool preparing_ = false;
 };
 
 // The window's icon, read as the PNG file it is: asked to guess, the reader
@@ -420,6 +187,7 @@ void QtMainWindow::build_controls() {
           logic_.lists().user_selected(which, rows.isEmpty() ? -1 : rows.first().row());
         });
         connect(view, &QListView::doubleClicked, this, [this, which] { logic_.on_list_double_clicked(which); });
+        view->installEventFilter(this);
         lists_[slot(which)] = view;
         widget = view;
         break;
@@ -481,6 +249,21 @@ bool QtMainWindow::event(QEvent* event) {
       break;
   }
   return handled;
+}
+
+// Enter and keypad Enter on a list move its selected row; held down, the key
+// repeats nothing, so that one press moves one market. The list would only
+// report the current row as activated, and nothing else handles Enter.
+bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return QWidget::eventFilter(watched, event);
+  for (const ControlSpec& control : kLayout) {
+    if (control.list && watched == list(*control.list) && !key->isAutoRepeat())
+      logic_.on_list_enter_pressed(*control.list);
+  }
+  return true;
 }
 
 // Under a window manager the frame takes its part of the 448 x 254: shrink the

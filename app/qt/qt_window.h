@@ -1,6 +1,6 @@
 // The main window as Qt 6 Widgets: the controls of the layout table, the two
 // lists shown through models over the rows that MainWindow holds, the front-end
-// services the shared logic needs, and the three user events forwarded to it.
+// services the shared logic needs, and the user's events forwarded to it.
 #pragma once
 
 #include <QWidget>
@@ -48,6 +48,7 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -3,10 +3,14 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <optional>
 #include <utility>
 
 #include "messages/messages.h"
 #include "app/win32/dpi.h"
+#include "textops/text.h"
 #include "textops/wide.h"
 
 namespace app::win32 {
@@ -38,7 +42,11 @@ ClassStyle style_of(ControlClass control_class) {
     case ControlClass::标签:
       return {L"STATIC", SS_LEFTNOWORDWRAP | SS_CENTERIMAGE | SS_NOPREFIX, 0};
     case ControlClass::列表框:
-      return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP,
+      // Rows drawn by the window from MarketLists as they come into view: the
+      // list box itself holds none, however many the document has.
+      return {L"LISTBOX",
+              LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_NODATA | LBS_WANTKEYBOARDINPUT | WS_VSCROLL |
+                  WS_TABSTOP,
               WS_EX_CLIENTEDGE};
   }
   return {L"STATIC", 0, 0};
@@ -50,6 +58,18 @@ bool key_down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 void set_button_type(HWND button, LONG_PTR type) {
   const LONG_PTR style = GetWindowLongPtrW(button, GWL_STYLE);
   if ((style & BS_TYPEMASK) != type) Button_SetStyle(button, (style & ~BS_TYPEMASK) | type, TRUE);
+}
+
+// The row height a list box gives `font`, which it works out for the rows it
+// draws itself, but not for rows drawn by its owner.
+int font_row_height(HWND list, HFONT font) {
+  HDC dc = GetDC(list);
+  HGDIOBJ before = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  const int height = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 0;
+  SelectObject(dc, before);
+  ReleaseDC(list, dc);
+  return height;
 }
 
 }  // namespace
@@ -97,6 +117,7 @@ bool Win32MainWindow::create_controls(HINSTANCE instance) {
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     if (!child) return false;
     if (control.control_class == ControlClass::选择框) Button_SetCheck(child, BST_CHECKED);
+    if (control.list) SetWindowSubclass(child, list_proc, 0, reinterpret_cast<DWORD_PTR>(this));
     controls_[i] = child;
   }
   order_tab_stops();
@@ -147,10 +168,9 @@ void Win32MainWindow::lay_out(UINT dpi, const RECT* suggested) {
     SetWindowPos(controls_[i], nullptr, dpi::scale(c.left, dpi), dpi::scale(c.top, dpi), dpi::scale(c.width, dpi),
                  dpi::scale(c.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    // A row is one pixel taller than the height the list box gives the
-    // font, which it works out anew with each font it is given.
+    // A row is one pixel taller than the height a list box gives the font.
     if (c.control_class == ControlClass::列表框) {
-      const int height = ListBox_GetItemHeight(controls_[i], 0);
+      const int height = font_row_height(controls_[i], font);
       if (height > 0) ListBox_SetItemHeight(controls_[i], 0, height + 1);
     }
   }
@@ -168,15 +188,7 @@ void Win32MainWindow::order_tab_stops() {
   }
 }
 
-// The lists are filled before they are subclassed: under Wine every row
-// added to a subclassed list box costs several times as much.
-void Win32MainWindow::fill() {
-  logic_.fill_main_window();
-  for (const ControlSpec& control : kLayout) {
-    if (control.list)
-      SetWindowSubclass(controls_[layout_index(control.name)], list_proc, 0, reinterpret_cast<DWORD_PTR>(this));
-  }
-}
+void Win32MainWindow::fill() { logic_.fill_main_window(); }
 
 void Win32MainWindow::show() {
   ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -218,15 +230,52 @@ LRESULT CALLBACK Win32MainWindow::window_proc(HWND hwnd, UINT message, WPARAM wp
 
 // A list box reports a double-click below its last row too, with the
 // selection left where it was; like the Qt lists, only one on a row moves it.
+// Enter is the lists' own key: IsDialogMessage would take it for the default
+// button, which this window does not have.
 LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                             DWORD_PTR self) {
-  if (message == WM_LBUTTONDBLCLK) {
-    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lparam);
-    reinterpret_cast<Win32MainWindow*>(self)->double_click_on_row_ = HIWORD(hit) == 0;
-  } else if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(list, list_proc, 0);
+  auto* window = reinterpret_cast<Win32MainWindow*>(self);
+  switch (message) {
+    case WM_LBUTTONDBLCLK: {
+      const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lparam);
+      window->double_click_on_row_ = HIWORD(hit) == 0;
+      break;
+    }
+    case WM_GETDLGCODE:
+      if (const auto* msg = reinterpret_cast<const MSG*>(lparam);
+          msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
+        return DefSubclassProc(list, message, wparam, lparam) | DLGC_WANTMESSAGE;
+      break;
+    case WM_KEYDOWN:
+      if (wparam != VK_RETURN) break;
+      window->on_list_enter(list, lparam);
+      return 0;
+    case WM_CHAR:
+      if (wparam == L'\r') return 0;  // the character of the Enter handled above
+      break;
+    // The list box holds no text of its own: asked for a row's, it gives the
+    // text drawn there.
+    case LB_GETTEXTLEN:
+    case LB_GETTEXT: {
+      const std::optional<std::wstring> text = window->shown_row(list, static_cast<std::int32_t>(wparam));
+      if (!text) return LB_ERR;
+      if (message == LB_GETTEXT) wmemcpy(reinterpret_cast<wchar_t*>(lparam), text->c_str(), text->size() + 1);
+      return static_cast<LRESULT>(text->size());
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(list, list_proc, 0);
+      break;
   }
   return DefSubclassProc(list, message, wparam, lparam);
+}
+
+// Enter and keypad Enter (the same key code) without Ctrl or Shift move the
+// selected row; held down, the key repeats nothing, so that one press moves
+// one market.
+void Win32MainWindow::on_list_enter(HWND box, LPARAM key) {
+  const bool repeated = (key & (1 << 30)) != 0;
+  if (repeated || key_down(VK_CONTROL) || key_down(VK_SHIFT)) return;
+  if (const auto which = list_of(box)) logic_.on_list_enter_pressed(*which);
 }
 
 LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -252,6 +301,12 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kFirstPainted:
       logic_.on_first_paint();
       return 0;
+    case WM_DRAWITEM:
+      if (wparam == 0) break;  // from a menu
+      draw_row(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+      return TRUE;
+    case WM_CHARTOITEM:
+      return row_typed(reinterpret_cast<HWND>(lparam), LOWORD(wparam));
     case WM_DPICHANGED:
       lay_out(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
       return 0;
@@ -292,6 +347,64 @@ void Win32MainWindow::on_command(int id, int code) {
     if (Button_GetCheck(check_box(*control.check_box)) == BST_INDETERMINATE) set_checked(*control.check_box, true);
     logic_.on_check_box_clicked(*control.check_box);
   }
+}
+
+std::optional<app::ListBox> Win32MainWindow::list_of(HWND box) const {
+  for (const ControlSpec& control : kLayout) {
+    if (control.list && list(*control.list) == box) return control.list;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::wstring> Win32MainWindow::shown_row(HWND box, std::int32_t index) {
+  const auto which = list_of(box);
+  if (!which || index < 0 || index >= logic_.lists().count(*which)) return std::nullopt;
+  return display(logic_.lists().row(*which, index));
+}
+
+// A row as a list box draws its own: the text from one pixel in, clipped at
+// the row's edges, in the highlight colours when selected, else grey when the
+// list is disabled, and the focus frame drawn over it. The list box fills
+// what lies below the last row itself.
+void Win32MainWindow::draw_row(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  RECT rect = item.rcItem;
+  if (item.itemAction == ODA_FOCUS) {
+    DrawFocusRect(dc, &rect);
+    return;
+  }
+  const std::optional<std::wstring> text = shown_row(item.hwndItem, static_cast<std::int32_t>(item.itemID));
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const COLORREF background = selected ? SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT)) : GetBkColor(dc);
+  const COLORREF foreground = selected ? SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT)) : GetTextColor(dc);
+  if (!selected && (item.itemState & ODS_DISABLED)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  HGDIOBJ font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+  ExtTextOutW(dc, rect.left + 1, rect.top, ETO_OPAQUE | ETO_CLIPPED, &rect, text ? text->c_str() : L"",
+              text ? static_cast<UINT>(text->size()) : 0, nullptr);
+  SelectObject(dc, font);
+  SetBkColor(dc, background);
+  SetTextColor(dc, foreground);
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &rect);
+}
+
+// A character typed in a list goes to the next row, after the one with the
+// focus and round to the top, whose text begins with it, letter case aside,
+// as in a list box that holds its text; -1 leaves the list as it is.
+LRESULT Win32MainWindow::row_typed(HWND box, wchar_t typed) {
+  const auto which = list_of(box);
+  if (!which) return -1;
+  const MarketLists& lists = logic_.lists();
+  const std::int32_t rows = lists.count(*which);
+  // The message carries the focus row in 16 bits; a list may hold more.
+  const std::int32_t focus = std::max(0, ListBox_GetCaretIndex(box));
+  for (std::int32_t step = 1; step <= rows; ++step) {
+    const std::int32_t index = static_cast<std::int32_t>((static_cast<std::int64_t>(focus) + step) % rows);
+    const textops::Text row = lists.row(*which, index);
+    if (row.empty()) continue;
+    const std::wstring first = display(std::string_view(row).substr(0, textops::char_width(row, 0)));
+    if (!first.empty() && CompareStringOrdinal(first.c_str(), 1, &typed, 1, TRUE) == CSTR_EQUAL) return index;
+  }
+  return -1;
 }
 
 HWND Win32MainWindow::control(std::string_view name) const {
@@ -388,25 +501,21 @@ void Win32MainWindow::close_window() {
 
 void Win32MainWindow::rows_changing(ListBox, MarketLists::Change) {}
 
+// The list box keeps only how many rows there are, and which is selected.
 void Win32MainWindow::rows_changed(ListBox which, MarketLists::Change change) {
   HWND box = list(which);
   if (!box) return;
   const MarketLists& lists = logic_.lists();
   switch (change.kind) {
     case MarketLists::Change::Kind::insert:
-      ListBox_InsertString(box, change.row, display(lists.row(which, change.row)).c_str());
+      ListBox_InsertItemData(box, change.row, 0);
       break;
     case MarketLists::Change::Kind::remove:
       ListBox_DeleteString(box, change.row);
       break;
     case MarketLists::Change::Kind::reset:
-      SendMessageW(box, WM_SETREDRAW, FALSE, 0);
       ListBox_ResetContent(box);
-      // Room for all the rows at once, of about the length a row has.
-      SendMessageW(box, LB_INITSTORAGE, static_cast<WPARAM>(lists.count(which)), lists.count(which) * 240);
-      for (std::int32_t i = 0; i < lists.count(which); ++i)
-        ListBox_AddString(box, display(lists.row(which, i)).c_str());
-      SendMessageW(box, WM_SETREDRAW, TRUE, 0);
+      SendMessageW(box, LB_SETCOUNT, static_cast<WPARAM>(lists.count(which)), 0);
       InvalidateRect(box, nullptr, TRUE);
       break;
   }

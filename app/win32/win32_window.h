@@ -1,6 +1,7 @@
 // The main window as native Win32 controls: the controls of the layout table,
-// list boxes that show the rows MainWindow holds, the front-end services the
-// shared logic needs, and the three user events forwarded to it.
+// list boxes that draw the rows MainWindow holds as they come into view, the
+// front-end services the shared logic needs, and the user events forwarded to
+// it.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "app/main_window.h"
 
@@ -62,6 +65,12 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   static LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR self);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void on_command(int id, int code);
+  void on_list_enter(HWND list, LPARAM key);
+  std::optional<app::ListBox> list_of(HWND box) const;
+  // The text that row `index` of the list box `box` shows; none out of range.
+  std::optional<std::wstring> shown_row(HWND box, std::int32_t index);
+  void draw_row(const DRAWITEMSTRUCT& item);
+  LRESULT row_typed(HWND box, wchar_t typed);
   bool create_controls(HINSTANCE instance);
   void order_tab_stops();
   void lay_out(UINT dpi, const RECT* suggested);

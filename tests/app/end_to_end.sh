@@ -2,7 +2,7 @@
 # Starts the real program from another working directory inside a copy of the
 # demo terminal folder, on a virtual display with a window manager, checks that
 # the framed window is 448 x 254 and centred, double-clicks a market, clicks
-# 禁止即时通讯, trims a market with a large data folder and presses Esc while
+# 禁止即时通讯, restores two markets with Enter, trims a market with a large data folder and presses Esc while
 # it is purged (the program ends only once the purge is done), and checks the
 # bytes on disk. First, with a display that does not answer, the program says
 # so and exits with -1.
@@ -87,6 +87,21 @@ xdotool mousemove --window "$wid" 334 20 click 1
 for _ in $(seq 50); do [ "$(wc -c <"$script")" -eq 51 ] && break; sleep 0.1; done
 [ "$(cat "$script")" = "system::CreateChildProcess(GetExeName()+' main=\$');" ] || fail "start script is not the one-line text"
 
+# Enter on a selected row moves it as a double-click does, and selects the
+# row that took its place: a click on 列表框2's first row (ZC, client 232,31)
+# and Enter twice restore ZC, then IB.
+expect_markets() {
+  LC_ALL=C sed "s/type=\"STRING\">SH SZ BJ HK SF DC CF FE</type=\"STRING\">$1</" \
+    "$demo/cfg/system/simpleconfig/Market.xml" >"$work/expected-keys.xml"
+  for _ in $(seq 50); do cmp -s "$market" "$work/expected-keys.xml" && return 0; sleep 0.1; done
+  cmp "$market" "$work/expected-keys.xml" || fail "after Enter the markets entry is not: $1"
+}
+xdotool mousemove --window "$wid" 260 40 click 1
+xdotool key --clearmodifiers Return
+expect_markets "SZ BJ HK SF DC CF FE ZC"
+xdotool key --clearmodifiers KP_Enter
+expect_markets "SZ BJ HK SF DC CF FE ZC IB"
+
 # SZ, now row 0, with a large data folder: trimmed, and Esc pressed at once.
 # The window stays, saying it closes after the purge, and the process ends
 # only when DATA/SZ is gone.
@@ -112,7 +127,7 @@ echo "closing during the purge: ${closing:-(the purge ended first)}"
 for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window after the purge"
 [ -e "$work/host/DATA/SZ" ] && fail "the program ended before DATA/SZ was purged"
-LC_ALL=C sed 's/type="STRING">SH SZ /type="STRING">/' "$demo/cfg/system/simpleconfig/Market.xml" >"$work/expected2.xml"
+LC_ALL=C sed 's/type="STRING">SH SZ \([^<]*\)</type="STRING">\1 ZC IB</' "$demo/cfg/system/simpleconfig/Market.xml" >"$work/expected2.xml"
 cmp "$market" "$work/expected2.xml" || fail "Market.xml differs from the expected bytes after trimming SZ"
 app_pid=
-echo "end-to-end: no display, trim, purge, IM switch, and Esc during a purge all checked"
+echo "end-to-end: no display, trim, purge, IM switch, moves by Enter, and Esc during a purge all checked"

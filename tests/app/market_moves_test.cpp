@@ -28,7 +28,15 @@ std::string sections_abcdx() {
   return section("A", "甲") + section("B", "乙") + section("C", "丙") + section("D", "丁") + section("X", "戊");
 }
 
-using MarketMovesTest = testing_support::WindowTest;
+class MarketMovesTest : public testing_support::WindowTest {
+ protected:
+  // Enter on a list, as the front ends pass it on; waits until the move, a
+  // purge included, has been carried out.
+  void press_enter(app::ListBox list) {
+    window->on_list_enter_pressed(list);
+    finish();
+  }
+};
 
 TEST_F(MarketMovesTest, EditsTheMarketsEntryAndWritesTheDocument) {
   struct {
@@ -88,6 +96,118 @@ TEST_F(MarketMovesTest, TheMoveIsShownBeforeTheDocumentIsWritten) {
   double_click(kInUseList, 0);
   EXPECT_EQ(seen, (Rows{item("甲", "A"), "3", "not written yet"}));
   EXPECT_EQ(on_disk(), market_document("B", sections_abcdx()));
+}
+
+// Enter moves the selected row as a double-click does, and selects the row
+// that took its place, so that Enter again moves the next one.
+TEST_F(MarketMovesTest, EnterMovesTheSelectedRowAndSelectsTheOneInItsPlace) {
+  struct {
+    const char* what;
+    std::string list;
+    app::ListBox from;
+    int row;
+    std::string want_list;
+    int want_selected;  // in `from`, afterwards
+  } cases[] = {
+      {"the first row: the next one takes its place", "A B C", kInUseList, 0, "B C", 0},
+      {"a middle row", "A B C", kInUseList, 1, "A C", 1},
+      {"the last row: the new last one is selected", "A B C", kInUseList, 2, "A B", 1},
+      {"the only row: none is left to select", "A", kInUseList, 0, "", -1},
+      {"a restore", "A", kTrimmedList, 1, "A C", 1},  // 丙 丁 戊 left out: 丁 goes
+      {"the last trimmed row", "A", kTrimmedList, 3, "A X", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window = std::make_unique<MainWindow>(host, host_root_);
+    open(market_document(c.list, sections_abcdx()));
+    host.set_checked(kPurgeBox, false);
+    window->lists().user_selected(c.from, c.row);
+    const std::string moved = window->lists().row(c.from, c.row);
+    const app::ListBox to = app::other_list(c.from);
+    int selected_when_drawn = -2;
+    host.on_repaint = [&] { selected_when_drawn = window->lists().selected(c.from); };
+    press_enter(c.from);
+    host.on_repaint = nullptr;
+    EXPECT_EQ(selected_when_drawn, c.want_selected) << "the lists are drawn once, as they end up";
+    EXPECT_EQ(on_disk(), market_document(c.want_list, sections_abcdx()));
+    EXPECT_EQ(rows(to).back(), moved);
+    EXPECT_EQ(window->lists().selected(to), window->lists().count(to) - 1) << "the moved row, as a double-click does";
+    EXPECT_EQ(window->lists().selected(c.from), c.want_selected);
+  }
+  EXPECT_EQ(host.failures, Rows{});
+}
+
+TEST_F(MarketMovesTest, EnterAgainAndAgainTrimsTheMarketsOneAfterAnother) {
+  open(market_document("A B C D", sections_abcdx()));
+  for (const char* code : {"A", "B", "C", "D"}) put_data_folder(code);
+  window->lists().user_selected(kInUseList, 1);
+  // 选择框1 checked: each trim purges, and the next Enter comes after it.
+  std::vector<std::string> lists;
+  for (int i = 0; i < 3; ++i) {
+    press_enter(kInUseList);
+    lists.push_back(window->markets().markets_list().text());
+  }
+  EXPECT_EQ(lists, (Rows{"A C D", "A D", "A"})) << "the last row moved, the new last one is taken next";
+  EXPECT_EQ(window->lists().selected(kInUseList), 0);
+  press_enter(kInUseList);
+  EXPECT_EQ(on_disk(), market_document("", sections_abcdx()));
+  EXPECT_EQ(rows(kTrimmedList),
+            (Rows{item("戊", "X"), item("乙", "B"), item("丙", "C"), item("丁", "D"), item("甲", "A")}));
+  for (const char* code : {"A", "B", "C", "D"}) EXPECT_FALSE(fs::exists(data_path(code))) << code;
+  // The list is empty: Enter there now does nothing.
+  EXPECT_EQ(window->lists().selected(kInUseList), -1);
+  press_enter(kInUseList);
+  EXPECT_EQ(on_disk(), market_document("", sections_abcdx()));
+  EXPECT_EQ(window->lists().count(kTrimmedList), 5);
+  EXPECT_EQ(host.failures, Rows{});
+}
+
+TEST_F(MarketMovesTest, EnterWithNoRowSelectedOrWhileBusyDoesNothing) {
+  const std::string document = market_document("A B C", sections_abcdx());
+  open(document);
+  press_enter(kInUseList);
+  press_enter(kTrimmedList);
+  EXPECT_EQ(on_disk(), document);
+  EXPECT_EQ(rows(kInUseList).size(), 3u);
+  EXPECT_EQ(host.repaints, 0);
+
+  for (int i = 0; i < 3000; ++i) put("DATA/A/d" + std::to_string(i % 30) + "/" + std::to_string(i) + ".dat", "x");
+  window->lists().user_selected(kInUseList, 0);
+  window->on_list_enter_pressed(kInUseList);
+  ASSERT_TRUE(window->busy()) << "the purge of DATA\\A runs";
+  const Rows in_use = rows(kInUseList);
+  const std::string trimmed_a = on_disk();
+  window->on_list_enter_pressed(kInUseList);  // would trim B
+  window->lists().user_selected(kTrimmedList, 0);
+  window->on_list_enter_pressed(kTrimmedList);  // would restore D
+  EXPECT_EQ(rows(kInUseList), in_use);
+  EXPECT_EQ(on_disk(), trimmed_a);
+  finish();
+  EXPECT_EQ(on_disk(), market_document("B C", sections_abcdx()));
+  EXPECT_EQ(window->lists().selected(kInUseList), 0);
+  press_enter(kInUseList);
+  EXPECT_EQ(on_disk(), market_document("C", sections_abcdx())) << "once idle, Enter moves again";
+}
+
+TEST_F(MarketMovesTest, EnterOnARowThatCannotBeWrittenLeavesItWhereItWas) {
+  const std::string document = market_document("A B C", sections_abcdx());
+  open(document);
+  window->lists().user_selected(kInUseList, 1);
+  const Rows in_use = rows(kInUseList);
+  const Rows trimmed = rows(kTrimmedList);
+  {
+    testing_support::Unwritable lock(market_path());
+    press_enter(kInUseList);
+  }
+  EXPECT_EQ(rows(kInUseList), in_use);
+  EXPECT_EQ(rows(kTrimmedList), trimmed);
+  EXPECT_EQ(window->lists().selected(kInUseList), 1) << "the row itself, not the one that stood in for it";
+  EXPECT_EQ(window->lists().selected(kTrimmedList), -1);
+  EXPECT_EQ(on_disk(), document);
+  EXPECT_EQ(host.failures, Rows{messages::document_not_written(std::make_error_code(std::errc::permission_denied))});
+  host.failures.clear();
+  press_enter(kInUseList);
+  EXPECT_EQ(on_disk(), market_document("A C", sections_abcdx())) << "Enter again tries the same row";
 }
 
 TEST_F(MarketMovesTest, OnlyTheEntryContentChangesAfterManyMoves) {

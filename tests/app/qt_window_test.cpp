@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
@@ -18,9 +19,11 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "messages/messages.h"
 #include "app/qt/qt_window.h"
+#include "app/qt/row_pictures.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
 #include "qt_window_test.h"
@@ -57,6 +60,10 @@ std::string item(const char* name, const std::string& code) { return cp936(name)
 
 int count(QListView* list) { return list->model()->rowCount(); }
 QString text(QListView* list, int row) { return list->model()->index(row, 0).data().toString(); }
+
+void click_row(QListView* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+}
 
 // Double-clicks a row: the press selects it, the double-click event follows,
 // as a real double-click delivers them.
@@ -95,6 +102,17 @@ void answer_next_message(QString* text) {
 }
 
 void click_check_box(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+// Whether the list shows what the plain item painter draws, row by row.
+bool looks_plain(QListView* list) {
+  const QImage ours = list->grab().toImage();
+  QAbstractItemDelegate* own = list->itemDelegate();
+  QStyledItemDelegate plain;
+  list->setItemDelegate(&plain);
+  const QImage reference = list->grab().toImage();
+  list->setItemDelegate(own);
+  return !ours.isNull() && ours == reference;
+}
 
 template <typename T>
 T* child(QWidget* window, const char* name) {
@@ -215,7 +233,7 @@ void QtWindowTest::escape() {
   }
 }
 
-void QtWindowTest::tab_order_and_inert_keys() {
+void QtWindowTest::tab_order() {
   auto window = open_window();
   QVERIFY(window);
   QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -227,15 +245,160 @@ void QtWindowTest::tab_order_and_inert_keys() {
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromUtf8("选择框2"));
-  const std::string before = read_bytes(market_path());
+}
+
+// Enter moves a row only from a list with a row selected; every other key
+// named here does nothing anywhere.
+void QtWindowTest::inert_keys() {
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  const std::string document = read_bytes(market_path());
+  const std::string script = read_bytes(script_path());
   auto* in_use = child<QListView>(window.get(), "列表框1");
-  in_use->setFocus();
-  in_use->setCurrentIndex(in_use->model()->index(0, 0));
-  QTest::keyClick(in_use, Qt::Key_Return);
-  QTest::keyClick(in_use, Qt::Key_F1);
+  auto* purge = child<QCheckBox>(window.get(), "选择框1");
+  auto* im = child<QCheckBox>(window.get(), "选择框2");
+  const auto press = [](QWidget* on, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    on->setFocus();
+    QTest::keyClick(on, key, modifiers);
+  };
+  for (QCheckBox* box : {purge, im}) {
+    press(box, Qt::Key_Return);
+    press(box, Qt::Key_Enter, Qt::KeypadModifier);
+  }
+  QVERIFY(purge->isChecked());
+  QVERIFY(!im->isChecked());
+  press(in_use, Qt::Key_Return);  // no row selected yet
+  click_row(in_use, 0);
+  QCOMPARE(window->logic().lists().selected(ListBox::列表框1), 0);
+  press(in_use, Qt::Key_F1);
+  press(in_use, Qt::Key_Menu);
+  press(in_use, Qt::Key_F10, Qt::ShiftModifier);
+  press(in_use, Qt::Key_Return, Qt::ShiftModifier);
+  press(in_use, Qt::Key_Return, Qt::ControlModifier);
+  press(in_use, Qt::Key_Return, Qt::AltModifier);
+  // Enter held down: the repeats that follow the first press move nothing.
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+  QApplication::sendEvent(in_use, &repeat);
   QVERIFY(window->isVisible());
   QCOMPARE(count(in_use), 2);
-  QCOMPARE(read_bytes(market_path()), before);
+  QCOMPARE(window->logic().lists().selected(ListBox::列表框1), 0);
+  QCOMPARE(read_bytes(market_path()), document);
+  QCOMPARE(read_bytes(script_path()), script);
+}
+
+void QtWindowTest::enter_moves_as_a_double_click_does_data() {
+  QTest::addColumn<Qt::Key>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addRow("enter") << Qt::Key_Return << Qt::KeyboardModifiers();
+  QTest::addRow("keypad enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+// Enter on the selected row moves it; the focus stays in the list, on the
+// row that took its place, so that Enter again trims the next market.
+void QtWindowTest::enter_moves_as_a_double_click_does() {
+  QFETCH(Qt::Key, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  write_bytes(market_path(), document("SH SZ HK"));
+  fs::create_directories(root() / "DATA/SZ/day");
+  write_bytes(root() / "DATA/SZ/day/1.dat", "d");
+  write_bytes(root() / "DATA/HK/1.dat", "d");
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  auto* trimmed = child<QListView>(window.get(), "列表框2");
+  click_row(in_use, 1);
+  // What the first paint of 列表框1 after Enter shows: the row below the one
+  // that left, selected, at once.
+  int selected_when_drawn = -2;
+  bool watching = true;
+  PaintWatcher watcher(in_use->viewport(), [&] {
+    if (!std::exchange(watching, false)) return;
+    const QModelIndexList selected = in_use->selectionModel()->selectedIndexes();
+    selected_when_drawn = selected.isEmpty() ? -1 : selected.first().row();
+  });
+  QTest::keyClick(in_use, key, modifiers);  // 深圳
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }));
+  QCOMPARE(selected_when_drawn, 1);
+  QCOMPARE(read_bytes(market_path()), document("SH HK"));
+  QVERIFY(!fs::exists(root() / "DATA/SZ"));
+  QCOMPARE(count(in_use), 2);
+  QCOMPARE(text(trimmed, 0), QString::fromUtf8("深圳") + QString(100, ' ') + "SZ");
+  QCOMPARE(QApplication::focusWidget(), in_use);
+  QCOMPARE(in_use->currentIndex().row(), 1);
+  QCOMPARE(in_use->selectionModel()->selectedIndexes().value(0).row(), 1);
+  QCOMPARE(window->logic().lists().selected(ListBox::列表框1), 1);
+  QCOMPARE(trimmed->selectionModel()->selectedIndexes().value(0).row(), 0);
+
+  // 香港 was the last row: 上海, the new last one, takes the focus.
+  QTest::keyClick(in_use, key, modifiers);
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }));
+  QCOMPARE(read_bytes(market_path()), document("SH"));
+  QVERIFY(!fs::exists(root() / "DATA/HK"));
+  QCOMPARE(in_use->currentIndex().row(), 0);
+  QCOMPARE(window->logic().lists().selected(ListBox::列表框1), 0);
+  QTest::keyClick(in_use, key, modifiers);
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }));
+  QCOMPARE(read_bytes(market_path()), document(""));
+  QCOMPARE(count(in_use), 0);
+  QCOMPARE(window->logic().lists().selected(ListBox::列表框1), -1);
+  QCOMPARE(QApplication::focusWidget(), in_use);
+  // The list is empty now: Enter there does nothing.
+  QTest::keyClick(in_use, key, modifiers);
+  QCOMPARE(read_bytes(market_path()), document(""));
+  QCOMPARE(count(trimmed), 3);
+
+  // And back, from the other list.
+  trimmed->setFocus();
+  click_row(trimmed, 0);
+  QTest::keyClick(trimmed, key, modifiers);
+  QCOMPARE(read_bytes(market_path()), document("SZ"));
+  QCOMPARE(QApplication::focusWidget(), trimmed);
+  QCOMPARE(trimmed->currentIndex().row(), 0);
+  QCOMPARE(window->logic().lists().selected(ListBox::列表框1), 0);
+}
+
+// Enter reaches no list while a purge runs, nor while a move is carried out:
+// a press queued meanwhile is dropped, not delivered to the lists afterwards.
+void QtWindowTest::enter_while_busy_moves_nothing() {
+  write_bytes(market_path(), document("SH SZ HK"));
+  put_data_tree(root(), "SH", purge_files());
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  auto* trimmed = child<QListView>(window.get(), "列表框2");
+  click_row(in_use, 0);
+  QTest::keyClick(in_use, Qt::Key_Return);  // 上海, with its data folder
+  QVERIFY(window->logic().busy());
+  QCOMPARE(read_bytes(market_path()), document("SZ HK"));
+  QTest::keyClick(in_use, Qt::Key_Return);   // would trim 深圳
+  QTest::keyClick(trimmed, Qt::Key_Return);  // would restore 上海
+  QVERIFY(QTest::qWaitFor([&] { return !window->logic().busy(); }, 120000));
+  QVERIFY(!fs::exists(root() / "DATA/SH"));
+  QCOMPARE(read_bytes(market_path()), document("SZ HK"));
+  QCOMPARE(QApplication::focusWidget(), in_use);
+  QCOMPARE(window->logic().lists().selected(ListBox::列表框1), 0);
+
+  // Pressed again while this move is drawn and written.
+  window->set_checked(CheckBox::选择框1, false);
+  bool moving = false;
+  bool pressed = false;
+  PaintWatcher watcher(in_use->viewport(), [&] {
+    if (!moving || std::exchange(pressed, true)) return;
+    QCoreApplication::postEvent(in_use, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  });
+  moving = true;
+  QTest::keyClick(in_use, Qt::Key_Return);  // 深圳
+  moving = false;
+  QVERIFY(pressed);
+  QCoreApplication::processEvents();
+  QCOMPARE(read_bytes(market_path()), document("HK"));
+  QCOMPARE(count(in_use), 1);
+  // Once idle, Enter moves again.
+  QTest::keyClick(in_use, Qt::Key_Return);
+  QCOMPARE(read_bytes(market_path()), document(""));
 }
 
 void QtWindowTest::double_click_moves_and_writes() {
@@ -313,15 +476,6 @@ void QtWindowTest::rows_look_as_the_plain_painter_draws_them() {
     window->logic().lists().add(ListBox::列表框2, cp936("市场") + std::to_string(i) + std::string(100, ' ') + "M");
   in_use->setCurrentIndex(in_use->model()->index(1, 0));
   left_out->setCurrentIndex(left_out->model()->index(0, 0));
-  const auto looks_plain = [](QListView* list) {
-    const QImage ours = list->grab().toImage();
-    QAbstractItemDelegate* own = list->itemDelegate();
-    QStyledItemDelegate plain;
-    list->setItemDelegate(&plain);
-    const QImage reference = list->grab().toImage();
-    list->setItemDelegate(own);
-    return !ours.isNull() && ours == reference;
-  };
   QVERIFY(looks_plain(in_use));
   QVERIFY(looks_plain(left_out));
   // Rows drawn once are drawn again elsewhere as the lists change: shifted up
@@ -351,6 +505,100 @@ void QtWindowTest::rows_look_as_the_plain_painter_draws_them() {
   in_use->setItemDelegate(&plain);
   QCOMPARE(wide, in_use->grab().toImage());
   in_use->setItemDelegate(own);
+}
+
+// A move redraws the rows it shifts from their pictures: each list is painted
+// once, and only the moved row and the row with the focus frame are drawn
+// anew, whether the rows move by double-click or by Enter, into a list whose
+// last row was selected or from the middle of a scrolled list; and what shows
+// is what the plain painter draws.
+void QtWindowTest::moves_draw_only_the_moved_row_and_the_focus_row() {
+  std::string sections;
+  std::string markets;
+  for (int i = 0; i < 80; ++i) {
+    const std::string code = "M" + std::to_string(i);
+    sections += section(code, ("市场" + std::to_string(i)).c_str());  // every row its own picture
+    if (i < 40) markets += (i ? " " : "") + code;
+  }
+  write_bytes(market_path(), "<config><section name=\"system\"><entry name=\"markets\" type=\"STRING\">" + markets +
+                                 "</entry></section>\r\n" + sections + "</config>");
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  window->set_checked(CheckBox::选择框1, false);
+  QListView* const lists[] = {child<QListView>(window.get(), "列表框1"), child<QListView>(window.get(), "列表框2")};
+  QListView* const in_use = lists[0];
+  QListView* const trimmed = lists[1];
+  int paints[2] = {0, 0};
+  PaintWatcher in_use_paints(in_use->viewport(), [&] { ++paints[0]; });
+  PaintWatcher trimmed_paints(trimmed->viewport(), [&] { ++paints[1]; });
+  // What runs once the window is idle: the paints asked for, then the rows
+  // drawn ahead.
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  const auto painted = [](QListView* list) {
+    return dynamic_cast<const app::qt::RowDelegate&>(*list->itemDelegate()).painted();
+  };
+  // The second press of a double-click on a row the first one selected, as a
+  // person's double-click comes after its first click has been drawn.
+  const auto second_press = [](QListView* list, int row) {
+    return [list, row] {
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    };
+  };
+  const auto enter = [](QListView* list) { return [list] { QTest::keyClick(list, Qt::Key_Return); }; };
+  const auto first_shown = [](QListView* list) { return list->indexAt(QPoint(2, 2)).row(); };
+  struct Step {
+    const char* what;
+    QListView* from;
+    std::function<void()> before;  // drawn before the move, not counted
+    std::function<void()> move;
+  };
+  const Step steps[] = {
+      {"a trim", in_use, [&] { click_row(in_use, 0); }, second_press(in_use, 0)},
+      {"a trim into a list whose last row is selected", in_use, [&] { click_row(in_use, 0); }, second_press(in_use, 0)},
+      {"a trim by Enter", in_use, [&] { click_row(in_use, 0); }, enter(in_use)},
+      {"the next trim by Enter", in_use, {}, enter(in_use)},
+      {"and the next", in_use, {}, enter(in_use)},
+      {"a trim from the middle of a scrolled list", in_use,
+       [&] {
+         in_use->scrollTo(in_use->model()->index(15, 0), QAbstractItemView::PositionAtTop);
+         click_row(in_use, 18);
+       },
+       second_press(in_use, 18)},
+      {"a restore from the top of the list, into the middle of a scrolled one", trimmed,
+       [&] {
+         trimmed->scrollToTop();
+         click_row(trimmed, 3);
+       },
+       second_press(trimmed, 3)},
+      {"a restore by Enter", trimmed, [&] { click_row(trimmed, 3); }, enter(trimmed)},
+      {"a trim of a row above the one restored", in_use, [&] { click_row(in_use, first_shown(in_use) + 1); },
+       [&] { second_press(in_use, first_shown(in_use) + 1)(); }},
+  };
+  for (const Step& step : steps) {
+    if (step.before) step.before();
+    settle();
+    const int from = step.from == in_use ? 0 : 1;
+    const int rows = count(step.from);
+    const app::qt::RowDelegate::Painted before[] = {painted(in_use), painted(trimmed)};
+    paints[0] = paints[1] = 0;
+    step.move();
+    settle();
+    QVERIFY2(count(step.from) == rows - 1, step.what);
+    for (int list : {0, 1}) {
+      const int drawn = painted(lists[list]).drawn - before[list].drawn;
+      const QString seen = QStringLiteral("%1, %2: %3 rows drawn, %4 paints")
+                               .arg(step.what, list == from ? "the list it left" : "the list it went to")
+                               .arg(drawn)
+                               .arg(paints[list]);
+      QVERIFY2(drawn <= 1, qPrintable(seen));  // the row with the focus frame; the moved row
+      QVERIFY2(paints[list] == 1, qPrintable(seen));
+      QVERIFY2(painted(lists[list]).copied > before[list].copied, qPrintable(seen));
+      QVERIFY2(looks_plain(lists[list]), qPrintable(seen));
+    }
+  }
 }
 
 void QtWindowTest::controls_keep_their_contract() {

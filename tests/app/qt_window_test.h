@@ -47,11 +47,16 @@ class QtWindowTest : public QObject {
   void failure_caption_with_empty_lists();
   void escape_data();
   void escape();
-  void tab_order_and_inert_keys();
+  void tab_order();
+  void inert_keys();
+  void enter_moves_as_a_double_click_does_data();
+  void enter_moves_as_a_double_click_does();
+  void enter_while_busy_moves_nothing();
   void double_click_moves_and_writes();
   void check_box_click_writes_new_state();
   void rows_show_their_decoding();
   void rows_look_as_the_plain_painter_draws_them();
+  void moves_draw_only_the_moved_row_and_the_focus_row();
   void controls_keep_their_contract();
   void move_is_drawn_before_the_write();
   void purge_runs_while_the_window_keeps_working();

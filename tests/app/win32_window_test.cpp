@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/win32/win32_window.h"
 #include "textops/wide.h"
@@ -242,6 +246,159 @@ TEST_F(Win32WindowTest, DoubleClickBelowTheRowsMovesNothing) {
   EXPECT_EQ(read_bytes(market_path()), before);
   double_click_row(list, 0);
   EXPECT_EQ(ListBox_GetCount(list), 1);
+}
+
+// The key-down lParam of Enter: scan code 0x1C, once; keypad Enter is the
+// same key code with the extended-key bit.
+constexpr LPARAM kEnter = 0x001C0001;
+constexpr LPARAM kKeypadEnter = 0x011C0001;
+constexpr LPARAM kRepeated = 1 << 30;  // the key was down before
+
+// A key pressed and released on `target`, through the window's own key
+// handling as the message loop runs it.
+void press(Win32MainWindow& window, HWND target, WPARAM key, LPARAM down = kEnter) {
+  PostMessageW(target, WM_KEYDOWN, key, down);
+  PostMessageW(target, WM_KEYUP, key, down | 0xC0000000);
+  pump(window);
+}
+
+void click_row(HWND list, int row) {
+  RECT r;
+  ListBox_GetItemRect(list, row, &r);
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(list, WM_LBUTTONUP, 0, at);
+}
+
+// Enter on the selected row moves it, as a double-click does; the focus stays
+// in the list, on the row that took its place, so Enter again trims the next.
+TEST_F(Win32WindowTest, EnterMovesTheSelectedRowAndKeepsTheFocusInItsPlace) {
+  for (const LPARAM key : {kEnter, kKeypadEnter}) {
+    SCOPED_TRACE(key == kEnter ? "enter" : "keypad enter");
+    put_market_document(testing_support::market_document("SH SZ HK", sections()));
+    put_data_folder("SZ");
+    put_data_folder("HK");
+    auto window = open();
+    ASSERT_TRUE(window);
+    HWND in_use = window->control("列表框1");
+    HWND trimmed = window->control("列表框2");
+    hold_modifiers(false, false, false);
+    click_row(in_use, 1);
+    press(*window, in_use, VK_RETURN, key);  // 深圳
+    ASSERT_TRUE(wait_idle(*window));
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH HK", sections()));
+    EXPECT_FALSE(fs::exists(data_path("SZ")));
+    EXPECT_EQ(window->logic().lists().row(ListBox::列表框2, 0), item("深圳", "SZ"));
+    EXPECT_EQ(ListBox_GetCurSel(trimmed), 0);
+    EXPECT_EQ(GetFocus(), in_use);
+    EXPECT_EQ(ListBox_GetCurSel(in_use), 1);
+    EXPECT_EQ(ListBox_GetCaretIndex(in_use), 1);
+    EXPECT_EQ(window->logic().lists().selected(ListBox::列表框1), 1);
+    // 香港 was the last row: 上海, the new last one, is next.
+    press(*window, GetFocus(), VK_RETURN, key);
+    ASSERT_TRUE(wait_idle(*window));
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SH", sections()));
+    EXPECT_FALSE(fs::exists(data_path("HK")));
+    EXPECT_EQ(ListBox_GetCurSel(in_use), 0);
+    press(*window, GetFocus(), VK_RETURN, key);
+    ASSERT_TRUE(wait_idle(*window));
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("", sections()));
+    EXPECT_EQ(ListBox_GetCount(in_use), 0);
+    EXPECT_EQ(window->logic().lists().selected(ListBox::列表框1), -1);
+    EXPECT_EQ(GetFocus(), in_use);
+    // The list is empty now: Enter there does nothing.
+    press(*window, in_use, VK_RETURN, key);
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("", sections()));
+    EXPECT_EQ(ListBox_GetCount(trimmed), 3);
+    // And back, from the other list.
+    SetFocus(trimmed);
+    click_row(trimmed, 0);
+    press(*window, trimmed, VK_RETURN, key);
+    EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SZ", sections()));
+    EXPECT_EQ(GetFocus(), trimmed);
+    EXPECT_EQ(ListBox_GetCurSel(trimmed), 0);
+    EXPECT_EQ(ListBox_GetCurSel(in_use), 0);
+  }
+}
+
+// Enter moves a row only from a list with a row selected, pressed alone and
+// once; the other keys named here do nothing anywhere.
+TEST_F(Win32WindowTest, OtherKeysAndEnterElsewhereDoNothing) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  const std::string document = read_bytes(market_path());
+  HWND in_use = window->control("列表框1");
+  hold_modifiers(false, false, false);
+  for (const char* box : {"选择框1", "选择框2"}) {
+    SCOPED_TRACE(box);
+    SetFocus(window->control(box));
+    press(*window, window->control(box), VK_RETURN);
+    press(*window, window->control(box), VK_RETURN, kKeypadEnter);
+  }
+  EXPECT_TRUE(window->is_checked(CheckBox::选择框1));
+  EXPECT_FALSE(window->is_checked(CheckBox::选择框2));
+  SetFocus(in_use);
+  press(*window, in_use, VK_RETURN);  // no row selected yet
+  click_row(in_use, 0);
+  ASSERT_EQ(window->logic().lists().selected(ListBox::列表框1), 0);
+  press(*window, in_use, VK_F1, 0x003B0001);
+  press(*window, in_use, VK_APPS, 0x015D0001);
+  hold_modifiers(false, true, false);
+  press(*window, in_use, VK_F10, 0x00440001);
+  press(*window, in_use, VK_RETURN);
+  hold_modifiers(true, false, false);
+  press(*window, in_use, VK_RETURN);
+  hold_modifiers(false, false, false);
+  press(*window, in_use, VK_RETURN, kEnter | kRepeated);  // held down
+  EXPECT_TRUE(window->hwnd());
+  EXPECT_EQ(ListBox_GetCount(in_use), 2);
+  EXPECT_EQ(ListBox_GetCurSel(in_use), 0);
+  EXPECT_EQ(read_bytes(market_path()), document);
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
+}
+
+// Enter reaches no list while a purge runs, nor while a move is carried out:
+// a press queued meanwhile is dropped, not delivered to the lists afterwards.
+TEST_F(Win32WindowTest, EnterWhileBusyMovesNothing) {
+  put_market_document(testing_support::market_document("SH SZ HK", sections()));
+  for (int i = 0; i < purge_files(); ++i)
+    testing_support::write_bytes(data_path("SH") / std::to_string(i % 100) / std::to_string(i), "");
+  auto window = open();
+  ASSERT_TRUE(window);
+  HWND in_use = window->control("列表框1");
+  hold_modifiers(false, false, false);
+  click_row(in_use, 0);
+  press(*window, in_use, VK_RETURN);  // 上海, with its data folder
+  ASSERT_TRUE(window->logic().busy());
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SZ HK", sections()));
+  press(*window, in_use, VK_RETURN);                      // would trim 深圳
+  press(*window, window->control("列表框2"), VK_RETURN);  // would restore 上海
+  ASSERT_TRUE(wait_idle(*window));
+  EXPECT_FALSE(fs::exists(data_path("SH")));
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("SZ HK", sections()));
+  EXPECT_EQ(GetFocus(), in_use);
+  EXPECT_EQ(ListBox_GetCurSel(in_use), 0);
+
+  // Pressed again while this move is drawn and written.
+  window->set_checked(CheckBox::选择框1, false);
+  struct Again {
+    static LRESULT CALLBACK proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR armed) {
+      if (message == WM_PAINT && *reinterpret_cast<bool*>(armed)) {
+        *reinterpret_cast<bool*>(armed) = false;
+        PostMessageW(list, WM_KEYDOWN, VK_RETURN, kEnter);
+      }
+      return DefSubclassProc(list, message, wparam, lparam);
+    }
+  };
+  bool armed = true;
+  SetWindowSubclass(in_use, Again::proc, 8, reinterpret_cast<DWORD_PTR>(&armed));
+  press(*window, in_use, VK_RETURN);  // 深圳
+  RemoveWindowSubclass(in_use, Again::proc, 8);
+  EXPECT_FALSE(armed) << "the list was drawn during the move";
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("HK", sections()));
+  EXPECT_EQ(ListBox_GetCount(in_use), 1);
+  press(*window, in_use, VK_RETURN);
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("", sections())) << "once idle, Enter moves";
 }
 
 TEST_F(Win32WindowTest, CheckBoxClicksWriteTheScriptForTheNewState) {
@@ -480,6 +637,18 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   EXPECT_EQ(std::wstring(caption), L"Tarnwick");
 }
 
+// A list box that holds its text, of the size and font of the list `ours`.
+HWND plain_twin(Win32MainWindow& window, HWND ours) {
+  RECT frame;
+  GetWindowRect(ours, &frame);
+  HWND plain = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                               WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | WS_VSCROLL,
+                               0, 0, frame.right - frame.left, frame.bottom - frame.top, window.hwnd(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (plain) SendMessageW(plain, WM_SETFONT, SendMessageW(ours, WM_GETFONT, 0, 0), FALSE);
+  return plain;
+}
+
 // The client area and every control where the layout table puts them at
 // `dpi`: its pixels at 96 DPI scaled by dpi / 96; the font scaled with them.
 void expect_laid_out_for(Win32MainWindow& window, UINT dpi) {
@@ -530,6 +699,12 @@ void expect_laid_out_for(Win32MainWindow& window, UINT dpi) {
     EXPECT_EQ(font.lfHeight, MulDiv(stock.lfHeight, static_cast<int>(dpi), system_dpi))
         << "a font drawn at the DPI, not a stretched bitmap";
     EXPECT_EQ(std::wstring(font.lfFaceName), std::wstring(stock.lfFaceName));
+    if (c.list) {
+      HWND plain = plain_twin(window, control);
+      EXPECT_EQ(ListBox_GetItemHeight(control, 0), ListBox_GetItemHeight(plain, 0) + 1)
+          << "a row one pixel taller than a list box makes it for the font";
+      DestroyWindow(plain);
+    }
   }
 }
 
@@ -573,6 +748,174 @@ TEST_F(Win32WindowTest, RowsShowTheirDecoding) {
   EXPECT_STREQ(shown, L"\uFFFD bad \uFFFD");
   ListBox_GetText(window->control("列表框2"), 2, shown);
   EXPECT_STREQ(shown, L"\u20AC");
+}
+
+// The client area of a list box as it paints itself, in 32-bit pixels.
+std::vector<std::uint32_t> pixels_of(HWND list) {
+  RECT client;
+  GetClientRect(list, &client);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) {
+    DeleteDC(dc);
+    return {};
+  }
+  HGDIOBJ before = SelectObject(dc, bitmap);
+  // Its background erased first, as a paint does.
+  SendMessageW(list, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + client.right * client.bottom);
+  SelectObject(dc, before);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// Where two pictures of `list`'s client area first differ; empty when they do not.
+std::string first_difference(HWND list, const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  if (a.size() != b.size()) return "sizes differ";
+  RECT client;
+  GetClientRect(list, &client);
+  const auto at = std::mismatch(a.begin(), a.end(), b.begin());
+  if (at.first == a.end()) return "";
+  const auto offset = at.first - a.begin();
+  char where[96];
+  std::snprintf(where, sizeof where, "x %d, y %d: %08x, not %08x", static_cast<int>(offset % client.right),
+                static_cast<int>(offset / client.right), *at.first, *at.second);
+  return where;
+}
+
+// The lists hold no text: each row is drawn from the window's rows when it
+// comes into view. What shows is what a list box that holds the decoded text
+// itself draws, in each state a row takes, and its rows are one pixel taller
+// than that list box makes them for the font.
+TEST_F(Win32WindowTest, RowsAreDrawnAsAListBoxHoldingTheirTextDrawsThem) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  HWND ours = window->control("列表框2");
+  HWND plain = plain_twin(*window, ours);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(ListBox_GetItemHeight(ours, 0), ListBox_GetItemHeight(plain, 0) + 1);
+  ListBox_SetItemHeight(plain, 0, ListBox_GetItemHeight(ours, 0));
+
+  const std::wstring gap(100, L' ');
+  const struct {
+    std::string bytes;
+    std::wstring shown;
+  } rows[] = {
+      {cp936("正在使用市场"), L"\u6B63\u5728\u4F7F\u7528\u5E02\u573A"},
+      {"\xFF\xFF bad \xB0", L"\uFFFD bad \uFFFD"},  // one character each, shown replaced
+      {"\x80", L"\u20AC"},                          // the euro sign in code page 936
+      {item("上海", "SH"), L"\u4E0A\u6D77" + gap + L"SH"},
+      {cp936("很长很长很长很长很长很长很长的市场名称"),  // wider than the list: cut at its edge
+       L"\u5F88\u957F\u5F88\u957F\u5F88\u957F\u5F88\u957F\u5F88\u957F\u5F88\u957F\u5F88\u957F\u7684"
+       L"\u5E02\u573A\u540D\u79F0"},
+      {"", L""},
+      {"a\tb&c", L"a\tb&c"},
+  };
+  window->logic().lists().clear(ListBox::列表框2);
+  for (const auto& row : rows) {
+    window->logic().lists().add(ListBox::列表框2, row.bytes);
+    ListBox_AddString(plain, row.shown.c_str());
+  }
+  for (int i = 0; i < 40; ++i) {
+    window->logic().lists().add(ListBox::列表框2, item(("市场" + std::to_string(i)).c_str(), "M"));
+    ListBox_AddString(plain, (L"\u5E02\u573A" + std::to_wstring(i) + gap + L"M").c_str());
+  }
+  const struct {
+    const char* what;
+    int selected, top;
+    bool focused, enabled;
+  } states[] = {
+      {"nothing selected", -1, 0, false, true},
+      {"a row selected", 1, 0, false, true},
+      {"a row selected in the list with the focus", 3, 0, true, true},
+      {"the row that is cut, with the focus", 4, 0, true, true},
+      {"scrolled", 20, 12, false, true},
+      {"scrolled to the end, with the focus", 46, 35, true, true},
+      {"disabled, as while a purge runs", 2, 0, false, false},
+  };
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.what);
+    std::vector<std::uint32_t> pixels[2];
+    HWND both[] = {ours, plain};
+    for (int i = 0; i < 2; ++i) {
+      EnableWindow(both[i], state.enabled);
+      ListBox_SetCurSel(both[i], state.selected);
+      ListBox_SetTopIndex(both[i], state.top);
+      SetFocus(state.focused ? both[i] : window->hwnd());
+      pixels[i] = pixels_of(both[i]);
+    }
+    ASSERT_FALSE(pixels[0].empty());
+    EXPECT_EQ(ListBox_GetTopIndex(ours), state.top);
+    EXPECT_EQ(first_difference(ours, pixels[0], pixels[1]), "")
+        << "the rows look as the list box holding their text draws them";
+  }
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    wchar_t shown[512];
+    ASSERT_EQ(ListBox_GetTextLen(ours, static_cast<int>(i)), static_cast<int>(rows[i].shown.size()));
+    ListBox_GetText(ours, static_cast<int>(i), shown);
+    EXPECT_EQ(std::wstring(shown), rows[i].shown) << "read back as drawn";
+  }
+  EXPECT_EQ(ListBox_GetTextLen(ours, ListBox_GetCount(ours)), LB_ERR);
+  // Empty, with the focus: the frame of the row that would come first.
+  window->logic().lists().clear(ListBox::列表框2);
+  ListBox_ResetContent(plain);
+  SetFocus(plain);
+  const std::vector<std::uint32_t> empty = pixels_of(plain);
+  SetFocus(ours);
+  EXPECT_EQ(first_difference(ours, pixels_of(ours), empty), "") << "empty, with the focus";
+  DestroyWindow(plain);
+}
+
+// The arrow and paging keys move the selection, and a character typed in a
+// list selects the next row whose text begins with it, letter case aside,
+// round to the top, as in a list box holding its text; the window's lists
+// follow.
+TEST_F(Win32WindowTest, KeysAndTypedCharactersSelectAsInAListBoxHoldingTheText) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  HWND ours = window->control("列表框1");
+  HWND plain = plain_twin(*window, ours);
+  ASSERT_TRUE(plain);
+  ListBox_SetItemHeight(plain, 0, ListBox_GetItemHeight(ours, 0));
+  window->logic().lists().clear(ListBox::列表框1);
+  for (const std::string& row : {item("Apple", "C"), item("上证", "C"), item("avocado", "C"), item("Banana", "C"),
+                                 item("上海", "C"), std::string(), std::string("\x80x"), item("apricot", "C")}) {
+    window->logic().lists().add(ListBox::列表框1, row);
+    ListBox_AddString(plain, textops::win32::cp936_to_wide_for_display(row).c_str());
+  }
+  for (int i = 0; i < 30; ++i) {
+    const std::string row = item(("市场" + std::to_string(i)).c_str(), "M");
+    window->logic().lists().add(ListBox::列表框1, row);
+    ListBox_AddString(plain, textops::win32::cp936_to_wide_for_display(row).c_str());
+  }
+  hold_modifiers(false, false, false);
+  const auto same_selection = [&] {
+    EXPECT_EQ(ListBox_GetCurSel(ours), ListBox_GetCurSel(plain));
+    EXPECT_EQ(ListBox_GetCaretIndex(ours), ListBox_GetCaretIndex(plain));
+    EXPECT_EQ(window->logic().lists().selected(ListBox::列表框1), ListBox_GetCurSel(ours));
+  };
+  for (const UINT key : {VK_DOWN, VK_DOWN, VK_NEXT, VK_END, VK_UP, VK_PRIOR, VK_HOME, VK_DOWN}) {
+    SCOPED_TRACE(key);
+    SendMessageW(ours, WM_KEYDOWN, key, 1);
+    SendMessageW(plain, WM_KEYDOWN, key, 1);
+    same_selection();
+  }
+  EXPECT_EQ(ListBox_GetCurSel(ours), 1);
+  const wchar_t typed[] = {L'a', L'a', L'A', L'a', L'b', L'\u4E0A', L'\u4E0A', L'\u5E02', L'z', L'\u20AC', L'B'};
+  for (const wchar_t c : typed) {
+    SCOPED_TRACE(static_cast<int>(c));
+    SendMessageW(ours, WM_CHAR, c, 1);
+    SendMessageW(plain, WM_CHAR, c, 1);
+    same_selection();
+  }
+  EXPECT_EQ(ListBox_GetCurSel(ours), 3) << "Banana";
+  DestroyWindow(plain);
 }
 
 TEST_F(Win32WindowTest, ControlsKeepTheirContract) {

@@ -29,18 +29,20 @@ run_all() {
   started=$(date +%s.%N)
   seq "$count" | xargs -P 16 -I{} bash -c '
     folder="$1/t$2"
+    status=0
     if [ "$3" = true ]; then
-      out=$(WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$4" --folder "Z:${folder//\//\\}" ensure SZ NQ SG --purge </dev/null)
+      out=$(WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$4" --folder "Z:${folder//\//\\}" ensure SZ NQ SG --purge </dev/null 2>"$folder.err") || status=$?
     else
-      out=$("$4" --folder "$folder" ensure SZ NQ SG --purge </dev/null)
+      out=$("$4" --folder "$folder" ensure SZ NQ SG --purge </dev/null 2>"$folder.err") || status=$?
     fi
-    printf "%s\n" "$out" | tr -d "\r" >"$folder.out"' _ "$work" {} "$wine_mode" "$program"
+    printf "%s\n" "$out" | tr -d "\r" >"$folder.out"
+    echo "$status" >"$folder.status"' _ "$work" {} "$wine_mode" "$program"
   echo "$(date +%s.%N) $started" | awk '{ printf "%.2f", $1 - $2 }'
 }
 first=$(run_all)
 for i in $(seq "$count"); do
   cmp -s "$work/t1/cfg/system/simpleconfig/Market.xml" "$work/t$i/cfg/system/simpleconfig/Market.xml" ||
-    fail "terminal $i ended in another state"
+    fail "terminal $i ended in another state (exit $(cat "$work/t$i.status"): $(cat "$work/t$i.out" "$work/t$i.err"))"
   [ -e "$work/t$i/DATA/HK" ] && fail "terminal $i still has DATA/HK"
 done
 grep -q 'type="STRING">SZ NQ SG<' "$work/t1/cfg/system/simpleconfig/Market.xml" || fail "the markets are not SZ NQ SG"
