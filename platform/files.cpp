@@ -27,7 +27,7 @@ class FileCategory : public std::error_category {
       case file_errc::resolves_elsewhere:
         return "name resolves to another place";
       case file_errc::moved:
-        return "folder moved during the removal";
+        return "folder moved while it was being removed";
       case file_errc::busy:
         return "file being written by another copy of this program";
       case file_errc::dot_name:
