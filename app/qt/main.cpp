@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -132,6 +135,11 @@ int main(int argc, char** argv) {
   }
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
+  // Qt's own dialogs (the folder picker) speak the user's Chinese too.
+  QTranslator qt_dialogs;
+  if (QLocale::system().language() == QLocale::Chinese &&
+      qt_dialogs.load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    application.installTranslator(&qt_dialogs);
   if (!arguments.folder && installed() && !holds_market_document(folder)) {
     const QString chosen = QFileDialog::getExistingDirectory(
         nullptr, QString::fromStdString(textops::cp936_to_utf8_for_display(app::messages::choose_terminal_folder())),
