@@ -3,7 +3,13 @@
 # root, the same bytes from every build of one commit); on Linux a .deb as
 # Debian expects one (the program with its manual page, desktop entry and
 # icon; the guides, the changelog and the copyright in its doc folder).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The guides, the manual page and the zip are made by Python scripts; a
+# build for development does without them.
+find_package(Python3 COMPONENTS Interpreter)
+if(NOT Python3_FOUND)
+  message(STATUS "No Python 3: no user guides, manual page or packages in this build")
+  return()
+endif()
 set(CPACK_PACKAGE_NAME "Tarnwick")
 set(CPACK_PACKAGE_VENDOR "${TARNWICK_COPYRIGHT_HOLDER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
