@@ -21,9 +21,16 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
+# Builds take at most 8 jobs: the machine may be shared.
+jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8
+
 core_packages=(cmake ninja-build g++ googletest libgtest-dev)
 qt_packages=(qt6-base-dev qt6-qpa-plugins libgl-dev)
 display_packages=(xvfb xauth xdotool x11-utils openbox fonts-wqy-microhei)
-# What the tests use to look into files and packages.
-check_packages=(unzip e2fsprogs)
+# What makes the packages: the guide, manual page and zip makers are Python.
+package_packages=(python3 gzip)
+# What the tests use to look into files and packages, and what the package
+# recommends, which its test looks for.
+check_packages=(unzip e2fsprogs lintian desktop-file-utils man-db strace qt6-translations-l10n)
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)

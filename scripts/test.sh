@@ -7,9 +7,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$repo_root"
 
-ensure_packages "${core_packages[@]}" "${qt_packages[@]}" "${display_packages[@]}" "${windows_packages[@]}" "${check_packages[@]}"
+ensure_packages "${core_packages[@]}" "${qt_packages[@]}" "${display_packages[@]}" "${windows_packages[@]}" \
+  "${package_packages[@]}" "${check_packages[@]}"
 
-jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Linux build and tests"
@@ -34,4 +34,4 @@ wineserver -k >/dev/null 2>&1 || true
 echo "== Release packages"
 "$repo_root/scripts/package.sh"
 "$repo_root/tests/package_test.sh" "$repo_root"/build/packages/Tarnwick-*-win64.zip "$repo_root"/build/packages/tarnwick_*_amd64.deb \
-  "$repo_root/examples/host" x86_64-w64-mingw32-objdump
+  "$repo_root/examples/host" x86_64-w64-mingw32-objdump "$repo_root"

@@ -1,67 +1,269 @@
 #!/usr/bin/env bash
-# The release packages hold what a user needs, and it works: the zip's two
-# programs (small, with their version, icon and a manifest that asks for
-# per-monitor DPI) and guides Notepad shows right; the .deb unpacked into a
-# scratch root runs on a copy of the demo terminal folder.
-# Usage: package_test.sh ZIP DEB DEMO_FOLDER OBJDUMP
+# The release packages hold what a user needs, as their platforms expect it,
+# and it works:
+# - the zip: its two programs (small, with their icon, a manifest that asks
+#   for per-monitor DPI, and version information in Chinese and English), the
+#   licence and the guides, plain text that Notepad shows right, naming no
+#   file the zip lacks; the same bytes from a second build of the commit in
+#   another folder, with another time zone and umask; SHA256SUMS beside it;
+# - the .deb: lintian finds no error and no warning; installed into a scratch
+#   root by dpkg, with this machine's packages for its dependencies, it runs
+#   on a copy of the demo terminal folder, its manual page names every
+#   command, option and exit status the program knows, Qt's dialogs are
+#   Chinese in a Chinese locale only, and purged it leaves nothing behind.
+# Usage: package_test.sh ZIP DEB DEMO_FOLDER OBJDUMP SOURCE_DIR
 set -euo pipefail
 zip=$1
 deb=$2
 demo=$3
 objdump=$4
+source=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 version=$(basename "$zip" | sed -n 's/^Tarnwick-\(.*\)-win64\.zip$/\1/p')
 [ -n "$version" ] || fail "the zip's name $(basename "$zip") carries no version"
 [ "$(basename "$deb")" = "tarnwick_${version}_amd64.deb" ] || fail "the .deb is named $(basename "$deb")"
+utf16_hex() { printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -tx1 | tr -d ' \n'; }
+# Where a hex needle starts in a hex haystack, in hex digits; -1 when absent.
+offset_of() {
+  local before=${1%%"$2"*}
+  if [ "$before" = "$1" ]; then echo -1; else echo "${#before}"; fi
+}
 
-# The zip: exactly the two programs and the two guides, at its root.
-names=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[ "$names" = "README-en.txt README-zh-CN.txt tarnwick-cli.exe tarnwick.exe " ] || fail "the zip holds $names"
+# Text a user reads: no Markdown left, and no file named that the package
+# lacks (the terminal's own files and the examples' list of PCs aside).
+check_guide() {
+  local file=$1 what=$2 contents=$3
+  local mark
+  mark=$(grep -nE '\*\*|`|^#|<!--|\]\(' "$file" | head -1 || true)
+  [ -z "$mark" ] || fail "$what keeps a Markdown mark: $mark"
+  local developer
+  developer=$(grep -nE 'scripts/|\.deb\b|cmake|\./|apt install' "$file" | head -1 || true)
+  [ -z "$developer" ] || fail "$what speaks of the developers' files: $developer"
+  local name
+  for name in $(grep -oE '[A-Za-z0-9_.-]*[A-Za-z0-9_-]\.(exe|txt|sh|py|deb|zip|md|ps1|bat|cmd|dll|json|gz)\b' "$file" | sort -u); do
+    [ "$name" = pcs.txt ] && continue
+    grep -qxF "$name" <<<"$contents" || fail "$what names $name, which the package does not hold"
+  done
+}
+check_guide_parts() {
+  local file=$1 what=$2 lang=$3
+  local heading
+  if [ "$lang" = zh ]; then
+    for heading in "Tarnwick $version 使用说明" 它做什么 第一次使用 "标题栏显示“Orvalent-本工具只能用于新金融终端”" 管理员：批量设置 退出码 报告问题; do
+      grep -qF "$heading" "$file" || fail "$what has no part '$heading'"
+    done
+  else
+    for heading in "Tarnwick $version user guide" "What it does" "First use" "What the caption \"Orvalent-本工具只能用于新金融终端\" means" \
+                   "For administrators" "Exit status" "Reporting a problem"; do
+      grep -qF "$heading" "$file" || fail "$what has no part '$heading'"
+    done
+  fi
+  [ "$(tr -d '\r' <"$file" | grep -cE '^- [0-4] ')" = 5 ] || fail "$what does not list the exit codes 0 to 4"
+}
+
+# The zip: the programs, the licence and the guides at its root, each entry
+# with the commit's time, fixed permissions and no extra fields, the Chinese
+# name flagged as UTF-8.
+names=$(unzip -Z1 "$zip" | tr '\n' ' ')
+[ "$names" = "LICENSE.txt README.txt tarnwick-cli.exe tarnwick.exe 使用说明.txt " ] || fail "the zip holds $names"
+epoch=$(git -C "$source" log -1 --format=%ct)
+entries=$(python3 - "$zip" "$epoch" <<'EOF'
+import sys, time, zipfile
+stamp = time.gmtime(int(sys.argv[2]) // 2 * 2)[:6]
+for e in zipfile.ZipFile(sys.argv[1]).infolist():
+    utf8 = bool(e.flag_bits & 0x800)
+    print(e.filename, oct(e.external_attr >> 16), "commit-time" if e.date_time == stamp else e.date_time,
+          "utf8" if utf8 else "-", "extra" if e.extra else "-")
+EOF
+)
+want="LICENSE.txt 0o100644 commit-time - -
+README.txt 0o100644 commit-time - -
+tarnwick-cli.exe 0o100755 commit-time - -
+tarnwick.exe 0o100755 commit-time - -
+使用说明.txt 0o100644 commit-time utf8 -"
+[ "$entries" = "$want" ] || fail "the zip's entries are not as a reproducible zip has them:
+$entries"
 unzip -q "$zip" -d "$work/zip"
-for guide in README-zh-CN.txt README-en.txt; do
+zip_contents=$(unzip -Z1 "$zip")
+for guide in 使用说明.txt README.txt LICENSE.txt; do
   file="$work/zip/$guide"
-  [ "$(head -c 3 "$file" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$guide has no UTF-8 byte order mark"
   lf=$(tr -cd '\n' <"$file" | wc -c)
   crlf=$(grep -c $'\r$' "$file" || true)
   [ "$lf" -gt 10 ] && [ "$lf" = "$crlf" ] || fail "$guide has $lf line ends, $crlf of them CR LF"
   iconv -f UTF-8 -t UTF-16 "$file" >/dev/null || fail "$guide is not UTF-8"
 done
-grep -q "第一次使用" "$work/zip/README-zh-CN.txt" || fail "the Chinese guide has no first-use part"
-grep -q "First use" "$work/zip/README-en.txt" || fail "the English guide has no first-use part"
+for guide in 使用说明.txt README.txt; do
+  [ "$(head -c 3 "$work/zip/$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$guide has no UTF-8 byte order mark"
+  check_guide "$work/zip/$guide" "the zip's $guide" "$zip_contents"
+done
+check_guide_parts "$work/zip/使用说明.txt" "the zip's 使用说明.txt" zh
+check_guide_parts "$work/zip/README.txt" "the zip's README.txt" en
+grep -q "tarnwick-cli.exe" "$work/zip/README.txt" || fail "the zip's README.txt does not name tarnwick-cli.exe"
+
+# The programs: small, with their resources; version information in a zh-CN
+# block with a Chinese description and copyright, an English block beside
+# it; no link time in the PE header.
+declare -A description_zh=([tarnwick.exe]="行情终端市场精简" [tarnwick-cli.exe]="命令行")
 for exe in tarnwick.exe tarnwick-cli.exe; do
   file="$work/zip/$exe"
   size=$(stat -c %s "$file")
   [ "$size" -le 524288 ] || fail "$exe is $size bytes, over 512 KiB"
-  resources=$("$objdump" -p "$file" | sed -n '/The .rsrc Resource Directory section/,$p')
+  headers=$("$objdump" -p "$file")
+  resources=$(sed -n '/The .rsrc Resource Directory section/,$p' <<<"$headers")
   for type in 0x000003 0x00000e 0x000010 0x000018; do  # icon, icon group, version, manifest
     grep -q "Entry: ID: $type" <<<"$resources" || fail "$exe has no resource of type $type"
   done
+  grep -q '^Time/Date.* 1970$' <<<"$headers" || fail "$exe carries its link time: $(grep Time/Date <<<"$headers")"
   rsrc=$("$objdump" -s -j .rsrc "$file" | sed -n 's/^ [0-9a-f]* \(\([0-9a-f]\{2,8\} \)\{1,4\}\).*/\1/p' | tr -d ' \n')
   manifest_hex=$(printf 'PerMonitorV2' | od -An -tx1 | tr -d ' \n')
   grep -q "$manifest_hex" <<<"$rsrc" || fail "$exe's manifest asks for no per-monitor DPI"
-  version_hex=$(printf '%s' "$version" | iconv -f ASCII -t UTF-16LE | od -An -tx1 | tr -d ' \n')
-  grep -q "$version_hex" <<<"$rsrc" || fail "$exe's version information does not say $version"
-  echo "$exe: $size bytes, icon, version $version and per-monitor DPI manifest"
+  grep -q "$(utf16_hex "$version")" <<<"$rsrc" || fail "$exe's version information does not say $version"
+  zh=$(offset_of "$rsrc" "$(utf16_hex 080404b0)")
+  en=$(offset_of "$rsrc" "$(utf16_hex 040904b0)")
+  [ "$zh" -ge 0 ] && [ "$en" -gt "$zh" ] || fail "$exe has no zh-CN block followed by an English one ($zh, $en)"
+  for text in "${description_zh[$exe]}" "版权所有 ©" "Tarnwick 开发者"; do
+    at=$(offset_of "$rsrc" "$(utf16_hex "$text")")
+    [ "$at" -gt "$zh" ] && [ "$at" -lt "$en" ] || fail "$exe's zh-CN block does not say $text"
+  done
+  for text in "Copyright ©" "Tarnwick developers"; do
+    at=$(offset_of "$rsrc" "$(utf16_hex "$text")")
+    [ "$at" -gt "$en" ] || fail "$exe's English block does not say $text"
+  done
+  translation=$(offset_of "$rsrc" "0408b0040904b004")  # 0x804 and 0x409, both Unicode
+  [ "$translation" -ge 0 ] || fail "$exe's version information does not name its two languages"
+  echo "$exe: $size bytes, icon, version $version in Chinese and English, per-monitor DPI manifest"
 done
 
-# The .deb: its fields, its files, and the program run from the scratch root.
-dpkg-deb -f "$deb" Package Version Depends >"$work/fields"
+# The checksums beside the zip, and a second build of the commit in another
+# folder, another time zone and another umask: the same bytes.
+sums="$(dirname "$zip")/SHA256SUMS"
+[ -f "$sums" ] || fail "there is no SHA256SUMS beside the zip"
+(cd "$(dirname "$zip")" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
+grep -q "  $(basename "$zip")$" "$sums" || fail "SHA256SUMS does not name the zip"
+grep -q "  $(basename "$deb")$" "$sums" || fail "SHA256SUMS does not name the .deb"
+(
+  cd "$source"
+  umask 0002
+  export TZ=Asia/Shanghai
+  cmake --preset package-windows -B "$work/again" >/dev/null
+  cmake --build "$work/again" --target package -j 8 >/dev/null
+) || fail "the second Windows build failed"
+again="$work/again/packages/$(basename "$zip")"
+unzip -q "$again" -d "$work/zip-again"
+for exe in tarnwick.exe tarnwick-cli.exe; do
+  cmp "$work/zip/$exe" "$work/zip-again/$exe" || fail "two builds of one commit give two different $exe"
+done
+cmp "$zip" "$again" || fail "two builds of one commit give two different zips"
+echo "zip: $(stat -c %s "$zip") bytes, the same bytes from a second build: $(sha256sum "$zip" | cut -c1-16)"
+
+# The .deb: its fields, and what lintian says of it.
+dpkg-deb -f "$deb" Package Version Depends Recommends >"$work/fields"
 grep -q "^Package: tarnwick$" "$work/fields" || fail "the package is not named tarnwick"
 grep -q "^Version: $version$" "$work/fields" || fail "the package version is not $version"
-grep -q "libqt6widgets6" "$work/fields" || fail "the package does not depend on Qt's widgets"
-dpkg -x "$deb" "$work/root"
-for file in usr/bin/tarnwick usr/share/applications/tarnwick.desktop usr/share/icons/hicolor/256x256/apps/tarnwick.png \
-            usr/share/icons/hicolor/48x48/apps/tarnwick.png usr/share/doc/tarnwick/README-zh.txt; do
-  [ -e "$work/root/$file" ] || fail "the package has no /$file"
+grep -q "^Depends:.*libqt6widgets6" "$work/fields" || fail "the package does not depend on Qt's widgets"
+grep -qE "^Recommends:.*(fonts-wqy-microhei|fonts-noto-cjk)" "$work/fields" || fail "the package recommends no Chinese font"
+grep -q "^Recommends:.*qt6-translations-l10n" "$work/fields" || fail "the package does not recommend Qt's translations"
+lintian_status=0
+lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || lintian_status=$?
+grep -v '^running with root privileges' "$work/lintian" || true
+[ "$lintian_status" = 0 ] && ! grep -qE '^[EW]: ' "$work/lintian" || fail "lintian finds errors or warnings in the .deb"
+deb_contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|')
+
+# A scratch root with a dpkg database that holds this machine's entries for
+# the package's dependencies, so that dpkg checks them as apt would.
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+: >"$root/var/lib/dpkg/status"
+for dependency in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/ //g'); do
+  dpkg-query -s "$dependency" >"$work/stanza" 2>/dev/null || fail "the package depends on $dependency, which this machine lacks"
+  { cat "$work/stanza"; echo; } >>"$root/var/lib/dpkg/status"
 done
-grep -q '^Exec=tarnwick$' "$work/root/usr/share/applications/tarnwick.desktop" || fail "the desktop entry does not start tarnwick"
-grep -q '^Icon=tarnwick$' "$work/root/usr/share/applications/tarnwick.desktop" || fail "the desktop entry has no icon"
-[ "$("$work/root/usr/bin/tarnwick" --version)" = "tarnwick $version" ] || fail "the installed program says another version"
+while read -r group; do
+  found=false
+  for alternative in $(tr '|' ' ' <<<"$group" | sed 's/([^)]*)//g'); do
+    status=$(dpkg-query -W -f='${Status}' "$alternative" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] && found=true
+  done
+  $found || fail "the package recommends $group, none of which this machine has"
+done < <(dpkg-deb -f "$deb" Recommends | tr ',' '\n')
+listing() { (cd "$root" && find . -path ./var/lib/dpkg -prune -o -printf '%y %m %p\n' | sort); }
+before=$(listing)
+dpkg --root="$root" --install "$deb" >"$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail "dpkg could not install the package"; }
+dpkg --root="$root" --verify tarnwick >"$work/verify" 2>&1 && [ ! -s "$work/verify" ] ||
+  { cat "$work/verify"; fail "the installed files differ from the package's"; }
+while read -r path; do
+  [ -e "$root$path" ] || fail "dpkg did not install $path"
+done <<<"$deb_contents"
+desktop-file-validate "$root/usr/share/applications/tarnwick.desktop" || fail "the desktop entry is not valid"
+for guide in 使用说明.txt README.txt; do
+  file="$root/usr/share/doc/tarnwick/$guide"
+  [ "$(grep -c $'\r' "$file" || true)" = 0 ] || fail "the .deb's $guide has CR line ends"
+  check_guide "$file" "the .deb's $guide" "$(sed 's|.*/||' <<<"$deb_contents")"
+done
+check_guide_parts "$root/usr/share/doc/tarnwick/使用说明.txt" "the .deb's 使用说明.txt" zh
+check_guide_parts "$root/usr/share/doc/tarnwick/README.txt" "the .deb's README.txt" en
+grep -q "tarnwick --folder" "$root/usr/share/doc/tarnwick/README.txt" || fail "the .deb's README.txt does not say how to start tarnwick"
+
+# The installed program runs on a copy of the demo terminal folder.
+program="$root/usr/bin/tarnwick"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)" = "tarnwick $version" ] || fail "the installed program says another version"
 cp -r "$demo" "$work/host"
-listing=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/tarnwick" --folder "$work/host" list)
-grep -q $'^SH\tin use\t' <<<"$listing" || fail "the installed program does not list the demo folder: $listing"
-env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/tarnwick" --folder "$work/host" trim SH >/dev/null
+listing_out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --folder "$work/host" list)
+grep -q $'^SH\tin use\t' <<<"$listing_out" || fail "the installed program does not list the demo folder: $listing_out"
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" --folder "$work/host" trim SH >/dev/null
 grep -q 'type="STRING">SZ ' "$work/host/cfg/system/simpleconfig/Market.xml" || fail "the installed program did not trim SH"
+
+# The manual page: rendered without a warning, and naming every command,
+# option and exit status that the program's own help names.
+page="$root/usr/share/man/man1/tarnwick.1.gz"
+warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
+manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -P cat -l "$page" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help)
+for option in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*' <<<"$help" | tr -d ' [' | sort -u); do
+  grep -qE -- "(^|[ ,])$option([ ,=]|$)" <<<"$manual" || fail "the manual page does not name the option $option"
+done
+for command in $(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' <<<"$help"); do
+  grep -qE "^ +$command( |$)" <<<"$manual" || fail "the manual page does not describe the command $command"
+done
+exit_section=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$manual")
+statuses=$(awk '/[Ee]xit status:/ { found = 1; sub(/.*[Ee]xit status:/, "") } found' <<<"$help" |
+  grep -oE '(^|[ ,])[0-9]+ ' | tr -d ' ,' | sort -u)
+[ -n "$statuses" ] || fail "the program's help gives no exit status"
+for status in $statuses; do
+  grep -qE "^ +$status( |$)" <<<"$exit_section" || fail "the manual page does not give the exit status $status"
+done
+
+# Qt's own dialogs speak Chinese in a Chinese locale, and only there: the
+# program loads Qt's Chinese translation before it reads the market document.
+loads_qt_chinese() {
+  local fifo="$work/trace" pid="" loaded=no reached=no line
+  mkfifo "$fifo"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$1" QT_QPA_PLATFORM=offscreen \
+    strace -f -qq -e trace=openat -o "$fifo" "$program" --folder "$work/host" >/dev/null 2>&1 &
+  local tracer=$!
+  while IFS= read -r line; do
+    [ -n "$pid" ] || pid=${line%% *}
+    if [[ $line == *"/qtbase_zh_CN.qm\""*" = "[0-9]* ]]; then loaded=yes; fi
+    if [[ $line == *Market.xml* ]]; then reached=yes; break; fi
+  done <"$fifo"
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  wait "$tracer" 2>/dev/null || true
+  rm -f "$fifo"
+  [ "$reached" = yes ] || fail "the installed program did not open its window under LANG=$1"
+  echo "$loaded"
+}
+[ "$(loads_qt_chinese zh_CN.UTF-8)" = yes ] || fail "Qt's dialogs are not Chinese under LANG=zh_CN.UTF-8"
+[ "$(loads_qt_chinese en_US.UTF-8)" = no ] || fail "Qt's dialogs are Chinese under LANG=en_US.UTF-8"
+
+# Purged, the package leaves nothing behind.
+dpkg --root="$root" --purge tarnwick >"$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail "dpkg could not purge the package"; }
+after=$(listing)
+[ "$before" = "$after" ] || fail "the purged package left something behind: $(diff <(echo "$before") <(echo "$after") || true)"
+left=$(ls "$root/var/lib/dpkg/info" | grep '^tarnwick\.' || true)
+[ -z "$left" ] || fail "dpkg still holds $left"
+! grep -q '^Package: tarnwick$' "$root/var/lib/dpkg/status" || fail "dpkg still knows the package"
+echo "deb: $(stat -c %s "$deb") bytes, lintian clean, installed, run and purged in a scratch root without a trace"
 echo "packages: zip and .deb hold and run what they should"

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -83,6 +86,11 @@ int window(char** argv, const cli::Arguments& arguments) {
   }
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
+  // Qt's own dialogs (the folder picker) speak the user's Chinese too.
+  QTranslator qt_dialogs;
+  if (QLocale::system().language() == QLocale::Chinese &&
+      qt_dialogs.load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    application.installTranslator(&qt_dialogs);
   if (!arguments.folder && installed() && !hostcfg::holds_market_document(hostcfg::HostFolder(*folder))) {
     const QString chosen = QFileDialog::getExistingDirectory(
         nullptr, QString::fromStdString(textops::cp936_to_utf8_for_display(messages::choose_terminal_folder())),
