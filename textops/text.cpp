@@ -1,7 +1,12 @@
 #include "textops/text.h"
 #include "textops/text_scan.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textops {
 namespace {
@@ -34,20 +39,111 @@ bool is_char_start(std::string_view text, std::size_t boundary, std::size_t q) {
   return (q - run_start) % 2 == 0;
 }
 
-// First offset in [from, last] whose bytes could begin `needle`: the whole
-// needle for the exact rule (string_view::find crosses text with memchr), the
-// first byte in either letter case for the ignoring-case rule.
-std::size_t next_candidate(std::string_view text, std::string_view needle, std::size_t from, std::size_t last,
-                           bool ignore_case) {
-  if (!ignore_case) return text.find(needle, from);
-  const char* base = text.data();
-  const unsigned char first = fold(static_cast<unsigned char>(needle[0]));
-  if (first < 'a' || first > 'z') {
-    const void* hit = std::memchr(base + from, first, last - from + 1);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : npos;
+// How often a byte turns up in the documents these operations scan, from 0
+// for the rarest: XML markup that repeats a few words in every section, ASCII
+// names and codes, Chinese text in code page 936. A scan looks for the
+// needle's least frequent bytes, not its first, so that a needle beginning
+// with "<" does not stop at every tag. Only the order matters, and only for
+// speed.
+constexpr std::array<unsigned char, 256> kFrequency = [] {
+  std::array<unsigned char, 256> f{};
+  const auto set = [&](std::string_view bytes, unsigned char frequency) {
+    for (const char c : bytes) f[static_cast<unsigned char>(c)] = frequency;
+  };
+  for (int b = 0x21; b < 0x7F; ++b) f[b] = 40;  // punctuation
+  set(".,:;-_()'", 100);
+  set("0123456789", 150);
+  set("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 60);
+  // Lower-case letters as often as in English words, but those of the
+  // markup's own words, with its signs, as often as the spaces between them.
+  const std::string_view by_frequency = "etaoinsrhldcumfpgwybvkxjqz";
+  for (std::size_t i = 0; i < by_frequency.size(); ++i)
+    f[static_cast<unsigned char>(by_frequency[i])] = static_cast<unsigned char>(230 - 6 * i);
+  set("<section name=\"\"></section><entry name=\"\" type=\"STRING\" type=\"INT\"></entry>", 240);
+  for (int b = 0x80; b <= 0xFF; ++b) f[b] = b >= 0xA1 && b <= 0xFE ? 170 : 110;  // the bytes of Chinese text
+  set("\t\r\n", 200);
+  f[' '] = 255;
+  return f;
+}();
+
+// Below this, a byte is rare enough to look for alone: fewer of them than of
+// the bytes of Chinese text.
+constexpr int kRare = 170;
+
+bool is_letter(unsigned char byte) { return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z'; }
+
+using Probe = Needle::Probe;
+
+// A letter whose case is ignored folds with 0x20, which makes lower and upper
+// case alike and no other byte equal to them; every other byte is compared as
+// it is.
+Probe probe_at(std::string_view needle, std::size_t offset, bool ignore_case) {
+  const auto byte = static_cast<unsigned char>(needle[offset]);
+  const unsigned char fold = ignore_case && is_letter(byte) ? 0x20 : 0;
+  return {offset, fold, static_cast<unsigned char>(byte | fold)};
+}
+
+// How often the probe's bytes turn up: a letter counts with its other case.
+int frequency_of(const Probe& probe) {
+  return probe.fold ? kFrequency[probe.want] + kFrequency[probe.want & ~0x20] : kFrequency[probe.want];
+}
+
+// The first q in [from, last] where the text holds both probes' bytes at
+// their offsets from q, or npos; as every offset is below the needle's size,
+// q + offset stays inside the text for any q up to last.
+std::size_t next_pair(const char* base, std::size_t from, std::size_t last, Probe a, Probe b) {
+  std::size_t q = from;
+#if defined(__SSE2__)
+  const __m128i fold_a = _mm_set1_epi8(static_cast<char>(a.fold));
+  const __m128i want_a = _mm_set1_epi8(static_cast<char>(a.want));
+  const __m128i fold_b = _mm_set1_epi8(static_cast<char>(b.fold));
+  const __m128i want_b = _mm_set1_epi8(static_cast<char>(b.want));
+  const auto hits = [&](std::size_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + a.offset));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + b.offset));
+    return _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, fold_a), want_a),
+                         _mm_cmpeq_epi8(_mm_or_si128(y, fold_b), want_b));
+  };
+  for (; q <= last && last - q >= 31; q += 32) {
+    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(hits(q))) |
+                      static_cast<std::uint32_t>(_mm_movemask_epi8(hits(q + 16))) << 16;
+    if (mask) return q + static_cast<std::size_t>(__builtin_ctz(mask));
   }
-  for (std::size_t i = from; i <= last; ++i) {
-    if ((static_cast<unsigned char>(base[i]) | 0x20) == first) return i;
+#endif
+  for (; q <= last; ++q) {
+    if (a.matches(static_cast<unsigned char>(base[q + a.offset])) &&
+        b.matches(static_cast<unsigned char>(base[q + b.offset])))
+      return q;
+  }
+  return npos;
+}
+
+// The first q in [from, last] where the text holds the probe's byte at its
+// offset from q: memchr for a byte compared as it is, else 64 bytes at a time.
+std::size_t next_single(const char* base, std::size_t from, std::size_t last, Probe a) {
+  const char* at = base + from + a.offset;
+  const char* const end = base + last + a.offset + 1;
+  if (!a.fold) {
+    const void* hit = std::memchr(at, a.want, static_cast<std::size_t>(end - at));
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) - a.offset : npos;
+  }
+#if defined(__SSE2__)
+  const __m128i fold = _mm_set1_epi8(static_cast<char>(a.fold));
+  const __m128i want = _mm_set1_epi8(static_cast<char>(a.want));
+  const auto hits = [&](const char* p) {
+    return _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold), want);
+  };
+  for (; end - at >= 64; at += 64) {
+    const __m128i w = hits(at), x = hits(at + 16), y = hits(at + 32), z = hits(at + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(w, x), _mm_or_si128(y, z))) == 0) continue;
+    const std::uint64_t mask =
+        static_cast<std::uint64_t>(_mm_movemask_epi8(w)) | static_cast<std::uint64_t>(_mm_movemask_epi8(x)) << 16 |
+        static_cast<std::uint64_t>(_mm_movemask_epi8(y)) << 32 | static_cast<std::uint64_t>(_mm_movemask_epi8(z)) << 48;
+    return static_cast<std::size_t>(at - base) + static_cast<std::size_t>(__builtin_ctzll(mask)) - a.offset;
+  }
+#endif
+  for (; at < end; ++at) {
+    if (a.matches(static_cast<unsigned char>(*at))) return static_cast<std::size_t>(at - base) - a.offset;
   }
   return npos;
 }
@@ -59,25 +155,88 @@ std::size_t start_byte(std::optional<std::int32_t> start) {
 
 }  // namespace
 
-std::size_t find_at_char_start(std::string_view text, std::string_view needle, std::size_t from, bool ignore_case) {
-  const std::size_t n = text.size();
-  const std::size_t k = needle.size();
-  if (k == 0 || from > n || n - from < k) return npos;
-  const std::size_t last = n - k;
+Needle::Needle(std::string_view bytes, bool ignore_case) : bytes_(bytes), ignore_case_(ignore_case) {
+  if (bytes.empty()) return;
+  // The rarest byte, and the next rarest (the last of equals, away from the
+  // first); a needle of one byte has only the one.
+  rarest_ = next_ = probe_at(bytes, 0, ignore_case);
+  bool next_set = false;
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    const Probe p = probe_at(bytes, i, ignore_case);
+    if (frequency_of(p) < frequency_of(rarest_)) {
+      next_ = rarest_;
+      rarest_ = p;
+      next_set = true;
+    } else if (!next_set || frequency_of(p) <= frequency_of(next_)) {
+      next_ = p;
+      next_set = true;
+    }
+  }
+  paired_ = next_set && frequency_of(rarest_) >= kRare;
+}
+
+namespace {
+
+// Needle::find_in with candidates from `next_candidate`. Only a match is
+// asked whether it begins a character: the walk back that tells stops at the
+// first byte below 0x80, or at `boundary`, which a match at a second byte
+// moves on.
+template <typename NextCandidate>
+std::size_t find_from_candidates(std::string_view text, std::string_view needle, bool ignore_case, Probe check,
+                                 std::size_t from, NextCandidate next_candidate) {
+  const std::size_t last = text.size() - needle.size();
+  const char* base = text.data();
   std::size_t boundary = from;
   std::size_t pos = from;
   while (pos <= last) {
-    const std::size_t q = next_candidate(text, needle, pos, last, ignore_case);
+    const std::size_t q = next_candidate(pos, last);
     if (q == npos) return npos;
-    if (!is_char_start(text, boundary, q)) {
-      // q is the second byte of the character before it; q + 1 begins the next.
-      boundary = pos = q + 1;
+    // The second rarest byte first: it turns most candidates down in line.
+    if (!check.matches(static_cast<unsigned char>(base[q + check.offset])) ||
+        !equal_bytes(base + q, needle, ignore_case)) {
+      pos = q + 1;
       continue;
     }
-    if (equal_bytes(text.data() + q, needle, ignore_case)) return q;
-    boundary = pos = q + char_width(text, q);
+    if (is_char_start(text, boundary, q)) return q;
+    // q is the second byte of the character before it; q + 1 begins the next.
+    boundary = pos = q + 1;
   }
   return npos;
+}
+
+}  // namespace
+
+std::size_t Needle::find_in(std::string_view text, std::size_t from) const {
+  const std::size_t n = text.size();
+  const std::size_t k = bytes_.size();
+  if (k == 0 || from > n || n - from < k) return npos;
+  const char* base = text.data();
+  // Candidates come from the needle's rarest byte, or from its two rarest
+  // together where the rarest alone is common.
+  if (paired_) {
+    return find_from_candidates(text, bytes_, ignore_case_, next_, from, [&](std::size_t pos, std::size_t last) {
+      return next_pair(base, pos, last, rarest_, next_);
+    });
+  }
+  return find_from_candidates(text, bytes_, ignore_case_, next_, from,
+                              [&](std::size_t pos, std::size_t last) { return next_single(base, pos, last, rarest_); });
+}
+
+std::size_t find_at_char_start(std::string_view text, std::string_view needle, std::size_t from, bool ignore_case) {
+  return Needle(needle, ignore_case).find_in(text, from);
+}
+
+std::string_view between_view(std::string_view text, const Needle& left, const Needle& right) {
+  const std::size_t open = left.find_in(text, 0);
+  if (open == npos) return {};
+  // The right needle is looked for from the byte after the left one, taken as
+  // a character start; positions past what a 32-bit position can name find
+  // nothing, as text_find counts in those.
+  const std::size_t begin = open + left.bytes().size();
+  if (begin + 1 > INT32_MAX || begin >= text.size()) return {};
+  const std::size_t close = right.find_in(text, begin);
+  if (close == npos || close == begin) return {};
+  return text.substr(begin, close - begin);
 }
 
 std::int32_t text_length(std::string_view text) { return static_cast<std::int32_t>(text.size()); }
@@ -106,10 +265,11 @@ Text text_replace(std::string_view text, std::string_view old_text, std::optiona
   const std::int64_t limit = (count && *count > 0) ? *count : -1;
   const std::string_view replacement = new_text.value_or(std::string_view{});
 
+  const Needle needle(old_text, !case_sensitive);
   Text out(text.substr(0, from));
   std::size_t pos = from;
   for (std::int64_t done = 0; limit < 0 || done < limit; ++done) {
-    const std::size_t q = find_at_char_start(text, old_text, pos, !case_sensitive);
+    const std::size_t q = needle.find_in(text, pos);
     if (q == npos) break;
     out.append(text, pos, q - pos);
     out.append(replacement);
@@ -155,6 +315,7 @@ int text_compare(std::string_view first, std::string_view second) {
 }
 
 std::string_view text_between_view(std::string_view text, std::string_view left, std::string_view right) {
+  if (!left.empty() && !right.empty()) return between_view(text, Needle(left, true), Needle(right, true));
   const std::int64_t found = text_find(text, left, std::nullopt, true);
   if (found <= 0) return {};
   const std::int64_t s = found + text_length(left);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "fuzz/reference_text.h"
 #include "textops/codepage.h"
+#include "textops/text_scan.h"
 
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,6 +146,94 @@ TEST(TextFind, FindsAfterManyCandidatesInsideCharacters) {
       "A";
   EXPECT_EQ(text_find(text, "A"), static_cast<int>(text.size()));
   EXPECT_EQ(text_find(text, "Ax"), -1);  // 1000 byte matches, all at second bytes
+}
+
+TEST(TextFind, LooksForTheRarestBytesAtCharacterStartsOnly) {
+  const std::string entry = "<entry name=\"markets\" type=\"STRING\">";
+  const std::string lead = "\xB0";
+  struct {
+    std::string text, needle;
+    bool ignore_case;
+    int want;
+  } cases[] = {
+      // The needle's first byte is the second byte of a character: only the
+      // later occurrence begins one, whichever byte the scan looks for.
+      {lead + "<e" + "<e", "<e", false, 4},
+      {lead + entry + "x" + entry, entry, true, 2 + static_cast<int>(entry.size()) + 1},
+      {lead + "\"STRING\">", "\"STRING\">", true, -1},
+      // Its rarest byte ("k") comes after other bytes, in either case.
+      {"<entry name=\"marKets\" type=\"STRING\">", entry, true, 1},
+      {"<ENTRY NAME=\"MARKETS\" TYPE=\"string\">", entry, true, 1},
+      {"<ENTRY NAME=\"MARKETS\" TYPE=\"string\">", entry, false, -1},
+      {"kxk", "xk", false, 2},
+      // A byte that differs from a letter in bit 0x20 alone is no letter of it.
+      {"\x1C", "<", true, -1},
+      {"@`", "`", true, 2},
+      {"k\xCBK", "\xCB", true, 2},
+      // Candidates at second bytes all along a long run of double-byte
+      // characters, the match after them.
+      {std::string(200, '\xCB') + "K", "k", true, 201},
+      {"\xCB" + std::string(200, '\xCB') + "K", "k", true, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text) + " / " + ::testing::PrintToString(c.needle));
+    EXPECT_EQ(text_find(c.text, c.needle, nullopt, c.ignore_case), c.want);
+  }
+}
+
+// The scans take 16 to 64 bytes at a time and one or two bytes of the needle
+// to find candidates: held against the plain model over texts long enough
+// for every width, with needles taken from the text (letter case changed at
+// random) at every distance from its start and end, so that matches land at
+// character starts and inside characters alike.
+TEST(TextFind, AgreesWithThePlainModelOverLongTexts) {
+  const std::string alphabet =
+      "aAkK<>\"= \xB0\xA1\x80\xFF"
+      "0\x1C";
+  std::mt19937 random(7);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text(pick(300), ' ');
+    for (char& c : text) c = alphabet[pick(alphabet.size())];
+    std::string needle;
+    if (!text.empty() && pick(4) != 0) {
+      const std::size_t at = pick(text.size());
+      needle = text.substr(at, 1 + pick(8));
+      for (char& c : needle) {
+        if (pick(3) == 0 && ((c | 0x20) == 'a' || (c | 0x20) == 'k')) c = static_cast<char>(c ^ 0x20);
+      }
+    } else {
+      needle.resize(1 + pick(4));
+      for (char& c : needle) c = alphabet[pick(alphabet.size())];
+    }
+    const std::optional<int> start =
+        pick(3) == 0 ? std::optional<int>(static_cast<int>(pick(text.size() + 2))) : std::nullopt;
+    for (const bool ignore_case : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(text) + " / " + ::testing::PrintToString(needle));
+      ASSERT_EQ(text_find(text, needle, start, ignore_case), reference::find(text, needle, start, ignore_case));
+      ASSERT_EQ(text_replace(text, needle, "#", start, nullopt, !ignore_case),
+                reference::replace(text, needle, "#", start, nullopt, !ignore_case));
+    }
+    ASSERT_EQ(text_split(text, needle), reference::split(text, needle, nullopt));
+    ASSERT_EQ(text_between(text, needle, needle.substr(0, 1)), reference::between(text, needle, needle.substr(0, 1)));
+  }
+}
+
+TEST(Needle, FindsWhatFindAtCharStartFindsAtEveryStart) {
+  // One needle made ready and used from many starts, as the split uses it.
+  const std::string text = "\xB0<s<section name=\xCB<section name=x<SECTION NAME=";
+  const Needle exact("<section name=", false), folded("<section name=", true);
+  for (std::size_t from = 0; from <= text.size(); ++from) {
+    SCOPED_TRACE(from);
+    EXPECT_EQ(exact.find_in(text, from), find_at_char_start(text, "<section name=", from, false));
+    EXPECT_EQ(folded.find_in(text, from), find_at_char_start(text, "<section name=", from, true));
+  }
+  EXPECT_EQ(exact.find_in(text, 0), 3u);
+  // The second is the second byte of 0xCB's character, unless a scan starts
+  // right at it; the third differs in letter case.
+  EXPECT_EQ(exact.find_in(text, 4), std::string_view::npos);
+  EXPECT_EQ(exact.find_in(text, 18), 18u);
+  EXPECT_EQ(folded.find_in(text, 4), 33u);
 }
 
 TEST(TextReplace, OnePassFromLeftToRight) {
