@@ -11,17 +11,31 @@ using textops::Text;
 
 constexpr std::size_t npos = std::string_view::npos;
 
+// The markers as the scans look for them, made ready once.
+struct Markers {
+  textops::Needle entry{kMarketsEntry, true};
+  textops::Needle entry_end{kEntryEnd, true};
+  textops::Needle name_start{kNameContentStart, true};
+  textops::Needle quote{"\"", true};
+  textops::Needle less{"<", false};
+};
+const Markers& markers() {
+  static const Markers kMarkers;
+  return kMarkers;
+}
+
 // The document's text splits at its section markers: the first piece is its
 // head and the second its first section, which is never a market of its own;
 // every further piece is a market. Gives how many pieces there were.
 template <typename Visit>
 std::size_t visit_markets(const MarketsList& markets_list, std::string_view text, Visit visit) {
   const WholeCodes in_use(markets_list.text());
+  const Markers& m = markers();
   std::size_t pieces = 0;
   textops::for_each_split_view(text, kSectionMarker, [&](std::string_view piece) {
     if (pieces++ < 2) return true;
-    const std::string_view code = textops::text_between_view(piece, "\"", "\"");
-    const std::string_view name = textops::text_between_view(piece, kNameContentStart, kEntryEnd);
+    const std::string_view code = textops::between_view(piece, m.quote, m.quote);
+    const std::string_view name = textops::between_view(piece, m.name_start, m.entry_end);
     visit(code, name, in_use.contains(code));
     return true;
   });
@@ -61,14 +75,14 @@ Text market_item(std::string_view display_name, std::string_view code) {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> markets_entry_content(std::string_view text) {
-  const std::size_t open = textops::find_at_char_start(text, kMarketsEntry, 0, true);
+  const Markers& m = markers();
+  const std::size_t open = m.entry.find_in(text, 0);
   if (open == npos) return std::nullopt;
   // The tag ends in ">", a character of its own: the content begins at a
   // character start.
   const std::size_t begin = open + kMarketsEntry.size();
-  const std::size_t close = textops::find_at_char_start(text, "<", begin, false);
-  if (close == npos || textops::find_at_char_start(text.substr(close, kEntryEnd.size()), kEntryEnd, 0, true) != 0)
-    return std::nullopt;
+  const std::size_t close = m.less.find_in(text, begin);
+  if (close == npos || m.entry_end.find_in(text.substr(close, kEntryEnd.size()), 0) != 0) return std::nullopt;
   return std::pair{begin, close};
 }
 
@@ -136,10 +150,14 @@ LoadOutcome MarketConfig::read_and_sort(bool with_rows) {
   text_size_ = std::min(all.find('\0'), all.size());
   const std::string_view text = all.substr(0, text_size_);
   if (text.empty()) return Unusable{Unusable::Cause::reads_empty, {}};
-  if (const auto content = markets_entry_content(text)) entry_ = Entry{content->first, content->second};
-
-  // The same bytes as the entry's content when the entry is complete.
-  markets_list_ = MarketsList(textops::text_between_view(text, kMarketsEntry, kEntryEnd));
+  // The list is what lies between the entry's tag and the next "</entry>":
+  // the entry's content when the entry is complete, found by that one scan.
+  if (const auto content = markets_entry_content(text)) {
+    entry_ = Entry{content->first, content->second};
+    markets_list_ = MarketsList(text.substr(content->first, content->second - content->first));
+  } else {
+    markets_list_ = MarketsList(textops::between_view(text, markers().entry, markers().entry_end));
+  }
   MarketRows rows{bytes_, {}, {}};
   auto ref = [&](std::string_view name, std::string_view code) {
     return RowRef{static_cast<std::uint32_t>(name.data() - all.data()), static_cast<std::uint32_t>(name.size()),

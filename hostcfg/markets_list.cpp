@@ -17,9 +17,10 @@ constexpr std::size_t npos = std::string_view::npos;
 template <typename Visit>
 void for_each_whole_code(std::string_view list, std::string_view code, Visit visit) {
   if (code.empty()) return;
+  const textops::Needle needle(code, false);
   std::size_t from = 0;
   while (true) {
-    const std::size_t at = textops::find_at_char_start(list, code, from, false);
+    const std::size_t at = needle.find_in(list, from);
     if (at == npos) return;
     const std::size_t end = at + code.size();
     const bool starts = at == 0 || is_code_separator(list[at - 1]);

@@ -142,10 +142,49 @@ TEST_F(LoadMarketsTest, KeepsTheMarketsEntryContent) {
   EXPECT_EQ(config.markets_list().text(), " SH  SZ ");
 }
 
+TEST_F(LoadMarketsTest, FindsTheMarketsEntryWhereverItStands) {
+  // The same markets with the entry in the first section, in a section half
+  // way through and in the last one, in either letter case, after a "<" that
+  // is the second byte of a character: the same lists, and a move rewrites
+  // the entry's content alone.
+  const std::string entry = "<entry name=\"markets\" type=\"STRING\">M0 M2 M299</entry>";
+  const std::string shouted = "<ENTRY NAME=\"MARKETS\" TYPE=\"string\">M0 M2 M299</Entry>";
+  const auto document = [&](int entry_in, const std::string& tag) {
+    std::string d = "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<config>\r\n<section name=\"general\">\r\n";
+    // Not the entry: its "<" is the second byte of the character 0xCB begins.
+    d += "  <entry name=\"note\" type=\"STRING\">\xCB" + entry + "</entry>\r\n";
+    if (entry_in < 0) d += "  " + tag + "\r\n";
+    d += "</section>\r\n";
+    for (int i = 0; i < 300; ++i) {
+      const std::string code = "M" + std::to_string(i);
+      d += "<section name=\"" + code + "\">\r\n  <entry name=\"name\" type=\"STRING\">" +
+           testing_support::cp936("市场") + code + "</entry>\r\n";
+      if (i == entry_in) d += "  " + tag + "\r\n";
+      d += "</section>\r\n";
+    }
+    return d + "</config>\r\n";
+  };
+  for (const auto& [where, tag] : {std::pair{-1, entry}, {150, entry}, {299, entry}, {299, shouted}, {-1, shouted}}) {
+    SCOPED_TRACE(where);
+    SCOPED_TRACE(tag);
+    const std::string before = document(where, tag);
+    const LoadOutcome outcome = load(before);
+    ASSERT_TRUE(std::holds_alternative<MarketRows>(outcome));
+    const auto& rows = std::get<MarketRows>(outcome);
+    EXPECT_EQ(rows.texts(rows.in_use), (Items{item("市场M0", "M0"), item("市场M2", "M2"), item("市场M299", "M299")}));
+    EXPECT_EQ(rows.trimmed.size(), 297u);
+    EXPECT_EQ(config.markets_list().text(), "M0 M2 M299");
+    ASSERT_EQ(config.store_markets_list(MarketsList("M2")).status, StoreOutcome::Status::written);
+    std::string after = before;
+    after.replace(before.rfind("M0 M2 M299"), 10, "M2");
+    EXPECT_EQ(testing_support::read_bytes(market_path()), after);
+  }
+}
+
 TEST_F(LoadMarketsTest, TabsAndLineEndsSeparateCodes) {
   const LoadOutcome outcome =
       load(market_document("SH\tSZ\r\nHK\n", section("SH", "上海") + section("SZ", "深圳") + section("HK", "香港") +
-                                                  section("NQ", "新三板")));
+                                                 section("NQ", "新三板")));
   const auto& rows = std::get<MarketRows>(outcome);
   EXPECT_EQ(rows.texts(rows.in_use), (Items{item("上海", "SH"), item("深圳", "SZ"), item("香港", "HK")}));
   EXPECT_EQ(rows.texts(rows.trimmed), Items{item("新三板", "NQ")});
