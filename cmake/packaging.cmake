@@ -72,9 +72,10 @@ list to the other with a double-click, rewriting the terminal's market
 document at once; trimming a market can delete its local data too. It also
 switches the terminal's instant-messaging component on or off.
 
-The same program is a command line for administrators who set up many
-terminals: each command, such as ensure SH SZ HK (leave exactly these markets
-in use), changes what it must and does nothing the second time.
+Its command, tarnwick, is also a command line for administrators who set up
+many terminals, and runs without the window's toolkit: each command, such as
+ensure SH SZ HK (leave exactly these markets in use), changes what it must
+and does nothing the second time.
 
 Its window and messages are in Chinese. It works on terminals installed under
 Wine as well.]=])
@@ -120,13 +121,18 @@ License: Expat
 @licence@
 ]=] @ONLY)
 
+  # The command line in the path; the window, which it and the desktop entry
+  # start, among the package's own programs.
   install(TARGETS tarnwick RUNTIME DESTINATION bin)
+  install(TARGETS tarnwick-window RUNTIME DESTINATION lib/tarnwick)
   # Stripped as Debian strips: no compiler notes left either.
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/tarnwick\" COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  foreach(program bin/tarnwick lib/tarnwick/tarnwick-window)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
   install(FILES ${made}/tarnwick.1.gz DESTINATION share/man/man1)
   install(FILES ${PROJECT_SOURCE_DIR}/app/qt/tarnwick.desktop DESTINATION share/applications)
   install(FILES ${PROJECT_SOURCE_DIR}/app/icons/tarnwick-256.png RENAME tarnwick.png

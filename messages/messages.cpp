@@ -153,6 +153,15 @@ std::string_view window_not_created() {
          "The Tarnwick window could not be created. Restart the computer and try again.";
 }
 
+Text window_program_missing(std::string_view utf8_path, std::error_code error) {
+  const Text path = textops::utf8_to_cp936_for_display(utf8_path);
+  return textops::text_join(
+      {"\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF Tarnwick \xB5\xC4\xB4\xB0\xBF\xDA\xB3\xCC\xD0\xF2 " /* 无法启动 Tarnwick 的窗口程序  */, path,
+       "\xA3\xA8\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* （系统报告： */, error.message(),
+       "\xA3\xA9\xA1\xA3\xC7\xEB\xD6\xD8\xD0\xC2\xB0\xB2\xD7\xB0 Tarnwick\xA1\xA3\n" /* ）。请重新安装 Tarnwick。\n */,
+       "The Tarnwick window program ", path, " could not be started (", error.message(), "). Install Tarnwick again."});
+}
+
 namespace cli {
 
 Text help() {

@@ -57,6 +57,9 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // Start-up failures, in Chinese and English.
 [[nodiscard]] std::string_view no_display();
 [[nodiscard]] std::string_view window_not_created();
+// The window program, which tarnwick starts when given no command, could not
+// be started (`utf8_path`: where it was looked for).
+[[nodiscard]] textops::Text window_program_missing(std::string_view utf8_path, std::error_code error);
 
 // The administrators' command line: English, with the terminal's own names.
 namespace cli {

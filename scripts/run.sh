@@ -36,7 +36,7 @@ fi
 ensure_packages "${core_packages[@]}" "${qt_packages[@]}"
 echo "Building Tarnwick ... / 正在构建 Tarnwick ..."
 cmake --preset release -DTARNWICK_TESTS=OFF >/dev/null
-cmake --build --preset release --target tarnwick -j "$(nproc)"
+cmake --build --preset release --target tarnwick-window -j "$jobs"
 
 if [ $# -eq 0 ]; then
   folder="$repo_root/build/demo-host"
@@ -44,4 +44,4 @@ if [ $# -eq 0 ]; then
   cp -r "$repo_root/examples/host" "$folder"
   echo "Demo terminal folder / 示例终端文件夹: $folder"
 fi
-exec "$repo_root/build/release/app/qt/tarnwick" --folder "$folder"
+exec "$repo_root/build/release/bin/tarnwick-window" --folder "$folder"

@@ -23,7 +23,7 @@ cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
 echo "== Windows build and tests (under Wine)"
-cmake --preset windows -DTARNWICK_LINUX_PROGRAM="$repo_root/build/debug/app/qt/tarnwick" >/dev/null
+cmake --preset windows -DTARNWICK_LINUX_PROGRAM="$repo_root/build/debug/bin/tarnwick" >/dev/null
 cmake --build --preset windows -j "$jobs"
 export WINEPREFIX="$repo_root/build/windows/wine-prefix"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT

@@ -197,6 +197,9 @@ while read -r path; do
   [ -e "$root$path" ] || fail "dpkg did not install $path"
 done <<<"$deb_contents"
 desktop-file-validate "$root/usr/share/applications/tarnwick.desktop" || fail "the desktop entry is not valid"
+# The menu starts the window program itself, which the package holds.
+desktop_exec=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/tarnwick.desktop")
+[ -x "$root${desktop_exec%% *}" ] || fail "the desktop entry starts $desktop_exec, which the package does not hold"
 for guide in 使用说明.txt README.txt; do
   file="$root/usr/share/doc/tarnwick/$guide"
   [ "$(grep -c $'\r' "$file" || true)" = 0 ] || fail "the .deb's $guide has CR line ends"

@@ -1,5 +1,6 @@
-// Tarnwick on Qt: the window, or the administrators' command line when the
-// arguments name a command.
+// tarnwick-window: Tarnwick's window on Qt, which the desktop entry starts,
+// and tarnwick too when given no command. The command line is tarnwick's own,
+// which runs without the toolkit.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -131,7 +132,11 @@ int main(int argc, char** argv) {
       return cli::kUsage;
     }
     const auto& arguments = std::get<cli::Arguments>(parsed);
-    if (cli::wants_command_line(arguments)) return cli::run_on_system_console(arguments);
+    if (cli::wants_command_line(arguments)) {
+      say(messages::cli::usage_error(
+          "tarnwick-window opens the window; commands, --help and --version are tarnwick's"));
+      return cli::kUsage;
+    }
     return window(argv, arguments);
   } catch (const std::bad_alloc&) {
     // Whatever ran out of memory, the document is written whole or not at all.

@@ -5,11 +5,14 @@
 # 禁止即时通讯, restores two markets with Enter, trims a market with a large data folder and presses Esc while
 # it is purged (the program ends only once the purge is done), and checks the
 # bytes on disk. First, with a display that does not answer, the program says
-# so and exits with -1.
-# Usage: end_to_end.sh PROGRAM DEMO_FOLDER
+# so and exits with -1, and the window program given a command runs none.
+# The two programs, the command line and the window it starts, are copied
+# into the folder side by side.
+# Usage: end_to_end.sh PROGRAM WINDOW_PROGRAM DEMO_FOLDER
 set -euo pipefail
 program=$1
-demo=$2
+window_program=$2
+demo=$3
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -26,6 +29,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp -r "$demo" "$work/host"
 cp "$program" "$work/host/tarnwick"
+cp "$window_program" "$work/host/tarnwick-window"
 market="$work/host/cfg/system/simpleconfig/Market.xml"
 script="$work/host/cfg/system/dzh_main/dzhmain.ds"
 # The expected document: the same bytes with SH taken out of the markets entry.
@@ -38,6 +42,13 @@ message=$(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:199 timeout 20 "$wo
 [ "$status" -eq 255 ] || fail "with no reachable display the program exited $status, not 255 (-1)"
 grep -q "需要图形显示" <<<"$message" || fail "no Chinese message without a display: $message"
 grep -q "needs a graphical display" <<<"$message" || fail "no English message without a display: $message"
+
+# The window program runs no command: it says whose they are and changes nothing.
+status=0
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$work/host/tarnwick-window" trim SH 2>&1) || status=$?
+[ "$status" -eq 2 ] || fail "tarnwick-window trim SH exited $status, not 2"
+grep -q "tarnwick's" <<<"$message" || fail "tarnwick-window given a command said: $message"
+cmp -s "$market" "$demo/cfg/system/simpleconfig/Market.xml" || fail "tarnwick-window given a command changed the document"
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
 xvfb_pid=$!

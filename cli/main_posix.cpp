@@ -1,0 +1,79 @@
+// tarnwick on Linux: the administrators' command line when the arguments name
+// a command (or ask for the help or the version), which needs no toolkit and
+// loads none; otherwise the window program, started in this process's place
+// with the same arguments.
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/cli.h"
+#include "hostcfg/host_folder.h"
+#include "messages/messages.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string own_path() {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  path.resize(n > 0 && static_cast<std::size_t>(n) < path.size() ? static_cast<std::size_t>(n) : 0);
+  return path;
+}
+
+// Replaces this process with the window program: the one beside this
+// program (a build, or both copied into a terminal's folder), else the one
+// the package installs, /usr/lib/tarnwick beside /usr/bin. Returns only when
+// neither could be started.
+int start_window(const std::vector<std::string>& args, const cli::Arguments& arguments) {
+  const std::string self = own_path();
+  const std::string folder = self.substr(0, self.rfind('/') == std::string::npos ? 0 : self.rfind('/'));
+  std::vector<std::string> window_args;
+  // Without --folder the window opens the terminal in its own program's
+  // folder: this program's folder, when that is a terminal's.
+  if (!arguments.folder && !folder.empty() &&
+      hostcfg::holds_market_document(hostcfg::HostFolder(platform::program_directory())))
+    window_args = {"--folder", folder};
+  window_args.insert(window_args.end(), args.begin(), args.end());
+
+  const std::string candidates[] = {folder + "/tarnwick-window", folder + "/../lib/tarnwick/tarnwick-window"};
+  std::string tried = candidates[1];
+  int error = ENOENT;
+  for (const std::string& path : candidates) {
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& arg : window_args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(path.c_str(), argv.data());
+    // One that is there but cannot be started is the one to tell of.
+    if (errno != ENOENT) {
+      tried = path;
+      error = errno;
+      break;
+    }
+  }
+  cli::system_console().err(messages::window_program_missing(tried, std::error_code(error, std::generic_category())));
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = cli::parse(args);
+    if (const auto* error = std::get_if<textops::Text>(&parsed)) {
+      cli::system_console().err(*error);
+      return cli::kUsage;
+    }
+    const auto& arguments = std::get<cli::Arguments>(parsed);
+    if (cli::wants_command_line(arguments)) return cli::run_on_system_console(arguments);
+    return start_window(args, arguments);
+  } catch (const std::bad_alloc&) {
+    // Whatever ran out of memory, the document is written whole or not at all.
+    cli::system_console().err(messages::cli::no_memory());
+    return cli::kUnusable;
+  }
+}
