@@ -1,10 +1,14 @@
-// Benchmarks against floors that do the same visible work, each measured side
-// by side with its floor in one run: samples of the two alternate, and the
-// ratio is median over median, so a slow moment of the machine hits both
-// alike. Whole processes where the user would see a whole process.
-// Usage: bench WORK_DIR PROGRAM_PROBE FAIR_WINDOW [WINE_PROBE WINE_FLOOR]
-//   (the Wine part needs WINEPREFIX; the Qt programs show wherever
-//   QT_QPA_PLATFORM and DISPLAY point)
+// Benchmarks against floors that do the same necessary work, each measured
+// side by side with its floor in one run: the two take turns (each going
+// first in every other pair, after a pair that is not counted, which warms
+// the caches, the disk and Wine up for both), and the ratio is median over
+// median, so that a slow moment of the machine hits both alike. Whole
+// processes where the user would see a whole process. Each result is
+// printed as soon as it is measured, then a table of them all.
+// Usage: bench [--quick] WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]
+//   BUILD_DIR is the bench preset's build (its probes, floors and bin/tarnwick);
+//   WINDOWS_BUILD_DIR the Windows one, run under Wine (WINEPREFIX set). The Qt
+//   programs show wherever QT_QPA_PLATFORM and DISPLAY point.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -15,16 +19,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/probe_clock.h"
 #include "bench/synthetic.h"
+#include "hostcfg/market_document.h"
 #include "platform/files.h"
 #include "textops/text.h"
 
@@ -34,6 +41,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using Reports = std::map<std::string, double>;
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// How much each benchmark runs: in full, or a quick look during development
+// (few samples, small documents and trees).
+struct Plan {
+  bool quick = false;
+  [[nodiscard]] int pairs(int full, int quick_pairs = 2) const { return quick ? quick_pairs : full; }
+  [[nodiscard]] std::size_t bytes(std::size_t full, std::size_t small) const { return quick ? small : full; }
+  [[nodiscard]] int count(int full, int small) const { return quick ? small : full; }
+};
 
 struct Result {
   std::string name;
@@ -44,20 +62,47 @@ struct Result {
   std::string unit;
 };
 
+std::vector<Result> results;
+
+// A figure with three significant digits, and at least one decimal.
+std::string figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, value >= 100 ? "%.0f" : value >= 10 ? "%.1f" : value >= 1 ? "%.2f" : "%.3f", value);
+  return text;
+}
+
+void publish(Result r) {
+  std::printf("%s ratio %.3f goal %g (%s %s / %s %s)\n", r.name.c_str(), r.ratio, r.goal,
+              figure(r.measured_value).c_str(), r.unit.c_str(), figure(r.floor_value).c_str(), r.unit.c_str());
+  std::fflush(stdout);
+  results.push_back(std::move(r));
+}
+
+void skip(const std::string& name, const std::string& why) {
+  std::printf("%s not measured: %s\n", name.c_str(), why.c_str());
+  std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "bench: %s\n", what.c_str());
+  std::exit(2);
+}
+
 double median(std::vector<double> v) {
+  if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-double seconds_of(const std::function<void()>& run) {
+Result ratio_of(const std::string& name, double goal, const std::string& what, const std::string& floor,
+                const std::vector<double>& m, const std::vector<double>& f, const std::string& unit = "ms") {
+  return {name, median(m) / median(f), goal, what, floor, median(m), median(f), unit};
+}
+
+double seconds_of(const std::function<void()>& work) {
   const auto begin = Clock::now();
-  run();
+  work();
   return std::chrono::duration<double>(Clock::now() - begin).count();
-}
-
-void write_file(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::string read_file(const fs::path& file) {
@@ -65,6 +110,12 @@ std::string read_file(const fs::path& file) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+void write_file(const fs::path& file, std::string_view bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 fs::path market_in(const fs::path& host) { return host / "cfg/system/simpleconfig/Market.xml"; }
@@ -77,40 +128,335 @@ std::string host_form(const fs::path& p) {
 
 std::string wine_form(const fs::path& p) { return "Z:" + host_form(p); }
 
-// Runs a program to its end and gives its wall time in seconds; a probe's
-// reports ("name value" lines) land in `reports`.
-double run(const std::vector<std::string>& argv, std::map<std::string, double>* reports = nullptr,
-           const fs::path& work = {}) {
-  const fs::path out = work / "probe.out";
-  if (reports) {
-    fs::remove(out);
-    setenv("TARNWICK_BENCH_OUT", out.c_str(), 1);
-  }
-  setenv("TARNWICK_BENCH_START", std::to_string(bench::now_ns()).c_str(), 1);
+// A terminal folder with a synthetic document and the start script; the
+// document's size.
+std::size_t make_host(const fs::path& host, int sections, bench::EntryAt at = bench::EntryAt::start) {
+  fs::create_directories(market_in(host).parent_path());
+  write_file(host / "cfg/system/dzh_main/dzhmain.ds",
+             "system::CreateChildProcess(GetExeName()+' main=$');\r\n"
+             "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');");
+  const std::size_t size = bench::write_synthetic_document(market_in(host).string(), sections, 2, at);
+  if (size == 0) fail("cannot write the document in " + host.string());
+  return size;
+}
+
+// The same folder again, as another side of a benchmark writes it.
+void copy_host(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::copy(from, to, fs::copy_options::recursive);
+}
+
+struct Run {
+  double seconds = 0;
+  Reports reports;
+  pid_t pid = 0;
+};
+
+// Runs a program to its end, its output to `out` (nothing: the benchmark's
+// own), and gives its wall time; a probe's reports ("name value" lines) come
+// back too. A program that fails ends the benchmarks.
+Run run(const std::vector<std::string>& argv, const fs::path& work, const fs::path& out = {}) {
+  const fs::path reports = work / "probe.out";
+  fs::remove(reports);
+  setenv("TARNWICK_BENCH_OUT", reports.c_str(), 1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  setenv("TARNWICK_BENCH_START", std::to_string(bench::now_ns()).c_str(), 1);
   const auto begin = Clock::now();
   pid_t pid;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", args[0]);
-    std::exit(2);
-  }
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) fail("cannot start " + argv[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-  unsetenv("TARNWICK_BENCH_OUT");
+  Run r;
+  r.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+  r.pid = pid;
+  posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", args[0]);
-    std::exit(2);
+    std::string line;
+    for (const auto& a : argv) line += a + " ";
+    fail(line + "failed (status " + std::to_string(status) + ")");
   }
-  if (reports) {
-    std::ifstream in(out);
-    std::string name;
-    double value;
-    while (in >> name >> value) (*reports)[name] = value;
+  std::ifstream in(reports);
+  std::string name;
+  double value;
+  while (in >> name >> value) r.reports[name] = value;
+  return r;
+}
+
+double report_of(const Run& r, const std::string& name) {
+  const auto found = r.reports.find(name);
+  if (found == r.reports.end()) fail("a probe did not report " + name);
+  return found->second;
+}
+
+// `pairs` pairs of the measured side and its floor, the one or the other
+// first by turns, after one pair that is not kept: whichever runs second
+// finds the caches and the disk as the first left them.
+void in_turns(int pairs, const std::function<void(bool keep)>& ours, const std::function<void(bool keep)>& floor) {
+  for (int i = -1; i < pairs; ++i) {
+    const bool keep = i >= 0;
+    if (i % 2 == 0) {
+      ours(keep);
+      floor(keep);
+    } else {
+      floor(keep);
+      ours(keep);
+    }
   }
-  return seconds;
+}
+
+struct Programs {
+  std::string probe, fair, cli_floor, tarnwick;
+  std::string wine_probe, wine_floor, wine_cli;
+};
+
+// ---- The text scans, in this process.
+
+void bench_text_find(const Plan& plan) {
+  const int sections = plan.count(20160, 2016);
+  const std::string needle = bench::code_of(sections - 170) + "\">";
+  const std::string doc = bench::synthetic_document(sections, 2);
+  const std::string entry_last = bench::synthetic_document(sections, 2, bench::EntryAt::end);
+  const std::string entry(hostcfg::kMarketsEntry);
+  volatile std::int64_t sink = 0;
+  const auto measure = [&](const std::string& name, const std::string& text, const std::string& what,
+                           const std::function<std::int64_t()>& ours, const std::function<std::int64_t()>& floor) {
+    if (ours() < 0 || floor() < 0) fail(name + ": the needle is not found");
+    std::vector<double> m, f;
+    // The document is larger than the caches closest to the core, but not
+    // than the last: the two take turns at going first.
+    in_turns(
+        plan.pairs(201, 21),
+        [&](bool keep) {
+          const double s = seconds_of([&] { sink = sink + ours(); });
+          if (keep) m.push_back(s * 1e3);
+        },
+        [&](bool keep) {
+          const double s = seconds_of([&] { sink = sink + floor(); });
+          if (keep) f.push_back(s * 1e3);
+        });
+    publish(ratio_of(name, 1.0, what + ", " + std::to_string(text.size() / kMiB) + " MiB", "string_view::find", m, f));
+  };
+  const std::string_view view(doc), last(entry_last);
+  measure(
+      "text_find", doc, "text_find, needle near the end", [&] { return textops::text_find(doc, needle); },
+      [&] { return static_cast<std::int64_t>(view.find(needle)); });
+  measure(
+      "text_find_entry", entry_last, "text_find ignoring case, the markets entry at the end",
+      [&] { return textops::text_find(entry_last, entry, std::nullopt, true); },
+      [&] { return static_cast<std::int64_t>(last.find(entry)); });
+}
+
+// ---- The Qt window.
+
+struct Paints {
+  std::vector<double> ms, floor_ms, kib, floor_kib;
+};
+
+Paints paints(const Programs& p, const fs::path& work, const fs::path& host, int pairs) {
+  Paints out;
+  in_turns(
+      pairs,
+      [&](bool keep) {
+        const Run r = run({p.probe, "--folder", host.string()}, work);
+        if (!keep) return;
+        out.ms.push_back(report_of(r, "paint_ms"));
+        out.kib.push_back(report_of(r, "peak_kib"));
+      },
+      [&](bool keep) {
+        const Run r = run({p.fair, "--folder", host.string()}, work);
+        if (!keep) return;
+        out.floor_ms.push_back(report_of(r, "paint_ms"));
+        out.floor_kib.push_back(report_of(r, "peak_kib"));
+      });
+  return out;
+}
+
+const char* kFairWindow = "the fair window: the same controls, reading and splitting the same file, list models";
+
+void bench_startup(const Plan& plan, const Programs& p, const fs::path& work) {
+  const fs::path host = work / "host200";
+  make_host(host, 200);
+  const Paints r = paints(p, work, host, plan.pairs(25, 3));
+  publish(ratio_of("startup", 1.0, "the program, 100 + 100 rows, start to first paint", kFairWindow, r.ms, r.floor_ms));
+}
+
+// Instructions of the main process to its first paint, under callgrind.
+void bench_startup_instructions(const Plan& plan, const Programs& p, const fs::path& work) {
+  if (std::system("valgrind --version >/dev/null 2>&1") != 0) return skip("startup_instructions", "no valgrind");
+  const fs::path host = work / "host200";
+  // The main process's own count: Qt may fork a helper (looking for a
+  // session bus), which callgrind follows into a file of its own.
+  const auto instructions = [&](const std::string& program) {
+    const std::string out = (work / "callgrind.").string();
+    const Run r = run({"valgrind", "--tool=callgrind", "--log-file=" + (work / "valgrind.log").string(),
+                       "--callgrind-out-file=" + out + "%p", program, "--folder", host.string()},
+                      work);
+    std::ifstream in(out + std::to_string(r.pid));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+        return std::stod(line.substr(line.find(':') + 1)) / 1e6;
+    }
+    fail("callgrind gave no total for " + program);
+  };
+  std::vector<double> m, f;
+  for (int i = 0; i < plan.count(3, 1); ++i) {
+    m.push_back(instructions(p.probe));
+    f.push_back(instructions(p.fair));
+  }
+  publish(ratio_of("startup_instructions", 0.95, "the program, 100 + 100 rows, instructions to first paint",
+                   kFairWindow, m, f, "M instructions"));
+}
+
+// The window on a large document with the entry at the start, in the middle
+// and at the end; the peak memory of the first; then the command line's trim
+// on the same document.
+void bench_large(const Plan& plan, const Programs& p, const fs::path& work) {
+  const std::size_t target = plan.bytes(1024 * kMiB, 16 * kMiB);
+  const int sections = bench::sections_for(target);
+  const std::string size = std::to_string((target + kMiB / 2) / kMiB) + " MiB";
+  const std::string label = plan.quick ? "load_16mb" : "load_1gb";
+  const fs::path host = work / "large";
+  std::size_t bytes = 0;
+  for (const auto& [at, where] :
+       {std::pair{bench::EntryAt::end, "end"}, {bench::EntryAt::middle, "middle"}, {bench::EntryAt::start, "start"}}) {
+    bytes = make_host(host, sections, at);
+    const Paints r = paints(p, work, host, plan.pairs(5, 2));
+    publish(ratio_of(label + "_" + where, 1.1,
+                     "the program on " + size + " (" + std::to_string(sections) + " markets), entry at the " + where +
+                         ", start to first paint",
+                     "the fair window on the same document", r.ms, r.floor_ms));
+    if (at == bench::EntryAt::start) {
+      publish({plan.quick ? "memory_16mb" : "memory_1gb", median(r.kib) / median(r.floor_kib), 1.05,
+               "peak memory at first paint, " + size, "the fair window's", median(r.kib) / 1024,
+               median(r.floor_kib) / 1024, "MiB"});
+    }
+  }
+  // The peak memory of `tarnwick trim`, measured by time(1) from outside:
+  // this process's own memory must not count (a child's peak as the kernel
+  // keeps it includes what its parent held when it was started).
+  if (std::system("/usr/bin/time -f %M true >/dev/null 2>&1") != 0) return skip("cli_memory_1gb", "no /usr/bin/time");
+  const fs::path pristine = work / "large.xml";
+  fs::copy_file(market_in(host), pristine, fs::copy_options::overwrite_existing);
+  std::vector<double> peaks;
+  for (int i = 0; i < plan.count(3, 1); ++i) {
+    fs::copy_file(pristine, market_in(host), fs::copy_options::overwrite_existing);
+    ::sync();
+    const fs::path peak = work / "peak.txt";
+    run({"/usr/bin/time", "-f", "%M", "-o", peak.string(), p.tarnwick, "--folder", host.string(), "trim", "M0"}, work,
+        "/dev/null");
+    peaks.push_back(std::stod(read_file(peak)) / 1024);
+  }
+  const double allowed = static_cast<double>(bytes + 16 * kMiB) / static_cast<double>(kMiB);
+  publish({plan.quick ? "cli_memory_16mb" : "cli_memory_1gb", median(peaks) / allowed, 1.0,
+           "peak memory of tarnwick trim, " + size, "the document's size plus 16 MiB", median(peaks), allowed, "MiB"});
+  fs::remove_all(host);
+  fs::remove(pristine);
+}
+
+// A move through the real widgets: from the second press of a double-click
+// to the moved rows on the screen, and to the folder's flush.
+void bench_move(const Plan& plan, const Programs& p, const fs::path& work, bool on_x) {
+  const fs::path host = work / "move", floor_host = work / "move-floor";
+  const std::size_t size = make_host(host, bench::sections_for(57 * 1024));
+  const fs::path pristine = work / "move.xml";
+  fs::copy_file(market_in(host), pristine, fs::copy_options::overwrite_existing);
+  copy_host(host, floor_host);
+  std::vector<double> drawn, floor_drawn, durable, floor_durable;
+  std::string written, floor_written;
+  in_turns(
+      plan.pairs(12, 3),
+      [&](bool keep) {
+        fs::copy_file(pristine, market_in(host), fs::copy_options::overwrite_existing);
+        const Run r = run({p.probe, "--folder", host.string(), "--move"}, work);
+        written = read_file(market_in(host));
+        if (!keep) return;
+        if (on_x) drawn.push_back(report_of(r, "move_drawn_ms"));
+        durable.push_back(report_of(r, "move_ms"));
+      },
+      [&](bool keep) {
+        fs::copy_file(pristine, market_in(floor_host), fs::copy_options::overwrite_existing);
+        const Run r = run({p.fair, "--folder", floor_host.string(), "--move", "--durable"}, work);
+        floor_written = read_file(market_in(floor_host));
+        if (!keep) return;
+        if (on_x) floor_drawn.push_back(report_of(r, "move_drawn_ms"));
+        floor_durable.push_back(report_of(r, "move_ms"));
+      });
+  if (written != floor_written || written == read_file(pristine))
+    fail("move: the program and its floor wrote different bytes");
+  const std::string kb = std::to_string(size / 1024) + " KiB";
+  if (on_x) {
+    publish(ratio_of("move_drawn", 1.2, "second press of a double-click to the moved rows on the screen, " + kb,
+                     "a Qt window with two lists over models, moving the row and repainting", drawn, floor_drawn));
+  } else {
+    skip("move_drawn", "only an X display tells when a picture is on the screen");
+  }
+  publish(ratio_of("move_durable", 1.1, "second press of a double-click to the folder's flush, " + kb,
+                   "the same window moving the row, then writing the same bytes durably", durable, floor_durable));
+}
+
+// One trim through the window on a large document, from the double-click to
+// the folder's flush, against the durable write of the same bytes alone, by
+// a program that has read the document before; each in a process of its own,
+// after a sync.
+void bench_trim_large(const Plan& plan, const Programs& p, const fs::path& work) {
+  const fs::path host = work / "trim", floor_host = work / "trim-floor";
+  const std::size_t size = make_host(host, bench::sections_for(plan.bytes(160 * kMiB, 8 * kMiB)));
+  const fs::path pristine = work / "trim.xml";
+  fs::copy_file(market_in(host), pristine, fs::copy_options::overwrite_existing);
+  copy_host(host, floor_host);
+  std::vector<double> m, f;
+  in_turns(
+      plan.pairs(6, 2),
+      [&](bool keep) {
+        fs::copy_file(pristine, market_in(host), fs::copy_options::overwrite_existing);
+        const Run r = run({p.probe, "--folder", host.string(), "--move"}, work);
+        if (keep) m.push_back(report_of(r, "move_ms"));
+      },
+      [&](bool keep) {
+        fs::copy_file(pristine, market_in(floor_host), fs::copy_options::overwrite_existing);
+        const Run r = run({p.cli_floor, "durable", floor_host.string()}, work);
+        if (keep) f.push_back(report_of(r, "write_ms"));
+      });
+  if (read_file(market_in(floor_host)) != read_file(market_in(host)))
+    fail("trim: the program and its floor wrote different bytes");
+  const std::string mib = std::to_string((size + kMiB / 2) / kMiB) + " MiB";
+  publish(ratio_of(plan.quick ? "trim_8mb" : "trim_160mb", 1.1,
+                   "one trim through the widgets, " + mib + ", double-click to the folder's flush",
+                   "the durable write of the same bytes", m, f));
+}
+
+// ---- The command line, whole processes.
+
+void bench_cli_trim(const Plan& plan, const Programs& p, const fs::path& work) {
+  const fs::path host = work / "cli-trim", floor_host = work / "cli-trim-floor";
+  const std::size_t size = make_host(host, bench::sections_for(57 * 1024));
+  const fs::path pristine = work / "cli-trim.xml";
+  fs::copy_file(market_in(host), pristine, fs::copy_options::overwrite_existing);
+  copy_host(host, floor_host);
+  std::vector<double> m, f;
+  in_turns(
+      plan.pairs(15, 3),
+      [&](bool keep) {
+        fs::copy_file(pristine, market_in(host), fs::copy_options::overwrite_existing);
+        ::sync();
+        const Run r = run({p.tarnwick, "--folder", host.string(), "trim", "M0"}, work, "/dev/null");
+        if (keep) m.push_back(r.seconds * 1e3);
+      },
+      [&](bool keep) {
+        fs::copy_file(pristine, market_in(floor_host), fs::copy_options::overwrite_existing);
+        ::sync();
+        const Run r = run({p.cli_floor, "trim", floor_host.string()}, work, "/dev/null");
+        if (keep) f.push_back(r.seconds * 1e3);
+      });
+  if (read_file(market_in(host)) != read_file(market_in(floor_host))) fail("cli_trim: different bytes written");
+  publish(ratio_of("cli_trim", 1.3, "tarnwick trim of one code, " + std::to_string(size / 1024) + " KiB, whole process",
+                   "a program that reads, writes, flushes, renames and flushes the folder", m, f));
 }
 
 void make_tree(const fs::path& root, int folders, int files_each) {
@@ -119,11 +465,43 @@ void make_tree(const fs::path& root, int folders, int files_each) {
     fs::create_directories(dir);
     for (int f = 0; f < files_each; ++f) {
       const int fd = ::open((dir / (std::to_string(f) + ".dat")).c_str(), O_WRONLY | O_CREAT, 0644);
-      if (::write(fd, "quote", 5) != 5) std::abort();
+      if (fd < 0 || ::write(fd, "quote", 5) != 5) fail("cannot make a data tree in " + dir.string());
       ::close(fd);
     }
   }
 }
+
+void bench_cli_list(const Plan& plan, const Programs& p, const fs::path& work) {
+  const fs::path host = work / "cli-list";
+  const int sections = plan.count(100000, 5000), folders = plan.count(1000, 50);
+  make_host(host, sections);
+  for (int i = 0; i < folders; ++i) {
+    const fs::path data = host / "DATA" / bench::code_of(i * (sections / folders));
+    make_tree(data, 2, 1);
+    write_file(data / "stock.dat", std::string(static_cast<std::size_t>(i % 5000), 's'));
+  }
+  std::vector<double> m, f;
+  in_turns(
+      plan.pairs(9, 3),
+      [&](bool keep) {
+        const Run r = run({p.tarnwick, "--folder", host.string(), "list"}, work, work / "list.out");
+        if (keep) m.push_back(r.seconds * 1e3);
+      },
+      [&](bool keep) {
+        const Run r = run({p.cli_floor, "list", host.string()}, work, work / "list-floor.out");
+        if (keep) f.push_back(r.seconds * 1e3);
+      });
+  if (read_file(work / "list.out") != read_file(work / "list-floor.out"))
+    fail("cli_list: the floor prints other lines");
+  publish(ratio_of("cli_list", 1.5,
+                   "tarnwick list of " + std::to_string(sections) + " markets, " + std::to_string(folders) +
+                       " data folders, whole process",
+                   "a program that reads the file, finds the sections, sizes the folders there and prints the same", m,
+                   f));
+  fs::remove_all(host);
+}
+
+// ---- Purges.
 
 // `levels` folders one inside the other, `files_each` files in each.
 void make_deep_tree(const fs::path& root, int levels, int files_each) {
@@ -140,245 +518,177 @@ void make_deep_tree(const fs::path& root, int levels, int files_each) {
   ::close(fd);
 }
 
-// A result from the seconds each side took.
-Result in_milliseconds(const std::string& name, double goal, const std::string& what, const std::string& floor,
-                       std::vector<double> m, std::vector<double> f) {
-  return {name, median(m) / median(f), goal, what, floor, median(m) * 1e3, median(f) * 1e3, "ms"};
-}
-
-// Runs a measured side and its floor, the one or the other first by turns:
-// whichever runs second finds the caches and the disk as the first left them.
-void in_turn(int pair, const std::function<void()>& first, const std::function<void()>& second) {
-  if (pair % 2 == 0) {
-    first();
-    second();
-  } else {
-    second();
-    first();
-  }
-}
-
-Result bench_text_find(const std::string& doc) {
-  const std::string needle = "M19990\">";
-  const std::string_view view(doc);
-  volatile std::int64_t sink = 0;
+// The purge and `rm -rf` of the same tree, each after a sync.
+void bench_purge_tree(const Plan& plan, const std::string& name, double goal, const fs::path& work,
+                      const std::function<void(const fs::path&)>& make, const std::string& what) {
+  const fs::path ours = work / "DATA/SH", theirs = work / "rm-tree";
   std::vector<double> m, f;
-  // The document is larger than the caches closest to the core, but not
-  // than the last: whichever search runs second finds more of it there, so
-  // the two take turns at going first.
-  const auto ours = [&] { m.push_back(seconds_of([&] { sink = sink + textops::text_find(doc, needle); })); };
-  const auto floor = [&] {
-    f.push_back(seconds_of([&] { sink = sink + static_cast<std::int64_t>(view.find(needle)); }));
-  };
-  for (int i = 0; i < 201; ++i) {
-    in_turn(i, ours, floor);
-  }
-  return in_milliseconds("text_find", 1.0, "text_find, needle near the end of 10 MiB", "string_view::find", m, f);
+  in_turns(
+      plan.pairs(7, 2),
+      [&](bool keep) {
+        make(ours);
+        ::sync();
+        const std::string host_path = host_form(ours);
+        const double s = seconds_of([&] {
+          if (!platform::directory_remove(host_path).gone) fail(name + ": the purge left files");
+        });
+        if (keep) m.push_back(s * 1e3);
+      },
+      [&](bool keep) {
+        make(theirs);
+        ::sync();
+        const Run r = run({"/bin/rm", "-rf", theirs.string()}, work);
+        if (fs::exists(theirs)) fail(name + ": rm -rf left files");
+        if (keep) f.push_back(r.seconds * 1e3);
+      });
+  publish(ratio_of(name, goal, what, "rm -rf of the same tree, after sync", m, f));
 }
 
-// The program's probe against the fair window, start to first paint; also
-// each side's peak memory.
-struct Paints {
-  double program_ms, floor_ms, program_kib, floor_kib;
-};
-
-Paints paints(const fs::path& work, const std::string& probe, const std::string& fair, const fs::path& host,
-              const std::vector<std::string>& floor_extra, int samples) {
-  std::vector<double> m, f, mk, fk;
-  std::vector<std::string> floor{fair};
-  floor.insert(floor.end(), floor_extra.begin(), floor_extra.end());
-  for (int i = 0; i < samples; ++i) {
-    std::map<std::string, double> ours, theirs;
-    // Taking turns at going first, as the file a run reads stays cached.
-    in_turn(
-        i,
-        [&] {
-          run({probe, "--folder", host.string()}, &ours, work);
-        },
-        [&] { run(floor, &theirs, work); });
-    m.push_back(ours["paint_ms"]);
-    f.push_back(theirs["paint_ms"]);
-    mk.push_back(ours["peak_kib"]);
-    fk.push_back(theirs["peak_kib"]);
-  }
-  return {median(m), median(f), median(mk), median(fk)};
-}
-
-// One trim through the real widgets, from the double-click to the folder's
-// fsync, first move of a process; against the same bytes written the same
-// durable way over a file of the same size, timed in the same process (the
-// probe's own start leaves the disk with work to flush), before the move in
-// half the runs and after it in the other half: whichever of two large
-// writes comes second pays for some of the first's.
-Result bench_move(const std::string& name, double goal, const fs::path& work, const std::string& probe,
-                  const fs::path& host, const std::string& doc, int samples, const std::string& what) {
-  std::vector<double> m, f;
-  const fs::path floor_target = host / "cfg/system/simpleconfig/floor.xml";
-  for (int i = 0; i < samples; ++i) {
-    write_file(market_in(host), doc);
-    write_file(floor_target, doc);
-    ::sync();
-    std::map<std::string, double> reports;
-    std::vector<std::string> argv{probe, "--folder", host.string(), "--move", "--floor", floor_target.string()};
-    if (i % 2 == 0) argv.push_back("--floor-first");
-    run(argv, &reports, work);
-    if (read_file(market_in(host)) == doc) std::abort();  // the move must have been written
-    m.push_back(reports["move_ms"]);
-    f.push_back(reports["floor_ms"]);
-  }
-  return {name, median(m) / median(f), goal, what, "the same bytes written the same durable way", median(m), median(f),
-          "ms"};
-}
-
-// The purge and `rm -rf` of the same tree, each after a sync, taking turns
-// at going first.
-Result bench_purge_tree(const std::string& name, double goal, const fs::path& ours, const fs::path& theirs,
-                        const std::function<void(const fs::path&)>& make, const std::string& what,
-                        const std::string& floor_what) {
-  std::vector<double> m, f;
-  const auto purge = [&] {
-    make(ours);
-    ::sync();
-    m.push_back(seconds_of([&] {
-      if (!platform::directory_remove(host_form(ours)).gone) std::abort();
-    }));
-  };
-  const auto rm = [&] {
-    make(theirs);
-    ::sync();
-    f.push_back(seconds_of([&] { run({"/bin/rm", "-rf", theirs.string()}); }));
-    if (fs::exists(theirs)) std::abort();
-  };
-  for (int i = 0; i < 7; ++i) {
-    in_turn(i, purge, rm);
-  }
-  return in_milliseconds(name, goal, what, floor_what, m, f);
-}
-
-Result bench_purge(const fs::path& work) {
-  return bench_purge_tree(
-      "purge", 1.05, work / "DATA/SH", work / "rm-tree", [](const fs::path& at) { make_tree(at, 200, 100); },
-      "purge of 20,000 files in 200 folders, after sync", "rm -rf of the same tree, after sync");
-}
-
-Result bench_purge_deep(const fs::path& work) {
+void bench_purges(const Plan& plan, const fs::path& work) {
+  const int folders = plan.count(200, 20), files = plan.count(100, 50);
+  bench_purge_tree(
+      plan, "purge", 1.05, work, [&](const fs::path& at) { make_tree(at, folders, files); },
+      "purge of " + std::to_string(folders * files) + " files in " + std::to_string(folders) + " folders, after sync");
   const rlimit limit{1024, 1024};
   setrlimit(RLIMIT_NOFILE, &limit);
-  return bench_purge_tree(
-      "purge_deep", 1.1, work / "DATA/DEEP", work / "rm-deep", [](const fs::path& at) { make_deep_tree(at, 1500, 5); },
-      "purge of 1,500 levels of 5 files, under ulimit -n 1024", "rm -rf of the same tree");
+  const int levels = plan.count(1500, 300);
+  bench_purge_tree(
+      plan, "purge_deep", 1.1, work, [&](const fs::path& at) { make_deep_tree(at, levels, 5); },
+      "purge of " + std::to_string(levels) + " levels of 5 files, under ulimit -n 1024");
 }
 
-Result bench_startup_wine(const fs::path& host, const std::string& probe, const std::string& floor) {
-  std::vector<double> m, f;
-  for (int i = 0; i < 15; ++i) {
-    in_turn(
-        i,
-        [&] {
-          m.push_back(run({"wine", probe, "--folder", wine_form(host)}));
+// ---- Under Wine.
+
+void bench_wine(const Plan& plan, const Programs& p, const fs::path& work) {
+  {
+    const fs::path host = work / "host200";
+    make_host(host, 200);
+    std::vector<double> m, f;
+    in_turns(
+        plan.pairs(15, 3),
+        [&](bool keep) {
+          const Run r = run({"wine", p.wine_probe, "--folder", wine_form(host)}, work);
+          if (keep) m.push_back(r.seconds * 1e3);
         },
-        [&] {
-          f.push_back(run({"wine", floor}));
+        [&](bool keep) {
+          const Run r = run({"wine", p.wine_floor}, work);
+          if (keep) f.push_back(r.seconds * 1e3);
         });
+    publish(ratio_of("startup_wine", 1.05, "tarnwick.exe under Wine, 100 + 100 rows, start to painted window",
+                     "a minimal Win32 program with the same controls and rows", m, f));
   }
-  return in_milliseconds("startup_wine", 1.05, "tarnwick.exe under Wine, 100 + 100 rows, start to painted window",
-                         "a minimal Win32 program with the same controls and rows", m, f);
-}
-
-Result bench_purge_wine(const fs::path& work, const std::string& probe) {
-  const fs::path ours = work / "wine-purge/DATA/SH";
-  const fs::path theirs = work / "wine-rd";
-  std::vector<double> m, f;
-  const auto purge = [&] {
-    make_tree(ours, 200, 100);
-    ::sync();
-    m.push_back(run({"wine", probe, "remove", wine_form(ours)}));
-    if (fs::exists(ours)) std::abort();
-  };
-  const auto rd = [&] {
-    make_tree(theirs, 200, 100);
-    ::sync();
-    f.push_back(run({"wine", "cmd", "/c", "rd", "/s", "/q", wine_form(theirs)}));
-    if (fs::exists(theirs)) std::abort();
-  };
-  for (int i = 0; i < 5; ++i) in_turn(i, purge, rd);
-  return in_milliseconds("purge_wine", 0.5, "purge of 20,000 files under Wine",
-                         "cmd /c rd /s /q of the same tree under the same Wine", m, f);
+  {
+    const fs::path host = work / "host100k";
+    const int sections = plan.count(100000, 4000);
+    make_host(host, sections);
+    std::vector<double> m, f;
+    in_turns(
+        plan.pairs(7, 2),
+        [&](bool keep) {
+          const Run r = run({"wine", p.wine_probe, "--folder", wine_form(host)}, work);
+          if (keep) m.push_back(r.seconds * 1e3);
+        },
+        [&](bool keep) {
+          const Run r = run({"wine", p.wine_floor, "--document", wine_form(market_in(host))}, work);
+          if (keep) f.push_back(r.seconds * 1e3);
+        });
+    publish(ratio_of(plan.quick ? "startup_wine_4k" : "startup_wine_100k", 1.1,
+                     "tarnwick.exe under Wine, " + std::to_string(sections) + " rows, start to painted window",
+                     "a minimal Win32 window reading the same document, virtual lists of its rows", m, f));
+    fs::remove_all(host);
+  }
+  {
+    const int folders = plan.count(200, 20), files = plan.count(100, 50);
+    const fs::path host = work / "wine-purge", floor_host = work / "wine-purge-floor";
+    make_host(host, 100);
+    const std::string pristine = read_file(market_in(host));
+    copy_host(host, floor_host);
+    const auto prepare = [&](const fs::path& at) {
+      write_file(market_in(at), pristine);
+      make_tree(at / "DATA/M0", folders, files);
+      ::sync();
+    };
+    std::vector<double> m, f;
+    in_turns(
+        plan.pairs(3, 1),
+        [&](bool keep) {
+          prepare(host);
+          const Run r =
+              run({"wine", p.wine_cli, "--folder", wine_form(host), "trim", "M0", "--purge"}, work, "/dev/null");
+          if (fs::exists(host / "DATA/M0")) fail("purge_wine: the purge left files");
+          if (keep) m.push_back(r.seconds * 1e3);
+        },
+        [&](bool keep) {
+          prepare(floor_host);
+          const Run r = run({"wine", p.wine_floor, "--purge", wine_form(floor_host)}, work);
+          if (fs::exists(floor_host / "DATA/M0")) fail("purge_wine: the floor left files");
+          if (keep) f.push_back(r.seconds * 1e3);
+        });
+    if (read_file(market_in(host)) != read_file(market_in(floor_host))) fail("purge_wine: different bytes written");
+    publish(ratio_of(
+        "purge_wine", 1.05, "tarnwick-cli.exe trim --purge under Wine, " + std::to_string(folders * files) + " files",
+        "a minimal Win32 program writing the same bytes and deleting the same tree, one delete per file", m, f));
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 6) {
-    std::fprintf(stderr, "usage: %s WORK_DIR PROGRAM_PROBE FAIR_WINDOW [WINE_PROBE WINE_FLOOR]\n", argv[0]);
+  Plan plan;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--quick")
+      plan.quick = true;
+    else
+      args.emplace_back(argv[i]);
+  }
+  if (args.size() != 2 && args.size() != 3) {
+    std::fprintf(stderr, "usage: %s [--quick] WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]\n", argv[0]);
     return 2;
   }
-  const fs::path work = argv[1];
-  const std::string probe = argv[2];
-  const std::string fair = argv[3];
+  const fs::path work = fs::absolute(args[0]);
+  const fs::path build = fs::absolute(args[1]);
+  Programs p{(build / "bench/program_probe").string(),
+             (build / "bench/fair_window").string(),
+             (build / "bench/cli_floor").string(),
+             (build / "bin/tarnwick").string(),
+             {},
+             {},
+             {}};
+  if (args.size() == 3) {
+    const fs::path windows = fs::absolute(args[2]);
+    p.wine_probe = (windows / "bench/win32_probe.exe").string();
+    p.wine_floor = (windows / "bench/win32_floor.exe").string();
+    p.wine_cli = (windows / "app/win32/tarnwick-cli.exe").string();
+  }
   fs::remove_all(work);
   fs::create_directories(work);
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const bool on_x = platform && std::string_view(platform).starts_with("xcb");
 
-  // 200 sections, every other in use: the 100 + 100 rows of the fair window.
-  const fs::path host200 = work / "host200";
-  write_file(market_in(host200), bench::synthetic_document(200, 2));
-  const std::string doc10 = bench::synthetic_document(20160, 2);    // 10 MiB
-  const std::string doc160 = bench::synthetic_document(322560, 2);  // 160 MiB
-  const std::string doc114k = bench::synthetic_document(220, 2);    // 114 KB
-  write_file(market_in(work / "host10"), doc10);
-  write_file(market_in(work / "host160"), doc160);
-
-  std::vector<Result> results;
-  results.push_back(bench_text_find(doc10));
-  {
-    const Paints p = paints(work, probe, fair, host200, {}, 25);
-    results.push_back({"startup", p.program_ms / p.floor_ms, 0.95, "the program, 100 + 100 rows, start to first paint",
-                       "the fair window: the same controls, texts and 100 + 100 rows, no files", p.program_ms,
-                       p.floor_ms, "ms"});
-  }
-  {
-    const Paints p = paints(work, probe, fair, work / "host10", {"--scan", market_in(work / "host10").string()}, 11);
-    results.push_back({"load_10mb", p.program_ms / p.floor_ms, 1.3,
-                       "the program on 10 MiB (10,080 + 10,080 rows), start to first paint",
-                       "the fair window + reading and scanning the file for its section markers", p.program_ms,
-                       p.floor_ms, "ms"});
-  }
-  {
-    const Paints p = paints(work, probe, fair, work / "host160", {"--scan", market_in(work / "host160").string()}, 9);
-    results.push_back({"load_160mb", p.program_ms / p.floor_ms, 1.3,
-                       "the program on 160 MiB (161,280 + 161,280 rows), start to first paint",
-                       "the fair window + reading and scanning the file for its section markers", p.program_ms,
-                       p.floor_ms, "ms"});
-    // Above the fair window itself, which holds no document.
-    const Paints plain = paints(work, probe, fair, host200, {}, 5);
-    const double extra = (p.program_kib - plain.floor_kib) * 1024.0;
-    results.push_back({"memory_160mb", extra / static_cast<double>(doc160.size()), 1.5,
-                       "peak RSS above the fair window's, 160 MiB document", "the document's size", extra / 1048576.0,
-                       static_cast<double>(doc160.size()) / 1048576.0, "MiB"});
-  }
-  results.push_back(bench_move("move_latency", 1.2, work, probe, work / "host114k", doc114k, 16,
-                               "double-click to the folder's fsync, 114 KB, first move of a process"));
-  results.push_back(bench_move("trim_160mb", 1.1, work, probe, work / "host160", doc160, 6,
-                               "one trim through the widgets, 160 MiB, double-click to the folder's fsync"));
-  results.push_back(bench_purge(work));
-  results.push_back(bench_purge_deep(work));
-  if (argc == 6) {
-    results.push_back(bench_startup_wine(host200, argv[4], argv[5]));
-    results.push_back(bench_purge_wine(work, argv[4]));
-  }
+  bench_text_find(plan);
+  bench_startup(plan, p, work);
+  bench_startup_instructions(plan, p, work);
+  bench_move(plan, p, work, on_x);
+  bench_cli_trim(plan, p, work);
+  bench_cli_list(plan, p, work);
+  bench_trim_large(plan, p, work);
+  bench_large(plan, p, work);
+  bench_purges(plan, work);
+  if (!p.wine_probe.empty()) bench_wine(plan, p, work);
 
   bool all_met = true;
-  for (const Result& r : results) {
-    std::printf("%s ratio %.3f goal %g\n", r.name.c_str(), r.ratio, r.goal);
-    all_met = all_met && r.ratio <= r.goal;
-  }
   std::printf("\n| benchmark | measured | floor | ratio | goal |\n|---|---|---|---|---|\n");
   for (const Result& r : results) {
-    std::printf("| %s | %s: %.1f %s | %s: %.1f %s | %.3f | %g |\n", r.name.c_str(), r.measured.c_str(),
-                r.measured_value, r.unit.c_str(), r.floor.c_str(), r.floor_value, r.unit.c_str(), r.ratio, r.goal);
+    std::printf("| %s | %s: %s %s | %s: %s %s | %.3f | %g |\n", r.name.c_str(), r.measured.c_str(),
+                figure(r.measured_value).c_str(), r.unit.c_str(), r.floor.c_str(), figure(r.floor_value).c_str(),
+                r.unit.c_str(), r.ratio, r.goal);
+    all_met = all_met && r.ratio <= r.goal;
   }
-  std::printf("\ndocuments: 10 MiB = %zu bytes, 160 MiB = %zu bytes, 114 KB = %zu bytes\n", doc10.size(), doc160.size(),
-              doc114k.size());
   fs::remove_all(work);
+  if (plan.quick) {
+    std::printf("\nquick: few samples on small documents; the ratios are indicative only\n");
+    return 0;
+  }
   return all_met ? 0 : 1;
 }

@@ -1,86 +1,184 @@
-// The fair floor of the program's start-up: the same window (its six
-// controls at their places, with their texts and the same settings) with the
-// same 100 + 100 Chinese rows in its lists, and no file access; reports
-// "paint_ms" at its first paint, as the program's probe does. With --scan it
-// first reads FILE whole and finds its section markers, the least any load of
-// that document must do.
-// Usage: fair_window [--scan FILE]
-#include <fcntl.h>
-#include <sys/stat.h>
+// The fair floor of the program's window: a Qt program with the same window
+// (its six controls at their places, with their texts, the same settings and
+// icon) that reads the same start script and market document, splits the
+// document the plain way (floor_document.h) and shows its rows in two list
+// views over list models, converting a row only when it is shown, as the
+// program does; reports "paint_ms" at its first paint and its peak memory.
+// With --move it then double-clicks the first row of the first list as the
+// program's probe does, and its handler moves the row to the end of the
+// other list, selects it there and repaints both lists ("move_drawn_ms", X
+// only); with --durable the handler then writes the document with the moved
+// code taken out of the markets entry, the same bytes the program writes, as
+// durable_floor.h does ("move_ms", to the folder's flush).
+// Usage: fair_window --folder DIR [--move [--durable]]
 #include <unistd.h>
 
-#include <QApplication>
+#include <QAbstractListModel>
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
 #include <string>
 
 #include "app/main_window.h"
+#include "bench/durable_floor.h"
 #include "bench/first_paint.h"
+#include "bench/floor_document.h"
+#include "bench/on_screen.h"
 #include "bench/probe_clock.h"
-#include "bench/synthetic.h"
 #include "textops/codepage.h"
 
 namespace {
 
+using Row = bench::FloorDocument::Row;
+
 QString display(std::string_view cp936) { return QString::fromStdString(textops::cp936_to_utf8_for_display(cp936)); }
 
-std::size_t read_and_scan(const char* file) {
-  const int fd = ::open(file, O_RDONLY);
-  struct stat st;
-  ::fstat(fd, &st);
-  std::string buffer(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n = ::read(fd, buffer.data() + got, buffer.size() - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+class Rows : public QAbstractListModel {
+ public:
+  Rows(const bench::FloorDocument& doc, std::vector<Row> rows) : doc_(doc), rows_(std::move(rows)) {}
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
   }
-  ::close(fd);
-  std::size_t count = 0;
-  const std::string_view view(buffer);
-  for (std::size_t at = view.find("<section name="); at != view.npos; at = view.find("<section name=", at + 1)) ++count;
-  return count;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    return display(std::string(doc_.name(row)) + std::string(100, ' ') + std::string(doc_.code(row)));
+  }
+  Row take(int at) {
+    beginRemoveRows({}, at, at);
+    const Row row = rows_[static_cast<std::size_t>(at)];
+    rows_.erase(rows_.begin() + at);
+    endRemoveRows();
+    return row;
+  }
+  int append(Row row) {
+    const int at = static_cast<int>(rows_.size());
+    beginInsertRows({}, at, at);
+    rows_.push_back(row);
+    endInsertRows();
+    return at;
+  }
+
+ private:
+  const bench::FloorDocument& doc_;
+  std::vector<Row> rows_;
+};
+
+void mouse(QWidget* target, QEvent::Type type, QPoint at) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void wait_ms(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* scan = nullptr;
+  std::string folder;
+  bool move = false, durable = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--scan" && i + 1 < argc) scan = argv[++i];
+    const std::string arg = argv[i];
+    if (arg == "--folder" && i + 1 < argc) folder = argv[++i];
+    if (arg == "--move") move = true;
+    if (arg == "--durable") durable = true;
   }
   int qt_argc = 1;
-  QApplication application(qt_argc, argv);
-  volatile std::size_t sections = scan ? read_and_scan(scan) : 0;
-  (void)sections;
+  bench::WatchedApplication application(qt_argc, argv);
+  const std::string document_file = folder + "/cfg/system/simpleconfig/Market.xml";
+  std::string script, bytes;
+  bench::read_whole(folder + "/cfg/system/dzh_main/dzhmain.ds", script);
+  if (!bench::read_whole(document_file, bytes)) return 2;
+  const bench::FloorDocument doc = bench::split_document(bytes);
+  const bool im_off = script.find("gwim/GwimShell.dll") == std::string::npos;
+
   QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint);
   window.setWindowTitle("Tarnwick");
+  QImageReader icon(QStringLiteral(":/tarnwick-48.png"), "png");
+  icon.setAutoDetectImageFormat(false);
+  window.setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
   window.setFixedSize(app::kOuterWidth, app::kOuterHeight);
+  Rows in_use(doc, doc.in_use), trimmed(doc, doc.trimmed);
+  QListView* lists[2] = {};
   for (const app::ControlSpec& control : app::kLayout) {
     QWidget* widget = nullptr;
     if (control.control_class == app::ControlClass::选择框) {
       auto* box = new QCheckBox(display(control.text), &window);
-      box->setChecked(true);
+      box->setChecked(*control.check_box == app::kImOffBox ? im_off : true);
       widget = box;
     } else if (control.control_class == app::ControlClass::标签) {
       widget = new QLabel(display(control.text), &window);
     } else {
-      auto* list = new QListWidget(&window);
+      const bool first = *control.list == app::kInUseList;
+      auto* list = new QListView(&window);
+      list->setModel(first ? static_cast<QAbstractItemModel*>(&in_use) : &trimmed);
       list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       list->setTextElideMode(Qt::ElideNone);
       list->setUniformItemSizes(true);
-      for (const std::string& row : bench::synthetic_rows(200, 2, *control.list == app::kInUseList))
-        list->addItem(display(row));
+      lists[first ? 0 : 1] = list;
       widget = list;
     }
     widget->setGeometry(control.left, control.top, control.width, control.height);
   }
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  window.move((screen.width() - app::kOuterWidth) / 2, (screen.height() - app::kOuterHeight) / 2);
   window.show();
-  bench::AfterFirstPaint after(&window, [] {
+  window.activateWindow();
+  window.raise();
+  lists[0]->setFocus(Qt::ActiveWindowFocusReason);
+
+  long long written = 0;
+  QObject::connect(lists[0], &QListView::doubleClicked, [&](const QModelIndex& index) {
+    const Row row = in_use.take(index.row());
+    const QModelIndex moved = trimmed.index(trimmed.append(row));
+    lists[1]->selectionModel()->setCurrentIndex(moved, QItemSelectionModel::ClearAndSelect);
+    lists[1]->scrollTo(moved);
+    QRegion shown;
+    for (QListView* list : lists)
+      shown += QRect(list->viewport()->mapTo(&window, QPoint(0, 0)), list->viewport()->size());
+    window.repaint(shown);
+    if (!durable) return;
+    // The first code of the list, with the space after it, leaves the list.
+    const std::string_view list = doc.list();
+    const std::size_t cut = doc.code(row).size() + (list.size() > doc.code(row).size() ? 1 : 0);
+    const std::string_view text(bytes);
+    if (!bench::durable_replace(
+            document_file, {text.substr(0, doc.list_begin), list.substr(cut), text.substr(doc.list_end)}, &written))
+      _exit(3);
+  });
+
+  bench::AfterFirstPaint after(&window, [&] {
     bench::report("paint_ms", bench::ms_since_start());
     bench::report_peak_memory();
+    if (move) {
+      wait_ms(200);
+      const QPoint at = lists[0]->visualRect(in_use.index(0, 0)).center();
+      mouse(lists[0]->viewport(), QEvent::MouseButtonPress, at);
+      mouse(lists[0]->viewport(), QEvent::MouseButtonRelease, at);
+      wait_ms(100);
+      ::sync();
+      bench::OnScreen::instance().arm();
+      const long long start = bench::now_ns();
+      mouse(lists[0]->viewport(), QEvent::MouseButtonPress, at);
+      mouse(lists[0]->viewport(), QEvent::MouseButtonDblClick, at);
+      mouse(lists[0]->viewport(), QEvent::MouseButtonRelease, at);
+      if (const long long shown = bench::OnScreen::instance().shown_ns())
+        bench::report("move_drawn_ms", static_cast<double>(shown - start) / 1e6);
+      if (durable) bench::report("move_ms", static_cast<double>(written - start) / 1e6);
+    }
     _exit(0);
   });
   return QApplication::exec();

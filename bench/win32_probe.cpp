@@ -1,21 +1,18 @@
 // The Windows program's own window on a terminal folder, ending once it and
 // its controls have been painted for the first time: a start-up as the user
-// sees it, timed by the benchmark as the whole process. With "remove DIR" it
-// purges DIR as a trim does.
-// Usage: win32_probe.exe --folder DIR | win32_probe.exe remove DIR
+// sees it, timed by the benchmark as the whole process.
+// Usage: win32_probe.exe --folder DIR
 #include <windows.h>
 
 #include <string>
 
 #include "app/win32/win32_window.h"
-#include "platform/files.h"
 #include "textops/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) return 2;
+  if (argc != 3 || std::wstring(argv[1]) != L"--folder") return 2;
   const auto dir = textops::win32::wide_to_cp936(argv[2]);
   if (!dir) return 2;
-  if (std::wstring(argv[1]) == L"remove") return platform::directory_remove(*dir).gone ? 0 : 1;
   app::win32::Win32MainWindow window(*dir);
   if (!window.create(GetModuleHandleW(nullptr))) return 3;
   window.fill();
