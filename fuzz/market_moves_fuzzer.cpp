@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> in_use = rows_of(lists, app::kInUseList);
     const std::vector<std::string> trimmed = rows_of(lists, app::kTrimmedList);
     const std::string moved(lists.row(list, row));
-    const std::string list_before = window.markets().markets_list().text();
+    const std::string list_before(window.markets().markets_list().text());
     const std::size_t failures = front.failures.size();
     lists.user_selected(list, row);
     window.on_list_double_clicked(list);
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool changes_list = named_a_code && hostcfg::MarketsList(list_before).contains(code_of(moved)) ==
                                                   (list == app::kInUseList);
     const bool recorded = named_a_code && complete_entry(bytes).has_value();
-    if (recorded) on_disk_expected = expected_document(bytes, window.markets().markets_list().text());
+    if (recorded) on_disk_expected = expected_document(bytes, std::string(window.markets().markets_list().text()));
     if (read_bytes(market()) != on_disk_expected) fail("the document on disk is not the original with a new markets entry");
     if (window.markets().document_bytes() != on_disk_expected) fail("the document held differs from the one on disk");
     if (all_rows(lists) != rows_before) fail("a row was lost or duplicated");

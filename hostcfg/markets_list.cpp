@@ -55,33 +55,67 @@ std::uint64_t hash_of(std::string_view code) {
 
 bool MarketsList::contains(std::string_view code) const { return is_whole_code_in(text_, code); }
 
+void MarketsList::set(Text text) {
+  owned_ = std::make_shared<Text>(std::move(text));
+  text_ = *owned_;
+}
+
+Text& MarketsList::own() {
+  if (!owned_ || owned_.use_count() > 1) set(Text(text_));
+  return *owned_;
+}
+
 void MarketsList::remove(std::string_view code) {
   Text out;
   std::size_t kept = 0;
   for_each_whole_code(text_, code, [&](std::size_t at) {
+    if (out.empty()) out.reserve(text_.size());
     out.append(text_, kept, at - kept);
     kept = at + code.size();
     return true;
   });
   if (kept == 0) return;
-  out.append(std::string_view(text_).substr(kept));
-  text_ = std::move(out);
+  out.append(text_.substr(kept));
+  set(std::move(out));
 }
 
-void MarketsList::append(std::string_view code) { text_.append(" ").append(code); }
+void MarketsList::append(std::string_view code) {
+  if (!owned_ || owned_.use_count() > 1) {
+    Text text;
+    text.reserve(text_.size() + 1 + code.size());
+    set(std::move(text.append(text_)));
+  }
+  owned_->append(" ").append(code);
+  text_ = *owned_;
+}
 
-// The clean-up is one pass each: a run of n spaces keeps n/2 rounded up, and
-// only one space goes at either end. (This tool once took the ends off by
-// putting the list between ">" and "<" and taking out "> " and " <": that
-// also took a space out after every ">" in a code, cut the list at a "<", and
-// emptied a list whose last byte begins a character.)
+// The clean-up is one pass each, in place (the list only shrinks): a run of
+// n spaces keeps n/2 rounded up, and only one space goes at either end. (This
+// tool once took the ends off by putting the list between ">" and "<" and
+// taking out "> " and " <": that also took a space out after every ">" in a
+// code, cut the list at a "<", and emptied a list whose last byte begins a
+// character.)
 void MarketsList::tidy() {
-  std::replace_if(text_.begin(), text_.end(), is_code_separator, ' ');
-  text_ = textops::text_replace(text_, "  ", " ", std::nullopt, std::nullopt, true);
+  Text& text = own();
+  std::replace_if(text.begin(), text.end(), is_code_separator, ' ');
+  // Two spaces at a character start become one, left to right, as
+  // text_replace(text, "  ", " ") gives them: a space is a character of its
+  // own, so the byte after a pair begins one too.
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == ' ' && at + 1 < text.size() && text[at + 1] == ' ') {
+      text[kept++] = ' ';
+      at += 2;
+      continue;
+    }
+    for (std::size_t end = at + textops::char_width(text, at); at < end;) text[kept++] = text[at++];
+  }
+  text.resize(kept);
   std::size_t last = 0;
-  for (std::size_t at = 0; at < text_.size(); at += textops::char_width(text_, at)) last = at;
-  if (!text_.empty() && last == text_.size() - 1 && text_.back() == ' ') text_.pop_back();
-  if (!text_.empty() && text_.front() == ' ') text_.erase(0, 1);
+  for (std::size_t at = 0; at < text.size(); at += textops::char_width(text, at)) last = at;
+  if (!text.empty() && last == text.size() - 1 && text.back() == ' ') text.pop_back();
+  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  text_ = text;
 }
 
 // A whole occurrence of a code without a separator is exactly one of the

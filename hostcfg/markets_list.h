@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +35,22 @@ void for_each_separated_piece(std::string_view list, Visit visit) {
 class MarketsList {
  public:
   MarketsList() = default;
-  explicit MarketsList(std::string_view text) : text_(text) {}
+  // Copies share the bytes (a move is a copy too, and leaves its source as
+  // it was).
+  MarketsList(const MarketsList&) = default;
+  MarketsList& operator=(const MarketsList&) = default;
+  // A list of its own with the bytes of `text`.
+  explicit MarketsList(std::string_view text) { set(textops::Text(text)); }
+  // A list over bytes held elsewhere, as read, until it is first changed:
+  // `bytes` must outlive the list and every copy of it. A document's list
+  // costs nothing until a move changes it.
+  [[nodiscard]] static MarketsList viewing(std::string_view bytes) {
+    MarketsList list;
+    list.text_ = bytes;
+    return list;
+  }
 
-  [[nodiscard]] const textops::Text& text() const { return text_; }
+  [[nodiscard]] std::string_view text() const { return text_; }
 
   // Whether `code` stands in the list as a whole code: the start of the list
   // or a separator right before it, the end or a separator right after it,
@@ -68,10 +82,17 @@ class MarketsList {
     for_each_separated_piece(text_, visit);
   }
 
-  friend bool operator==(const MarketsList&, const MarketsList&) = default;
+  friend bool operator==(const MarketsList& a, const MarketsList& b) { return a.text_ == b.text_; }
 
  private:
-  textops::Text text_;
+  void set(textops::Text text);
+  // The bytes, in a buffer this list alone holds, to change in place.
+  textops::Text& own();
+
+  // Copies share the bytes, which a change never touches while shared: a
+  // list of a million codes is copied at no cost into a plan of moves.
+  std::shared_ptr<textops::Text> owned_;  // null: the bytes are viewed
+  std::string_view text_;                 // in *owned_, or in the bytes viewed
 };
 
 // The whole codes of a markets list, for many membership questions: answers

@@ -145,7 +145,7 @@ TEST_F(MarketMovesTest, EnterAgainAndAgainTrimsTheMarketsOneAfterAnother) {
   std::vector<std::string> lists;
   for (int i = 0; i < 3; ++i) {
     press_enter(kInUseList);
-    lists.push_back(window->markets().markets_list().text());
+    lists.emplace_back(window->markets().markets_list().text());
   }
   EXPECT_EQ(lists, (Rows{"A C D", "A D", "A"})) << "the last row moved, the new last one is taken next";
   EXPECT_EQ(window->lists().selected(kInUseList), 0);
@@ -281,7 +281,7 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
     window->lists().user_selected(kTrimmedList, 1);
     const Rows in_use = rows(kInUseList);
     const Rows trimmed = rows(kTrimmedList);
-    const std::string list = window->markets().markets_list().text();
+    const std::string list(window->markets().markets_list().text());
     testing_support::Unwritable lock(c.unwritable ? market_path() : fs::path());
     const app::ListBox from = in_use.size() > 1 ? kInUseList : kTrimmedList;
     double_click(from, 1);

@@ -216,7 +216,7 @@ TEST_F(MovesTest, NothingIsWrittenWithoutACompleteMarketsEntry) {
                                section("SH", "上海") + section("SZ", "深圳");
   put_market_document(document);
   load();
-  const std::string list = config.markets_list().text();
+  const std::string list(config.markets_list().text());
   for (const Kind kind : {Kind::trim, Kind::ensure}) {
     MoveOutcome outcome = plan(kind, {"SZ"}, true);
     carry_out(config, outcome);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "textops/text.h"
 
 namespace hostcfg {
 namespace {
@@ -76,6 +80,47 @@ TEST(MarketsList, TidyHalvesRunsAndTrimsOneSpaceAtEitherEnd) {
     MarketsList list(c.edited);
     list.tidy();
     EXPECT_EQ(list.text(), c.want);
+  }
+}
+
+// The edits work in place on a buffer of the list's own: held against the
+// plain way of making the same bytes (a copy for each step, the halving by
+// text_replace) over random lists of separators, codes and double-byte
+// characters, and copies made before an edit keep the bytes they had.
+TEST(MarketsList, EditsInPlaceGiveTheBytesOfThePlainWay) {
+  const std::string pieces[] = {" ", "  ", "\t", "\r\n", "A", "AB", "\xB0", "\xB0 ", "<", ">"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int i = static_cast<int>(random() % 12); i > 0; --i) text += pieces[random() % std::size(pieces)];
+    const std::string code = random() % 2 ? "A" : "AB";
+    std::string want = text;
+    // remove: every whole occurrence, as MarketsList(text) finds them.
+    MarketsList plain(text);
+    plain.remove(code);
+    want = std::string(plain.text());
+    std::replace_if(want.begin(), want.end(), is_code_separator, ' ');
+    want = textops::text_replace(want, "  ", " ", std::nullopt, std::nullopt, true);
+    std::size_t last = 0;
+    for (std::size_t at = 0; at < want.size(); at += textops::char_width(want, at)) last = at;
+    if (!want.empty() && last == want.size() - 1 && want.back() == ' ') want.pop_back();
+    if (!want.empty() && want.front() == ' ') want.erase(0, 1);
+
+    const MarketsList viewed = MarketsList::viewing(text);
+    MarketsList list = viewed;
+    const MarketsList before = list;
+    list.remove(code);
+    const MarketsList removed = list;
+    list.tidy();
+    SCOPED_TRACE(testing::PrintToString(text) + " / " + code);
+    ASSERT_EQ(list.text(), want);
+    ASSERT_EQ(before.text(), text);
+    ASSERT_EQ(viewed.text(), text);
+    ASSERT_EQ(removed.text(), plain.text());
+    MarketsList appended = removed;
+    appended.append("Z");
+    ASSERT_EQ(appended.text(), std::string(plain.text()) + " Z");
+    ASSERT_EQ(removed.text(), plain.text());
   }
 }
 
