@@ -26,17 +26,17 @@ const Markers& markers() {
 
 // The document's text splits at its section markers: the first piece is its
 // head and the second its first section, which is never a market of its own;
-// every further piece is a market. Gives how many pieces there were.
+// every further piece is a market, given with its membership in `in_use`
+// (false for all without one). Gives how many pieces there were.
 template <typename Visit>
-std::size_t visit_markets(const MarketsList& markets_list, std::string_view text, Visit visit) {
-  const WholeCodes in_use(markets_list.text());
+std::size_t visit_markets(const WholeCodes* in_use, std::string_view text, Visit visit) {
   const Markers& m = markers();
   std::size_t pieces = 0;
   textops::for_each_split_view(text, kSectionMarker, [&](std::string_view piece) {
     if (pieces++ < 2) return true;
     const std::string_view code = textops::between_view(piece, m.quote, m.quote);
     const std::string_view name = textops::between_view(piece, m.name_start, m.entry_end);
-    visit(code, name, in_use.contains(code));
+    visit(code, name, in_use && in_use->contains(code));
     return true;
   });
   return pieces;
@@ -154,18 +154,25 @@ LoadOutcome MarketConfig::read_and_sort(bool with_rows) {
   // the entry's content when the entry is complete, found by that one scan.
   if (const auto content = markets_entry_content(text)) {
     entry_ = Entry{content->first, content->second};
-    markets_list_ = MarketsList(text.substr(content->first, content->second - content->first));
+    markets_list_ = MarketsList::viewing(text.substr(content->first, content->second - content->first));
   } else {
-    markets_list_ = MarketsList(textops::between_view(text, markers().entry, markers().entry_end));
+    markets_list_ = MarketsList::viewing(textops::between_view(text, markers().entry, markers().entry_end));
+  }
+  if (!with_rows) {
+    // Only the sections are counted: no table of the codes, no names.
+    std::size_t pieces = 0;
+    textops::for_each_split_view(text, kSectionMarker, [&](std::string_view) { return ++pieces < 3; });
+    if (pieces < 3) return Unusable{Unusable::Cause::too_few_sections, {}};
+    return MarketRows{bytes_, {}, {}};
   }
   MarketRows rows{bytes_, {}, {}};
   auto ref = [&](std::string_view name, std::string_view code) {
     return RowRef{static_cast<std::uint32_t>(name.data() - all.data()), static_cast<std::uint32_t>(name.size()),
                   static_cast<std::uint32_t>(code.data() - all.data()), static_cast<std::uint32_t>(code.size())};
   };
+  const WholeCodes membership(markets_list_.text());
   const std::size_t pieces =
-      visit_markets(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
-        if (!with_rows) return;
+      visit_markets(&membership, text, [&](std::string_view code, std::string_view name, bool in_use) {
         // A missing marker gives an empty view that points nowhere in particular.
         if (name.empty()) name = all.substr(0, 0);
         if (code.empty()) code = all.substr(0, 0);
@@ -217,10 +224,17 @@ bool MarketConfig::entry_complete() const {
 
 void MarketConfig::for_each_market(const std::function<void(const Market&)>& visit) const {
   if (!usable_) return;
-  const std::string_view text = all().substr(0, text_size_);
-  visit_markets(markets_list_, text, [&](std::string_view code, std::string_view name, bool in_use) {
-    visit(Market{code, name, in_use, !in_use && hidden_name(name)});
+  const WholeCodes in_use(markets_list_.text());
+  visit_markets(&in_use, all().substr(0, text_size_), [&](std::string_view code, std::string_view name, bool used) {
+    visit(Market{code, name, used, !used && hidden_name(name)});
   });
+}
+
+void MarketConfig::for_each_section(
+    const std::function<void(std::string_view code, std::string_view name)>& visit) const {
+  if (!usable_) return;
+  visit_markets(nullptr, all().substr(0, text_size_),
+                [&](std::string_view code, std::string_view name, bool) { visit(code, name); });
 }
 
 StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {

@@ -128,15 +128,19 @@ std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOut
   const bool purge = request.purge && request.kind != Kind::restore;
   std::vector<Text> candidates;
   std::unordered_set<std::string_view> candidate_set;
-  const WholeCodes in_use_after(outcome.list.text());
+  // Only an ensure with a purge asks about every market; a table of the
+  // list's codes is made for that alone.
+  const bool purge_all = purge && request.kind == Kind::ensure;
+  const std::optional<WholeCodes> in_use_after =
+      purge_all ? std::optional<WholeCodes>(std::in_place, outcome.list.text()) : std::nullopt;
   auto consider = [&](std::string_view code) {
-    if (in_use_after.contains(code) || !is_safe_data_folder_name(code)) return;
+    const bool in_use = in_use_after ? in_use_after->contains(code) : outcome.list.contains(code);
+    if (in_use || !is_safe_data_folder_name(code)) return;
     if (candidate_set.insert(code).second) candidates.emplace_back(code);
   };
-  config.for_each_market([&](const Market& market) {
-    if (const auto found = names.find(market.code); found != names.end() && known.insert(market.code).second)
-      found->second = market.name;
-    if (purge && request.kind == Kind::ensure && !wanted.has(market.code)) consider(market.code);
+  config.for_each_section([&](std::string_view code, std::string_view name) {
+    if (const auto found = names.find(code); found != names.end() && known.insert(code).second) found->second = name;
+    if (purge_all && !wanted.has(code)) consider(code);
   });
   for (Move& move : outcome.moves) move.name = names[move.code];
   for (const Text& code : wanted.order) {
@@ -331,9 +335,10 @@ void for_each_listed_market(const MarketConfig& config, const std::function<void
   }
   config.for_each_market([&](const Market& market) {
     ListedMarket listed{market.code, market.name, market.in_use, market.hidden, std::nullopt};
-    // A code that names no folder of its own has no data folder to measure.
-    if (is_safe_data_folder_name(market.code) &&
-        (exact.count(market.code) || folded.count(textops::text_fold_case(market.code)))) {
+    // A code that names no folder of its own has no data folder to measure;
+    // the names DATA holds are asked about first, as few codes name one.
+    if ((exact.count(market.code) || folded.count(textops::text_fold_case(market.code))) &&
+        is_safe_data_folder_name(market.code)) {
       if (auto size = platform::directory_size(data_folder(config, market.code))) listed.data_bytes = size->bytes;
     }
     visit(listed);
