@@ -212,7 +212,13 @@ std::size_t Needle::find_in(std::string_view text, std::size_t from) const {
   if (k == 0 || from > n || n - from < k) return npos;
   const char* base = text.data();
   // Candidates come from the needle's rarest byte, or from its two rarest
-  // together where the rarest alone is common.
+  // together where the rarest alone is common. Where the rarest is the
+  // first byte of a needle compared as it is, the standard library's search
+  // is that very search, with the compare in line.
+  if (!paired_ && !ignore_case_ && rarest_.offset == 0) {
+    return find_from_candidates(text, bytes_, false, rarest_, from,
+                                [&](std::size_t pos, std::size_t) { return text.find(bytes_, pos); });
+  }
   if (paired_) {
     return find_from_candidates(text, bytes_, ignore_case_, next_, from, [&](std::size_t pos, std::size_t last) {
       return next_pair(base, pos, last, rarest_, next_);
