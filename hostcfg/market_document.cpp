@@ -1,6 +1,7 @@
 #include "hostcfg/market_document.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "textops/text_scan.h"
 
@@ -27,7 +28,8 @@ const Markers& markers() {
 // The document's text splits at its section markers: the first piece is its
 // head and the second its first section, which is never a market of its own;
 // every further piece is a market, given with its membership in `in_use`
-// (false for all without one). Gives how many pieces there were.
+// (false for all without one), until a `visit` that returns a bool returns
+// false. Gives how many pieces there were.
 template <typename Visit>
 std::size_t visit_markets(const WholeCodes* in_use, std::string_view text, Visit visit) {
   const Markers& m = markers();
@@ -36,8 +38,12 @@ std::size_t visit_markets(const WholeCodes* in_use, std::string_view text, Visit
     if (pieces++ < 2) return true;
     const std::string_view code = textops::between_view(piece, m.quote, m.quote);
     const std::string_view name = textops::between_view(piece, m.name_start, m.entry_end);
-    visit(code, name, in_use && in_use->contains(code));
-    return true;
+    if constexpr (std::is_same_v<decltype(visit(code, name, false)), bool>) {
+      return visit(code, name, in_use && in_use->contains(code));
+    } else {
+      visit(code, name, in_use && in_use->contains(code));
+      return true;
+    }
   });
   return pieces;
 }
@@ -231,10 +237,10 @@ void MarketConfig::for_each_market(const std::function<void(const Market&)>& vis
 }
 
 void MarketConfig::for_each_section(
-    const std::function<void(std::string_view code, std::string_view name)>& visit) const {
+    const std::function<bool(std::string_view code, std::string_view name)>& visit) const {
   if (!usable_) return;
   visit_markets(nullptr, all().substr(0, text_size_),
-                [&](std::string_view code, std::string_view name, bool) { visit(code, name); });
+                [&](std::string_view code, std::string_view name, bool) { return visit(code, name); });
 }
 
 StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {

@@ -120,10 +120,11 @@ class MarketConfig {
   // market), with its membership in the markets list as it is now; nothing
   // when the document is unusable. The views last until the next load.
   void for_each_market(const std::function<void(const Market&)>& visit) const;
-  // The code and display name of every market section, as for_each_market
-  // gives them, without their membership: no table of the list's codes is
-  // made, which for a list of a million codes is sixteen megabytes.
-  void for_each_section(const std::function<void(std::string_view code, std::string_view name)>& visit) const;
+  // The code and display name of each market section in turn, as
+  // for_each_market gives them, until `visit` returns false; without their
+  // membership: no table of the list's codes is made, which for a list of a
+  // million codes is sixteen megabytes.
+  void for_each_section(const std::function<bool(std::string_view code, std::string_view name)>& visit) const;
 
   // Puts `new_list` into the markets entry and writes the document, unless
   // another program changed the file since this one last read or wrote it

@@ -138,9 +138,12 @@ std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOut
     if (in_use || !is_safe_data_folder_name(code)) return;
     if (candidate_set.insert(code).second) candidates.emplace_back(code);
   };
+  // Once every code named has its section, only an ensure's purge needs the
+  // rest of the document.
   config.for_each_section([&](std::string_view code, std::string_view name) {
     if (const auto found = names.find(code); found != names.end() && known.insert(code).second) found->second = name;
     if (purge_all && !wanted.has(code)) consider(code);
+    return purge_all || known.size() < names.size();
   });
   for (Move& move : outcome.moves) move.name = names[move.code];
   for (const Text& code : wanted.order) {
