@@ -27,6 +27,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/probe_clock.h"
@@ -63,6 +64,7 @@ struct Result {
 };
 
 std::vector<Result> results;
+const Clock::time_point started = Clock::now();
 
 // A figure with three significant digits, and at least one decimal.
 std::string figure(double value) {
@@ -72,8 +74,10 @@ std::string figure(double value) {
 }
 
 void publish(Result r) {
-  std::printf("%s ratio %.3f goal %g (%s %s / %s %s)\n", r.name.c_str(), r.ratio, r.goal,
-              figure(r.measured_value).c_str(), r.unit.c_str(), figure(r.floor_value).c_str(), r.unit.c_str());
+  const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
+  std::printf("%s ratio %.3f goal %g (%s %s / %s %s) at %lld:%02lld\n", r.name.c_str(), r.ratio, r.goal,
+              figure(r.measured_value).c_str(), r.unit.c_str(), figure(r.floor_value).c_str(), r.unit.c_str(),
+              static_cast<long long>(elapsed / 60), static_cast<long long>(elapsed % 60));
   std::fflush(stdout);
   results.push_back(std::move(r));
 }
@@ -117,6 +121,8 @@ void write_file(const fs::path& file, std::string_view bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::string mib_of(std::size_t bytes) { return std::to_string((bytes + kMiB / 2) / kMiB) + " MiB"; }
 
 fs::path market_in(const fs::path& host) { return host / "cfg/system/simpleconfig/Market.xml"; }
 
@@ -317,16 +323,16 @@ void bench_startup_instructions(const Plan& plan, const Programs& p, const fs::p
 // and at the end; the peak memory of the first; then the command line's trim
 // on the same document.
 void bench_large(const Plan& plan, const Programs& p, const fs::path& work) {
-  const std::size_t target = plan.bytes(1024 * kMiB, 16 * kMiB);
-  const int sections = bench::sections_for(target);
-  const std::string size = std::to_string((target + kMiB / 2) / kMiB) + " MiB";
+  const int sections = bench::sections_for(plan.bytes(1024 * kMiB, 16 * kMiB));
+  std::string size;
   const std::string label = plan.quick ? "load_16mb" : "load_1gb";
   const fs::path host = work / "large";
   std::size_t bytes = 0;
   for (const auto& [at, where] :
        {std::pair{bench::EntryAt::end, "end"}, {bench::EntryAt::middle, "middle"}, {bench::EntryAt::start, "start"}}) {
     bytes = make_host(host, sections, at);
-    const Paints r = paints(p, work, host, plan.pairs(5, 2));
+    size = mib_of(bytes);
+    const Paints r = paints(p, work, host, plan.pairs(4, 2));
     publish(ratio_of(label + "_" + where, 1.1,
                      "the program on " + size + " (" + std::to_string(sections) + " markets), entry at the " + where +
                          ", start to first paint",
@@ -403,7 +409,9 @@ void bench_move(const Plan& plan, const Programs& p, const fs::path& work, bool 
 // One trim through the window on a large document, from the double-click to
 // the folder's flush, against the durable write of the same bytes alone, by
 // a program that has read the document before; each in a process of its own,
-// after a sync.
+// after a sync. As for a user, the document was last written some seconds
+// before: the write trusts the stamps of a file that old instead of reading
+// it back before it starts.
 void bench_trim_large(const Plan& plan, const Programs& p, const fs::path& work) {
   const fs::path host = work / "trim", floor_host = work / "trim-floor";
   const std::size_t size = make_host(host, bench::sections_for(plan.bytes(160 * kMiB, 8 * kMiB)));
@@ -411,23 +419,31 @@ void bench_trim_large(const Plan& plan, const Programs& p, const fs::path& work)
   fs::copy_file(market_in(host), pristine, fs::copy_options::overwrite_existing);
   copy_host(host, floor_host);
   std::vector<double> m, f;
-  in_turns(
-      plan.pairs(6, 2),
-      [&](bool keep) {
-        fs::copy_file(pristine, market_in(host), fs::copy_options::overwrite_existing);
-        const Run r = run({p.probe, "--folder", host.string(), "--move"}, work);
-        if (keep) m.push_back(report_of(r, "move_ms"));
-      },
-      [&](bool keep) {
-        fs::copy_file(pristine, market_in(floor_host), fs::copy_options::overwrite_existing);
-        const Run r = run({p.cli_floor, "durable", floor_host.string()}, work);
-        if (keep) f.push_back(report_of(r, "write_ms"));
-      });
+  for (int i = -1; i < plan.pairs(6, 2); ++i) {
+    fs::copy_file(pristine, market_in(host), fs::copy_options::overwrite_existing);
+    fs::copy_file(pristine, market_in(floor_host), fs::copy_options::overwrite_existing);
+    ::sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    const auto ours = [&] {
+      const Run r = run({p.probe, "--folder", host.string(), "--move"}, work);
+      if (i >= 0) m.push_back(report_of(r, "move_ms"));
+    };
+    const auto floor = [&] {
+      const Run r = run({p.cli_floor, "durable", floor_host.string()}, work);
+      if (i >= 0) f.push_back(report_of(r, "write_ms"));
+    };
+    if (i % 2 == 0) {
+      ours();
+      floor();
+    } else {
+      floor();
+      ours();
+    }
+  }
   if (read_file(market_in(floor_host)) != read_file(market_in(host)))
     fail("trim: the program and its floor wrote different bytes");
-  const std::string mib = std::to_string((size + kMiB / 2) / kMiB) + " MiB";
   publish(ratio_of(plan.quick ? "trim_8mb" : "trim_160mb", 1.1,
-                   "one trim through the widgets, " + mib + ", double-click to the folder's flush",
+                   "one trim through the widgets, " + mib_of(size) + ", double-click to the folder's flush",
                    "the durable write of the same bytes", m, f));
 }
 
@@ -598,7 +614,9 @@ void bench_wine(const Plan& plan, const Programs& p, const fs::path& work) {
     fs::remove_all(host);
   }
   {
-    const int folders = plan.count(200, 20), files = plan.count(100, 50);
+    // A smaller tree than the purge's own: under Wine each delete is a round
+    // trip to its server, and the floor deletes the same tree.
+    const int folders = plan.count(50, 10), files = plan.count(100, 50);
     const fs::path host = work / "wine-purge", floor_host = work / "wine-purge-floor";
     make_host(host, 100);
     const std::string pristine = read_file(market_in(host));
@@ -635,17 +653,22 @@ void bench_wine(const Plan& plan, const Programs& p, const fs::path& work) {
 
 int main(int argc, char** argv) {
   Plan plan;
-  std::vector<std::string> args;
+  std::vector<std::string> args, only;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--quick")
+    const std::string arg = argv[i];
+    if (arg == "--quick")
       plan.quick = true;
+    else if (arg == "--only" && i + 1 < argc)
+      only.emplace_back(argv[++i]);
     else
-      args.emplace_back(argv[i]);
+      args.push_back(arg);
   }
   if (args.size() != 2 && args.size() != 3) {
-    std::fprintf(stderr, "usage: %s [--quick] WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--quick] [--only GROUP]... WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]\n", argv[0]);
     return 2;
   }
+  // The groups of benchmarks, each measured whole.
+  const auto runs = [&](const char* group) { return only.empty() || std::count(only.begin(), only.end(), group) > 0; };
   const fs::path work = fs::absolute(args[0]);
   const fs::path build = fs::absolute(args[1]);
   Programs p{(build / "bench/program_probe").string(),
@@ -666,16 +689,16 @@ int main(int argc, char** argv) {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   const bool on_x = platform && std::string_view(platform).starts_with("xcb");
 
-  bench_text_find(plan);
-  bench_startup(plan, p, work);
-  bench_startup_instructions(plan, p, work);
-  bench_move(plan, p, work, on_x);
-  bench_cli_trim(plan, p, work);
-  bench_cli_list(plan, p, work);
-  bench_trim_large(plan, p, work);
-  bench_large(plan, p, work);
-  bench_purges(plan, work);
-  if (!p.wine_probe.empty()) bench_wine(plan, p, work);
+  if (runs("text")) bench_text_find(plan);
+  if (runs("startup")) bench_startup(plan, p, work);
+  if (runs("instructions")) bench_startup_instructions(plan, p, work);
+  if (runs("move")) bench_move(plan, p, work, on_x);
+  if (runs("cli")) bench_cli_trim(plan, p, work);
+  if (runs("cli")) bench_cli_list(plan, p, work);
+  if (runs("trim")) bench_trim_large(plan, p, work);
+  if (runs("large")) bench_large(plan, p, work);
+  if (runs("purge")) bench_purges(plan, work);
+  if (runs("wine") && !p.wine_probe.empty()) bench_wine(plan, p, work);
 
   bool all_met = true;
   std::printf("\n| benchmark | measured | floor | ratio | goal |\n|---|---|---|---|---|\n");

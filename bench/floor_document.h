@@ -4,6 +4,7 @@
 // found in its section; no character rules, no letter case, no copies.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <unordered_set>
@@ -40,6 +41,7 @@ FloorDocument split_document(std::string_view text, Visit visit) {
   }
   std::unordered_set<std::string_view> codes;
   const std::string_view list = doc.list();
+  codes.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), ' ')) + 1);
   for (std::size_t at = 0; at < list.size();) {
     std::size_t end = list.find(' ', at);
     if (end == list.npos) end = list.size();
