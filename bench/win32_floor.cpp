@@ -21,6 +21,7 @@
 #include "app/main_window.h"
 #include "bench/floor_document.h"
 #include "bench/synthetic.h"
+#include "bench/win32_painted.h"
 #include "textops/wide.h"
 
 namespace {
@@ -124,12 +125,10 @@ int show_window(const bench::FloorDocument* document) {
   }
   ShowWindow(window, SW_SHOWNORMAL);
   MSG msg;
-  bool painted = false;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_PAINT && msg.hwnd == window) painted = true;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    if (painted && !(GetQueueStatus(QS_PAINT) >> 16)) ExitProcess(0);
+    if (msg.message == WM_PAINT && msg.hwnd == window) bench::paint_children_and_exit();
   }
   return 0;
 }

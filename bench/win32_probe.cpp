@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/win32/win32_window.h"
+#include "bench/win32_painted.h"
 #include "textops/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -18,14 +19,12 @@ int wmain(int argc, wchar_t** argv) {
   window.fill();
   window.show();
   MSG msg;
-  bool painted = false;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == WM_PAINT && msg.hwnd == window.hwnd()) painted = true;
     if (!window.pre_translate(msg)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (painted && !(GetQueueStatus(QS_PAINT) >> 16)) ExitProcess(0);
+    if (msg.message == WM_PAINT && msg.hwnd == window.hwnd()) bench::paint_children_and_exit();
   }
   return 0;
 }
