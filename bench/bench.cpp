@@ -216,7 +216,7 @@ void in_turns(int pairs, const std::function<void(bool keep)>& ours, const std::
 }
 
 struct Programs {
-  std::string probe, fair, cli_floor, tarnwick;
+  std::string probe, fair, cli_floor, tarnwick, window, first_flush;
   std::string wine_probe, wine_floor, wine_cli;
 };
 
@@ -287,8 +287,32 @@ const char* kFairWindow = "the fair window: the same controls, reading and split
 void bench_startup(const Plan& plan, const Programs& p, const fs::path& work) {
   const fs::path host = work / "host200";
   make_host(host, 200);
-  const Paints r = paints(p, work, host, plan.pairs(25, 3));
+  const Paints r = paints(p, work, host, plan.pairs(41, 3));
   publish(ratio_of("startup", 1.0, "the program, 100 + 100 rows, start to first paint", kFairWindow, r.ms, r.floor_ms));
+}
+
+// The real window, given no command: tarnwick (no toolkit) starting
+// tarnwick-window in its place, against tarnwick-window started directly as
+// the desktop entry starts it; each to its window's first picture on the
+// screen, timed by a library loaded into the programs as they are.
+void bench_startup_launcher(const Plan& plan, const Programs& p, const fs::path& work) {
+  const fs::path host = work / "host200";
+  make_host(host, 200);
+  setenv("LD_PRELOAD", p.first_flush.c_str(), 1);
+  std::vector<double> m, f;
+  in_turns(
+      plan.pairs(25, 3),
+      [&](bool keep) {
+        const Run r = run({p.tarnwick, "--folder", host.string()}, work);
+        if (keep) m.push_back(report_of(r, "paint_ms"));
+      },
+      [&](bool keep) {
+        const Run r = run({p.window, "--folder", host.string()}, work);
+        if (keep) f.push_back(report_of(r, "paint_ms"));
+      });
+  unsetenv("LD_PRELOAD");
+  publish(ratio_of("startup_via_tarnwick", 1.05, "tarnwick --folder DIR, start to the window's first picture",
+                   "tarnwick-window started directly, as the desktop entry does", m, f));
 }
 
 // Instructions of the main process to its first paint, under callgrind.
@@ -675,6 +699,8 @@ int main(int argc, char** argv) {
              (build / "bench/fair_window").string(),
              (build / "bench/cli_floor").string(),
              (build / "bin/tarnwick").string(),
+             (build / "bin/tarnwick-window").string(),
+             (build / "bench/libfirst_flush.so").string(),
              {},
              {},
              {}};
@@ -691,6 +717,7 @@ int main(int argc, char** argv) {
 
   if (runs("text")) bench_text_find(plan);
   if (runs("startup")) bench_startup(plan, p, work);
+  if (runs("startup")) bench_startup_launcher(plan, p, work);
   if (runs("instructions")) bench_startup_instructions(plan, p, work);
   if (runs("move")) bench_move(plan, p, work, on_x);
   if (runs("cli")) bench_cli_trim(plan, p, work);
