@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: the Linux
 # build (core, Qt window on the offscreen platform, end-to-end under Xvfb, the
-# command line), the core suite again under the sanitizers, the Windows build
+# command line), the benchmarks built (bench/run runs them), the core suite
+# again under the sanitizers, the Windows build
 # (cross-built with mingw-w64, run under Wine, headless), and the release
 # packages, built and checked.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -16,6 +17,10 @@ echo "== Linux build and tests"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+echo "== Benchmarks build (bench/run measures them)"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$jobs"
 
 echo "== Core suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset asan >/dev/null
