@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <thread>
@@ -600,6 +602,84 @@ TEST_F(PosixFilesTest, PurgeNeverFollowsALinkSwappedInDuringTheWalk) {
   EXPECT_EQ(read_bytes(root_ / "sentinel/keep.dat"), "k");
   EXPECT_EQ(read_bytes(root_ / "sentinel/inner/keep.dat"), "k");
   EXPECT_EQ(walked, 400);
+}
+
+TEST_F(PosixFilesTest, APurgeThatCannotLookIntoDataIsAFailureNotAnAbsence) {
+  // Permissions hold for another user only: the walk runs as nobody.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the folders to another user";
+  put("DATA/SH/a.dat", "a");
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+  struct {
+    const char* what;
+    mode_t data_mode;
+  } cases[] = {
+      {"DATA may not be searched", 0600},
+      {"DATA may not be read or searched", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod((root_ / "DATA").c_str(), c.data_mode), 0);
+    const int status = in_child([&] {
+      if (!become(65534, 65534, {})) return 2;
+      const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+      if (out.gone || out.removed != 0) return 3;
+      // There may be a folder there: it counts as one that stays, for its reason.
+      if (!out.existed || out.left != 1) return 4;
+      return failure_kind(out.first_reason) == FailureKind::denied ? 0 : 5;
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(chmod((root_ / "DATA").c_str(), 0755), 0);
+    EXPECT_EQ(read_bytes(root_ / "DATA/SH/a.dat"), "a");
+  }
+}
+
+// On a file system whose clock counts whole seconds (ext2 with small inodes),
+// another program's same-length save within the second of this program's own
+// write keeps every stamp: only the bytes tell, and the next write compares them.
+TEST_F(PosixFilesTest, ASaveWithinOneTickOfACoarseClockIsNeverOverwritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system image";
+  const fs::path image = root_ / "coarse.img";
+  const fs::path disk = root_ / "coarse";
+  fs::create_directories(disk);
+  {
+    std::FILE* f = std::fopen(image.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    fs::resize_file(image, 8 << 20);
+  }
+  const std::string make = "mkfs.ext2 -q -F -I 128 " + image.string() + " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "mkfs.ext2 (e2fsprogs) is not installed";
+  const std::string attach = "mount -o loop " + image.string() + " " + disk.string() + " >/dev/null 2>&1";
+  if (std::system(attach.c_str()) != 0) GTEST_SKIP() << "loop mounts are not allowed here";
+  const Text path = at("coarse\\Market.xml");
+  int tried = 0, same_stamps = 0;
+  for (; tried < 20 && same_stamps < 3; ++tried) {
+    testing_support::write_bytes(disk / "Market.xml", "<doc>SH SZ</doc>");
+    FileStamp seen;
+    ASSERT_TRUE(file_read_all(path, &seen).has_value());
+    const std::string_view mine[] = {"<doc>SH HK</doc>"};
+    const std::string_view seen_bytes[] = {"<doc>SH SZ</doc>"};
+    const ExpectedContent expected{seen_bytes, seen};
+    FileStamp written;
+    ASSERT_EQ(file_write_all(path, mine, &expected, &written), kNoError);
+    // The terminal saves over it, in place, as many programs do.
+    {
+      std::FILE* f = std::fopen((disk / "Market.xml").c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      std::fwrite("<doc>XX YY</doc>", 1, 16, f);
+      std::fclose(f);
+    }
+    FileStamp now;
+    ASSERT_TRUE(file_read_all(path, &now).has_value());
+    if (now == written) ++same_stamps;  // within the same second: nothing but the bytes differ
+    const std::string_view next[] = {"<doc>SH QQ</doc>"};
+    const std::string_view last_written[] = {"<doc>SH HK</doc>"};
+    const ExpectedContent after_mine{last_written, written};
+    EXPECT_EQ(file_write_all(path, next, &after_mine), file_errc::changed);
+    EXPECT_EQ(read_bytes(disk / "Market.xml"), "<doc>XX YY</doc>");
+  }
+  umount2(disk.c_str(), MNT_DETACH);
+  EXPECT_GT(same_stamps, 0) << "the clock never kept a stamp in " << tried << " tries";
 }
 
 }  // namespace

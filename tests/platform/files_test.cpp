@@ -164,6 +164,28 @@ TEST_F(FilesTest, RemoveSkipsLeadingSpaces) {
   EXPECT_FALSE(fs::exists(root_ / "DATA/SH"));
 }
 
+TEST_F(FilesTest, RemoveAndSizeCountTheSameBytes) {
+  // What a purge frees is what the size of the folder said it held: the
+  // regular files' bytes, nothing for what stays.
+  put("DATA/SH/day/000001.day", std::string(1000, 'd'));
+  put("DATA/SH/day/000002.day", std::string(2345, 'd'));
+  put("DATA/SH/quotes.dat", std::string(17, 'q'));
+  put("DATA/SH/empty.dat", "");
+  fs::create_directories(root_ / "DATA/SH/nothing/inside");
+  put("DATA/SH/.kept", std::string(50, 'k'));
+  const Result<TreeSize> size = directory_size(at("DATA\\SH"));
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->bytes, 1000u + 2345u + 17u + 50u);
+  EXPECT_EQ(size->files, 5u);
+  EXPECT_EQ(size->folders, 3u);
+  const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+  EXPECT_EQ(out.bytes, 1000u + 2345u + 17u) << "the dot file stays, and so do its bytes";
+  EXPECT_EQ(out.left, 1u);
+  EXPECT_EQ(out.first_reason, file_errc::dot_name);
+  EXPECT_EQ(directory_size(at("DATA\\SH"))->bytes, 50u);
+  EXPECT_EQ(directory_size(at("DATA\\SZ")).error(), std::make_error_code(std::errc::no_such_file_or_directory));
+}
+
 TEST(RemovablePath, RefusesBareDrivesOnly) {
   EXPECT_EQ(detail::removable_path("  C:\\x"), "C:\\x");
   EXPECT_EQ(detail::removable_path("C:\\\\"), "C:\\\\");
