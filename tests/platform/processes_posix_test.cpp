@@ -2,6 +2,7 @@
 // the host folder stands for the terminal.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,38 @@ TEST_F(TerminalWatchTest, NeverReportsThisProgram) {
              {"--gtest_also_run_disabled_tests", "--gtest_filter=TerminalWatchProbe.DISABLED_NeverReportsItself"});
   ASSERT_TRUE(self.started());
   EXPECT_EQ(self.wait(), 0);
+}
+
+// The folder and the program are the same files whatever names lead to them:
+// a terminal started through a bind mount of its folder is still seen.
+TEST_F(TerminalWatchTest, FindsATerminalByIdentityNotBySpelling) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to bind-mount a folder";
+  fs::create_directories(root_ / "host/bin");
+  fs::create_directories(root_ / "elsewhere");
+  fs::copy_file("/bin/sleep", root_ / "host/bin/terminal");
+  if (mount((root_ / "host").c_str(), (root_ / "elsewhere").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "mounting is not allowed here";
+  {
+    Child terminal(root_ / "elsewhere/bin/terminal", {"30"});
+    ASSERT_TRUE(terminal.started());
+    wait_until_running(root_ / "elsewhere/bin/terminal");
+    EXPECT_EQ(running_terminal(at("host")), "terminal") << "started by another name of the same folder";
+  }
+  umount2((root_ / "elsewhere").c_str(), MNT_DETACH);
+}
+
+// Copies of this program under the names it ships as are never the terminal.
+TEST_F(TerminalWatchTest, ThisProgramUnderItsOwnNamesIsNoTerminal) {
+  for (const char* name : {"tarnwick", "tarnwick-cli", "tarnwick-window"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(root_ / "host");
+    fs::create_directories(root_ / "host");
+    fs::copy_file("/bin/sleep", root_ / "host" / name);
+    Child copy(root_ / "host" / name, {"30"});
+    ASSERT_TRUE(copy.started());
+    wait_until_running(root_ / "host" / name);
+    EXPECT_EQ(running_terminal(at("host")), std::nullopt);
+  }
 }
 
 }  // namespace
