@@ -1,6 +1,8 @@
 // A second process for the Windows file tests.
 //   win32_helper hold PATH READY DONE  opens PATH sharing nothing, signals the
 //                                      event READY, waits for the event DONE
+//   win32_helper keep PATH READY DONE  the same, letting others read and write it,
+//                                      as a running terminal may keep its document
 //   win32_helper dir OUT               writes program_directory() to OUT
 //   win32_helper remove PATH           directory_remove(PATH); exit 0 when the folder is gone,
 //                                      3 when entries were left, printing their count and the first
@@ -17,8 +19,9 @@
 #include "textops/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc == 5 && std::wstring(argv[1]) == L"hold") {
-    HANDLE file = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (argc == 5 && (std::wstring(argv[1]) == L"hold" || std::wstring(argv[1]) == L"keep")) {
+    const DWORD share = std::wstring(argv[1]) == L"keep" ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0;
+    HANDLE file = CreateFileW(argv[2], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 2;
     HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
     HANDLE done = OpenEventW(SYNCHRONIZE, FALSE, argv[4]);
