@@ -50,16 +50,13 @@ FileId id_of(const FileStamp& stamp) { return {stamp.volume, stamp.index}; }
 
 // ---- Names beside the file
 
-NativeString temporary_prefix(const NativeString& name) {
-  return sys::native(".") + name + sys::native(".tarnwick-");
-}
+NativeString temporary_prefix(const NativeString& name) { return sys::native(".") + name + sys::native(".tarnwick-"); }
 NativeString backup_name(const NativeString& name) { return sys::native(".") + name + sys::native(".tarnwick-backup"); }
 
 bool is_temporary(const NativeString& entry, const NativeString& prefix) {
   if (entry.size() != prefix.size() + 12 || entry.compare(0, prefix.size(), prefix) != 0) return false;
-  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(), [](auto c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-  });
+  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                     [](auto c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 NativeString temporary_name(const NativeString& name) {
@@ -263,8 +260,9 @@ std::optional<BackupRecord> parse_backup(std::string_view copy, const NativeStri
   if (!copy.starts_with(kBackupMagic)) return std::nullopt;
   copy.remove_prefix(kBackupMagic.size());
   std::uint64_t name_size = 0, old_size = 0, old_hash = 0, new_size = 0, new_hash = 0;
-  if (!take_number(copy, name_size, ' ') || !take_number(copy, old_size, ' ') || !take_number(copy, old_hash, ' ', 16) ||
-      !take_number(copy, new_size, ' ') || !take_number(copy, new_hash, '\n', 16))
+  if (!take_number(copy, name_size, ' ') || !take_number(copy, old_size, ' ') ||
+      !take_number(copy, old_hash, ' ', 16) || !take_number(copy, new_size, ' ') ||
+      !take_number(copy, new_hash, '\n', 16))
     return std::nullopt;
   const std::string name = sys::utf8_of(path);
   if (name_size != name.size() || !copy.starts_with(name) || copy.size() < name.size() + 1 || copy[name.size()] != '\n')

@@ -39,7 +39,8 @@ std::vector<std::string> fields_of(const std::string& path) {
   std::string text;
   char buffer[4096];
   ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof(buffer))) > 0 && text.size() < (1 << 20)) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(fd, buffer, sizeof(buffer))) > 0 && text.size() < (1 << 20))
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
   std::vector<std::string> fields;
   for (std::size_t at = 0; at < text.size();) {

@@ -21,9 +21,9 @@
 #include <random>
 #include <thread>
 
-#include "support/host_fixture.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "support/host_fixture.h"
 
 namespace platform {
 namespace {
@@ -72,9 +72,9 @@ TEST(HostForm, RefusesNamesWithoutOne) {
       {"/opt/host/tarnwick", "\\opt\\host\\tarnwick"},
       {"/opt/\xE6\xAD\xA3", "\\opt\\\xD5\xFD"},
       {"/opt/\xE4\xB9\x97", "\\opt\\\x81\x5C"},  // trail byte 0x5C stays in the name
-      {"/opt/a\\b", std::nullopt},                 // the backslash would turn into a separator
-      {"/opt/\xF0\x9F\x98\x80", std::nullopt},        // no code page 936 form
-      {"/opt/\xFF", std::nullopt},                  // not even UTF-8
+      {"/opt/a\\b", std::nullopt},               // the backslash would turn into a separator
+      {"/opt/\xF0\x9F\x98\x80", std::nullopt},   // no code page 936 form
+      {"/opt/\xFF", std::nullopt},               // not even UTF-8
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -160,8 +160,8 @@ TEST_F(PosixFilesTest, GuardedWriteWritesOnlyOverWhatWasSeen) {
     std::string after;
   } cases[] = {
       {"nothing changed", [] {}, kNoError, "mine"},
-      {"rewritten with the same bytes and a new date", [&] { testing_support::write_bytes(root_ / "Market.xml", "seen"); },
-       kNoError, "mine"},
+      {"rewritten with the same bytes and a new date",
+       [&] { testing_support::write_bytes(root_ / "Market.xml", "seen"); }, kNoError, "mine"},
       {"another program wrote other bytes", [&] { testing_support::write_bytes(root_ / "Market.xml", "theirs"); },
        file_errc::changed, "theirs"},
       {"the same length, other bytes", [&] { testing_support::write_bytes(root_ / "Market.xml", "SEEN"); },
@@ -223,7 +223,7 @@ TEST_F(PosixFilesTest, WriteKeepsOwnerGroupAttributesAndLinks) {
   struct {
     const char* what;
     std::function<void(const fs::path&)> prepare;  // as root
-    uid_t writer_uid;                               // 0: root writes
+    uid_t writer_uid;                              // 0: root writes
     std::vector<gid_t> writer_groups;
     std::function<void(const fs::path&)> check;
   } cases[] = {
@@ -232,14 +232,17 @@ TEST_F(PosixFilesTest, WriteKeepsOwnerGroupAttributesAndLinks) {
          ASSERT_EQ(chown(f.c_str(), 2000, 3000), 0);
          ASSERT_EQ(chmod(f.c_str(), 0664), 0);
        },
-       1000, {3000},
+       1000,
+       {3000},
        [](const fs::path& f) {
          EXPECT_EQ(stat_of(f).st_uid, 2000u);
          EXPECT_EQ(stat_of(f).st_gid, 3000u);
          EXPECT_EQ(stat_of(f).st_mode & 07777, 0664u);
        }},
       {"root keeps a foreign owner and group by rename",
-       [](const fs::path& f) { ASSERT_EQ(chown(f.c_str(), 2000, 3000), 0); }, 0, {},
+       [](const fs::path& f) { ASSERT_EQ(chown(f.c_str(), 2000, 3000), 0); },
+       0,
+       {},
        [](const fs::path& f) {
          EXPECT_EQ(stat_of(f).st_uid, 2000u);
          EXPECT_EQ(stat_of(f).st_gid, 3000u);
@@ -248,18 +251,27 @@ TEST_F(PosixFilesTest, WriteKeepsOwnerGroupAttributesAndLinks) {
        [](const fs::path& f) {
          ASSERT_EQ(setxattr(f.c_str(), "user.origin", "terminal", 8, 0), 0);
          // u::rw- g::r-- u:2000:rw- m::rw- o::r--, as setfacl -m u:2000:rw writes it.
-         const unsigned char acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff, 2, 0, 6, 0, 0xd0, 7, 0, 0,
-                                      4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff, 0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+         // A header, then one entry of tag, permissions and id a line.
+         // clang-format off
+         const unsigned char acl[] = {2, 0, 0, 0,
+                                      1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+                                      2, 0, 6, 0, 0xd0, 7, 0, 0,
+                                      4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,
+                                      0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
                                       0x20, 0, 4, 0, 0xff, 0xff, 0xff, 0xff};
+         // clang-format on
          ASSERT_EQ(setxattr(f.c_str(), "system.posix_acl_access", acl, sizeof(acl), 0), 0);
        },
-       0, {},
+       0,
+       {},
        [](const fs::path& f) {
          EXPECT_EQ(xattr_of(f, "user.origin"), "terminal");
          EXPECT_EQ(xattr_of(f, "system.posix_acl_access").size(), 44u);
        }},
       {"a hard link keeps sharing the file",
-       [](const fs::path& f) { fs::create_hard_link(f, f.parent_path() / "Market.bak"); }, 0, {},
+       [](const fs::path& f) { fs::create_hard_link(f, f.parent_path() / "Market.bak"); },
+       0,
+       {},
        [](const fs::path& f) {
          EXPECT_EQ(read_bytes(f.parent_path() / "Market.bak"), "new bytes");
          EXPECT_EQ(stat_of(f).st_ino, stat_of(f.parent_path() / "Market.bak").st_ino);
@@ -331,8 +343,9 @@ TEST_F(PosixFilesTest, WriteOnAFullDiskShrinksInPlaceAndNeverGrows) {
   const fs::path state = root_ / "state";  // on another file system, with room
   const std::string old(16 * 1024, 'o');
   testing_support::write_bytes(disk / "Market.xml", old);
-  testing_support::write_bytes(disk / "filler", std::string(48 * 1024, 'f'));  // the rest of the disk
-  while (true) {  // every last block
+  // The rest of the disk, to its last block.
+  testing_support::write_bytes(disk / "filler", std::string(48 * 1024, 'f'));
+  while (true) {
     const int fd = open((disk / "more").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     const bool wrote = write(fd, "x", 1) == 1;
     close(fd);
@@ -437,7 +450,8 @@ TEST_F(PosixFilesTest, RemoveNeverEntersAnotherMount) {
   EXPECT_EQ(sh.first_reason, file_errc::mount_point);
   EXPECT_EQ(read_bytes(root_ / "DATA/SZ/quotes.dat"), "q");
   EXPECT_EQ(sz.first_reason, file_errc::mount_point);
-  for (const char* point : {"DATA/SH/bound", "DATA/SH/day/memory", "DATA/SZ"}) umount2((root_ / point).c_str(), MNT_DETACH);
+  for (const char* point : {"DATA/SH/bound", "DATA/SH/day/memory", "DATA/SZ"})
+    umount2((root_ / point).c_str(), MNT_DETACH);
   EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
 }
 

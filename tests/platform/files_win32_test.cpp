@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "hostcfg/market_moves.h"
+#include "platform/files.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
-#include "platform/files.h"
 #include "textops/wide.h"
 
 namespace platform {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/processes.h"
 #include "support/host_fixture.h"
-#include "platform/files.h"
 
 extern char** environ;
 
@@ -73,7 +73,8 @@ TEST_F(TerminalWatchTest, FindsAProgramStartedFromTheFolderOnly) {
   ASSERT_TRUE(terminal.started());
   wait_until_running(root_ / "host/bin/terminal");
   EXPECT_EQ(running_terminal(at("host")), "terminal");
-  EXPECT_EQ(running_terminal(textops::text_join({at("host"), "\\"})), "terminal") << "a trailing backslash names the same folder";
+  EXPECT_EQ(running_terminal(textops::text_join({at("host"), "\\"})), "terminal")
+      << "a trailing backslash names the same folder";
   EXPECT_EQ(running_terminal(at("host\\bin")), "terminal");
   terminal.stop();
   EXPECT_EQ(running_terminal(at("host")), std::nullopt) << "an ended program is not reported";
