@@ -168,6 +168,77 @@ bool coming_back(const Target& target) {
                      [&](const NativeString& name) { return name == target.name || is_temporary(name, prefix); });
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Since when the file's name has been gone. Windows' replace of a file,
+// another copy's among them, takes the name away for a moment before the new
+// file has it.
+class NameAway {
+ public:
+  // Whether an open that failed for `kind` is worth waiting over: a program
+  // that holds the file without sharing it may let it go soon, and a name
+  // away only for a moment comes back.
+  bool worth_waiting(FailureKind kind, const Target& target) {
+    const Clock::time_point now = Clock::now();
+    if (kind != FailureKind::missing) since_ = Clock::time_point::max();
+    if (kind == FailureKind::missing && since_ == Clock::time_point::max()) since_ = now;
+    const bool a_moment = kind == FailureKind::missing && now - since_ < kNameAway && coming_back(target);
+    return kind == FailureKind::in_use || a_moment;
+  }
+
+ private:
+  Clock::time_point since_ = Clock::time_point::max();
+};
+
+// What one try at the lock came to: the end of the wait (the file held, or
+// why not), or else whether to try again at once, and what a wait that runs
+// out reports.
+struct Attempt {
+  std::optional<Result<Held>> outcome;
+  bool at_once = false;
+  std::error_code busy = make_error_code(file_errc::busy);
+
+  static Attempt end(Result<Held> outcome) { return {std::move(outcome)}; }
+  static Attempt wait(std::error_code busy) { return {std::nullopt, false, busy}; }
+  static Attempt again_now() { return {std::nullopt, true}; }
+};
+
+// The lock is on `locked`, which `info` describes; it counts only while the
+// name still names that file. A file replaced meanwhile is tried again at
+// once, as long as the wait lasts.
+Attempt hold_named(const Target& target, Handle locked, const sys::FileInfo& info, sys::Purpose purpose,
+                   Clock::time_point deadline) {
+  auto named = sys::identity_of_name(target);
+  if (!named && !is_missing(named.error())) return Attempt::end(named.error());
+  if (!named || *named != id_of(info.stamp)) {
+    // Replaced while waiting: lock the file it names now.
+    return Clock::now() < deadline ? Attempt::again_now() : Attempt::wait(make_error_code(file_errc::busy));
+  }
+  if (purpose == sys::Purpose::lock) return Attempt::end(Held{Handle(), std::move(locked), info, purpose});
+  auto held = sys::open_target(target, purpose);
+  if (!held) return Attempt::end(held.error());
+  auto held_info = sys::info_of(*held);
+  if (!held_info) return Attempt::end(held_info.error());
+  if (id_of(held_info->stamp) != id_of(info.stamp)) return Attempt::again_now();  // replaced just now
+  return Attempt::end(Held{std::move(locked), *std::move(held), *held_info, purpose});
+}
+
+Attempt try_lock_once(const Target& target, sys::Purpose purpose, sys::LockMode mode, Clock::time_point deadline,
+                      NameAway& away) {
+  auto file = sys::open_target(target, sys::Purpose::lock);
+  if (!file) {
+    if (!away.worth_waiting(failure_kind(file.error()), target)) return Attempt::end(file.error());
+    return Attempt::wait(file.error());
+  }
+  auto info = sys::info_of(*file);
+  if (!info) return Attempt::end(info.error());
+  if (!info->regular) return Attempt::end(file_errc::not_a_regular_file);
+  auto taken = sys::try_lock(*file, mode);
+  if (!taken) return Attempt::end(taken.error());
+  if (!*taken) return Attempt::wait(make_error_code(file_errc::busy));
+  return hold_named(target, *std::move(file), *info, purpose, deadline);
+}
+
 // Opens the existing file and takes the writers' lock, waiting for another
 // copy of this program that holds it. The lock belongs to the file, not the
 // name: the name must still name the locked file, or the new one is locked.
@@ -176,46 +247,14 @@ bool coming_back(const Target& target) {
 // for the replace while its lock stays, and a copy waiting for the lock holds
 // nothing that would stand in the replace's way.
 Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode, LockWait wait) {
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + wait.wait;
-  Clock::time_point missing_since = Clock::time_point::max();  // since when the name has been gone
+  NameAway away;
   std::chrono::milliseconds pause{1};
   while (true) {
-    std::error_code busy = make_error_code(file_errc::busy);
-    auto file = sys::open_target(target, sys::Purpose::lock);
-    if (!file) {
-      // A program that holds the file without sharing it may let it go soon;
-      // and Windows' replace of a file, another copy's among them, takes the
-      // name away for a moment before the new file has it.
-      const FailureKind kind = failure_kind(file.error());
-      const Clock::time_point now = Clock::now();
-      if (kind != FailureKind::missing) missing_since = Clock::time_point::max();
-      if (kind == FailureKind::missing && missing_since == Clock::time_point::max()) missing_since = now;
-      const bool a_moment = kind == FailureKind::missing && now - missing_since < kNameAway && coming_back(target);
-      if (kind != FailureKind::in_use && !a_moment) return file.error();
-      busy = file.error();
-    } else {
-      auto info = sys::info_of(*file);
-      if (!info) return info.error();
-      if (!info->regular) return file_errc::not_a_regular_file;
-      auto taken = sys::try_lock(*file, mode);
-      if (!taken) return taken.error();
-      if (*taken) {
-        auto named = sys::identity_of_name(target);
-        if (named && *named == id_of(info->stamp)) {
-          if (purpose == sys::Purpose::lock) return Held{Handle(), *std::move(file), *info, purpose};
-          auto held = sys::open_target(target, purpose);
-          if (!held) return held.error();
-          auto held_info = sys::info_of(*held);
-          if (!held_info) return held_info.error();
-          if (id_of(held_info->stamp) != id_of(info->stamp)) continue;  // replaced just now
-          return Held{*std::move(file), *std::move(held), *held_info, purpose};
-        }
-        if (!named && !is_missing(named.error())) return named.error();
-        if (Clock::now() < deadline) continue;  // replaced while waiting: lock the file it names now
-      }
-    }
-    if (Clock::now() >= deadline) return busy;
+    Attempt attempt = try_lock_once(target, purpose, mode, deadline, away);
+    if (attempt.outcome) return *std::move(attempt.outcome);
+    if (attempt.at_once) continue;
+    if (Clock::now() >= deadline) return attempt.busy;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
@@ -646,6 +685,40 @@ Result<std::string> testing::backup_bytes(std::string_view host_path, std::strin
 
 namespace {
 
+// Before a byte of the existing file is written: it may be written, what a
+// killed write left is put right, and it still holds what the caller saw.
+WriteResult ready_to_write(const Target& target, Held& held, const ExpectedContent* expected) {
+  if (auto error = sys::check_writable(target, held.info)) return failed(Step::open, error);
+  auto recovered = recover_locked(target, held);
+  if (!recovered) return failed(Step::recover, recovered.error());
+  if (*recovered == Recovery::undone) {
+    if (auto info = sys::info_of(held.file)) held.info = *info;
+  }
+  reached(testing::WritePoint::recovered);
+  if (expected) {
+    auto same = holds_at_first_look(held.file, held.info.stamp, *expected);
+    if (!same) return failed(Step::compare, same.error());
+    if (!*same) return failed(Step::compare, make_error_code(file_errc::changed));
+  }
+  reached(testing::WritePoint::compared);
+  return {};
+}
+
+// By a rename where that keeps what the file has, else in place.
+WriteResult write_either_way(const Job& job) {
+  // A second name for the file is a hard link that a rename would break.
+  bool in_place = job.held && job.held->info.links > 1;
+  WriteResult first;
+  if (!in_place) {
+    first = by_rename(job, in_place);
+    if (!in_place) return first;
+  }
+  const WriteResult second = rewrite_in_place(job);
+  // Of two failures, the one of the ordinary way says best what the user can
+  // change (a folder without permission, a full disk).
+  return !second.ok() && !first.ok() ? first : second;
+}
+
 WriteResult write_durably(std::string_view path, std::span<const std::string_view> pieces,
                           const ExpectedContent* expected, FileStamp* written, LockWait wait) {
   if (detail::size_of(pieces) > kLargestDocument) return failed(Step::write, make_error_code(file_errc::too_large));
@@ -659,32 +732,9 @@ WriteResult write_durably(std::string_view path, std::span<const std::string_vie
   }
   reached(testing::WritePoint::locked);
   if (held) {
-    if (auto error = sys::check_writable(*target, held->info)) return failed(Step::open, error);
-    auto recovered = recover_locked(*target, *held);
-    if (!recovered) return failed(Step::recover, recovered.error());
-    if (*recovered == Recovery::undone) {
-      if (auto info = sys::info_of(held->file)) held->info = *info;
-    }
-    reached(testing::WritePoint::recovered);
-    if (expected) {
-      auto same = holds_at_first_look(held->file, held->info.stamp, *expected);
-      if (!same) return failed(Step::compare, same.error());
-      if (!*same) return failed(Step::compare, make_error_code(file_errc::changed));
-    }
-    reached(testing::WritePoint::compared);
+    if (WriteResult ready = ready_to_write(*target, *held, expected); !ready.ok()) return ready;
   }
-  const Job job{*target, held ? &*held : nullptr, pieces, expected, written};
-  // A second name for the file is a hard link that a rename would break.
-  bool in_place = held && held->info.links > 1;
-  WriteResult first;
-  if (!in_place) {
-    first = by_rename(job, in_place);
-    if (!in_place) return first;
-  }
-  const WriteResult second = rewrite_in_place(job);
-  // Of two failures, the one of the ordinary way says best what the user can
-  // change (a folder without permission, a full disk).
-  return !second.ok() && !first.ok() ? first : second;
+  return write_either_way(Job{*target, held ? &*held : nullptr, pieces, expected, written});
 }
 
 Result<Recovery> recover(std::string_view path, LockWait wait) {
