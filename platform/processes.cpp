@@ -29,13 +29,17 @@ bool inside(const NativeString& path, const FileId& folder) {
   return false;
 }
 
-std::string lower_ascii(NativeString name) {
+// The name in lower case, for comparing with ASCII names; every character
+// outside ASCII becomes '?'.
+std::string lower_ascii(sys::NativeView name) {
   std::string out;
   for (auto c : name) {
     const auto code = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
-    out += code >= 'A' && code <= 'Z' ? static_cast<char>(code - 'A' + 'a')
-           : code < 0x80              ? static_cast<char>(code)
-                                      : '?';
+    if (code >= 'A' && code <= 'Z') {
+      out += static_cast<char>(code - 'A' + 'a');
+    } else {
+      out += code < 0x80 ? static_cast<char>(code) : '?';
+    }
   }
   return out;
 }
