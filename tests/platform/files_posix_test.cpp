@@ -491,7 +491,7 @@ TEST_F(PosixFilesTest, RemoveTakesADeepTreeWithBoundedStackAndDescriptors) {
     std::pair<RemoveOutcome*, Text> args{&out, textops::text_join({host_root_, "\\DATA\\d"})};
     if (pthread_create(&thread, &attr, run, &args) != 0) return 2;
     pthread_join(thread, nullptr);
-    return out.gone && out.left == 0 && out.removed == static_cast<std::uint64_t>(levels + levels / 100) ? 0 : 1;
+    return out.gone && out.left == 0 && out.removed == static_cast<std::uint64_t>(levels) + levels / 100 ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(entries_of(root_ / "DATA"), std::vector<std::string>{"f.dat"});
