@@ -58,6 +58,46 @@ struct stat stat_of(const fs::path& p) {
   return st;
 }
 
+// Watches `path` for the inotify events of `mask`; `wait` gives true once one
+// came for a name beginning with `prefix` in the folder `path` (or, with no
+// prefix, for `path` itself), false when none came in half a minute.
+class InotifyWatch {
+ public:
+  InotifyWatch(const fs::path& path, std::uint32_t mask, std::string prefix = "") : prefix_(std::move(prefix)) {
+    fd_ = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(fd_, path.c_str(), mask);
+  }
+  ~InotifyWatch() { close(fd_); }
+  InotifyWatch(const InotifyWatch&) = delete;
+  InotifyWatch& operator=(const InotifyWatch&) = delete;
+  bool wait() {
+    alignas(inotify_event) char buffer[4096];
+    while (true) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (poll(&ready, 1, 30000) != 1) return false;  // never came: the test fails instead of hanging
+      const ssize_t n = read(fd_, buffer, sizeof(buffer));
+      if (n <= 0) return false;
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        if (std::string_view(e->len ? e->name : "").starts_with(prefix_)) return true;
+        at += sizeof(inotify_event) + e->len;
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  std::string prefix_;
+};
+
+// Dates the file's last change a day back: another date than any the clock
+// gives now, however coarse its tick.
+void date_back(const fs::path& file) {
+  const struct stat st = stat_of(file);
+  const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 86400, st.st_mtim.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
 std::string xattr_of(const fs::path& p, const char* name) {
   char value[256];
   const ssize_t n = getxattr(p.c_str(), name, value, sizeof(value));
@@ -161,7 +201,11 @@ TEST_F(PosixFilesTest, GuardedWriteWritesOnlyOverWhatWasSeen) {
   } cases[] = {
       {"nothing changed", [] {}, kNoError, "mine"},
       {"rewritten with the same bytes and a new date",
-       [&] { testing_support::write_bytes(root_ / "Market.xml", "seen"); }, kNoError, "mine"},
+       [&] {
+         testing_support::write_bytes(root_ / "Market.xml", "seen");
+         date_back(root_ / "Market.xml");
+       },
+       kNoError, "mine"},
       {"another program wrote other bytes", [&] { testing_support::write_bytes(root_ / "Market.xml", "theirs"); },
        file_errc::changed, "theirs"},
       {"the same length, other bytes", [&] { testing_support::write_bytes(root_ / "Market.xml", "SEEN"); },
@@ -172,7 +216,6 @@ TEST_F(PosixFilesTest, GuardedWriteWritesOnlyOverWhatWasSeen) {
     testing_support::write_bytes(root_ / "Market.xml", "seen");
     FileStamp seen;
     ASSERT_TRUE(file_read_all(at("Market.xml"), &seen).has_value());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a later date for the rewrites
     c.meanwhile();
     const std::string_view seen_bytes[] = {"se", "en"};
     const ExpectedContent expected{seen_bytes, seen};
@@ -201,8 +244,12 @@ TEST_F(PosixFilesTest, AWriterWaitsForAnotherCopyOfThisProgram) {
   ASSERT_TRUE(file_read_all(at("Market.xml"), &seen).has_value());
   const int held = open((root_ / "Market.xml").c_str(), O_RDONLY);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
+  // The writer opens the file, finds it locked and lets it go again: from
+  // then on it waits.
+  InotifyWatch refused(root_ / "Market.xml", IN_CLOSE);
+  bool waited = false;
   std::thread other([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    waited = refused.wait();
     testing_support::write_bytes(root_ / "next", "theirs");
     rename((root_ / "next").c_str(), (root_ / "Market.xml").c_str());
     close(held);
@@ -212,6 +259,7 @@ TEST_F(PosixFilesTest, AWriterWaitsForAnotherCopyOfThisProgram) {
   const std::string_view pieces[] = {"mine"};
   EXPECT_EQ(file_write_all(at("Market.xml"), pieces, &expected), file_errc::changed);
   other.join();
+  EXPECT_TRUE(waited) << "the writer never tried the locked file";
   EXPECT_EQ(read_bytes(root_ / "Market.xml"), "theirs");
 }
 
@@ -497,35 +545,6 @@ TEST_F(PosixFilesTest, RemoveTakesADeepTreeWithBoundedStackAndDescriptors) {
   EXPECT_EQ(entries_of(root_ / "DATA"), std::vector<std::string>{"f.dat"});
 }
 
-// Watches `dir` for a file named `name` being created; `wait` gives true once
-// it appeared (or after the timeout, false).
-class CreationWatch {
- public:
-  CreationWatch(const fs::path& dir, std::string prefix) : prefix_(std::move(prefix)) {
-    fd_ = inotify_init1(IN_CLOEXEC);
-    inotify_add_watch(fd_, dir.c_str(), IN_CREATE);
-  }
-  ~CreationWatch() { close(fd_); }
-  bool wait() {
-    alignas(inotify_event) char buffer[4096];
-    while (true) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (poll(&ready, 1, 30000) != 1) return false;  // never came: the test fails instead of hanging
-      const ssize_t n = read(fd_, buffer, sizeof(buffer));
-      if (n <= 0) return false;
-      for (char* at = buffer; at < buffer + n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(at);
-        if (e->len && std::string_view(e->name).starts_with(prefix_)) return true;
-        at += sizeof(inotify_event) + e->len;
-      }
-    }
-  }
-
- private:
-  int fd_;
-  std::string prefix_;
-};
-
 int files_starting(const fs::path& dir, std::string_view prefix) {
   int n = 0;
   for (const auto& name : entries_of(dir)) n += name.starts_with(prefix);
@@ -558,7 +577,7 @@ TEST_F(PosixFilesTest, KilledWritesLeaveTheOldOrTheNewDocument) {
     int interrupted = 0;
     for (int round = 0; round < 30; ++round) {
       SCOPED_TRACE(round);
-      CreationWatch watch(root_ / "host", way.artifact);
+      InotifyWatch watch(root_ / "host", IN_CREATE, way.artifact);
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
