@@ -41,20 +41,23 @@ class Child {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
 };
 
-// /proc/PID/exe is only there once the child has exec'd: wait for it.
-void wait_until_running(const fs::path& program) {
-  for (int i = 0; i < 500; ++i) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-      std::error_code ec;
-      if (fs::read_symlink(e.path() / "exe", ec) == fs::canonical(program)) return;
-    }
+// Whether the child runs `program`, as /proc/PID/exe shows once it has
+// exec'd: asked again until it does, for up to ten seconds.
+bool runs(const Child& child, const fs::path& program) {
+  const fs::path exe = "/proc/" + std::to_string(child.pid()) + "/exe";
+  const fs::path wanted = fs::canonical(program);
+  for (int i = 0; i < 5000; ++i) {
+    std::error_code ec;
+    if (fs::read_symlink(exe, ec) == wanted) return true;
     usleep(2000);
   }
+  return false;
 }
 
 using TerminalWatchTest = testing_support::TempDirTest;
@@ -66,12 +69,12 @@ TEST_F(TerminalWatchTest, FindsAProgramStartedFromTheFolderOnly) {
   {
     Child elsewhere("/bin/sleep", {"30"});
     ASSERT_TRUE(elsewhere.started());
-    wait_until_running("/bin/sleep");
+    ASSERT_TRUE(runs(elsewhere, "/bin/sleep"));
     EXPECT_EQ(running_terminal(at("host")), std::nullopt) << "a program from elsewhere is not the terminal";
   }
   Child terminal(root_ / "host/bin/terminal", {"30"});
   ASSERT_TRUE(terminal.started());
-  wait_until_running(root_ / "host/bin/terminal");
+  ASSERT_TRUE(runs(terminal, root_ / "host/bin/terminal"));
   EXPECT_EQ(running_terminal(at("host")), "terminal");
   EXPECT_EQ(running_terminal(textops::text_join({at("host"), "\\"})), "terminal")
       << "a trailing backslash names the same folder";
