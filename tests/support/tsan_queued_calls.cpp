@@ -39,7 +39,9 @@ class Published final : public QtPrivate::QSlotObjectBase {
 
 }  // namespace
 
-// QMetaObject::invokeMethodImpl(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*)
+// QMetaObject::invokeMethodImpl(QObject*, QtPrivate::QSlotObjectBase*, Qt::ConnectionType, void*):
+// the linker's --wrap gives these two their names.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" bool
 __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
     QObject* context, QtPrivate::QSlotObjectBase* call, Qt::ConnectionType type, void* ret);
@@ -50,3 +52,4 @@ __wrap__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBase
   return __real__ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
       context, new Published(call), type, ret);
 }
+// NOLINTEND(bugprone-reserved-identifier)
