@@ -62,8 +62,15 @@ for f in files:
         print("tsan", f)
     if path in windows:
         print("windows", f)
+    if path not in debug | tsan | windows:
+        print("none", f)
 EOF
 )
+unbuilt=$(printf '%s\n' "${compilations[@]}" | sed -n 's/^none //p')
+if [ -n "$unbuilt" ]; then
+  echo "check-style: no build these checks know compiles $unbuilt; add its build here" >&2
+  exit 1
+fi
 echo "clang-tidy: ${#compilations[@]} compilations"
 tidy_one() {  # PRESET FILE
   local args=("${common_args[@]}")
