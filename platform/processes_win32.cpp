@@ -1,7 +1,8 @@
 // The running programs on Windows (and under Wine, those of the same Wine
 // session): the image of every process.
 #include <windows.h>
-#include <tlhelp32.h>
+
+#include <tlhelp32.h>  // after windows.h, which it needs
 
 #include "platform/system.h"
 

@@ -105,7 +105,8 @@ class TreeWalk {
       if (!is_gone(child.error())) visitor_.keep(child.error(), name);
       return;
     }
-    if (mounts_.of(child->folder, child->id) != mount_) return visitor_.keep(make_error_code(file_errc::mount_point), name);
+    if (mounts_.of(child->folder, child->id) != mount_)
+      return visitor_.keep(make_error_code(file_errc::mount_point), name);
     frames_.push_back({name, child->id, {}, 0, false});
     current = *std::move(child);
     list(current.folder);

@@ -457,7 +457,8 @@ Result<Kind> kind_of(const Folder& parent, NativeView name) {
 Result<std::uint64_t> delete_child(const Folder& parent, const Child& child) {
   const int dir = fd(parent.handle);
   struct stat st;
-  const bool regular = !child.link && ::fstatat(dir, child.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+  const bool regular =
+      !child.link && ::fstatat(dir, child.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
   // unlinkat without AT_REMOVEDIR never removes a folder and never follows a
   // link: a link goes as itself.
   if (::unlinkat(dir, child.name.c_str(), 0) != 0) return last_error();

@@ -34,3 +34,5 @@ package_packages=(python3 gzip)
 # recommends, which its test looks for.
 check_packages=(unzip e2fsprogs lintian desktop-file-utils man-db strace qt6-translations-l10n)
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+# The format and tidy checks: the versions the checked-in settings are for.
+style_packages=(clang-format-14 clang-tidy-14)

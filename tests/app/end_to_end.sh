@@ -79,6 +79,8 @@ done
 xdotool mousemove --window "$wid" 40 40 click --repeat 2 --delay 80 1
 for _ in $(seq 50); do cmp -s "$market" "$work/expected.xml" && break; sleep 0.1; done
 cmp "$market" "$work/expected.xml" || fail "Market.xml differs from the expected bytes"
+# The purge runs after the write, on a thread of its own.
+for _ in $(seq 50); do [ -d "$work/host/DATA/SH" ] || break; sleep 0.1; done
 [ -d "$work/host/DATA/SH" ] && fail "DATA/SH was not purged"
 [ -f "$work/host/DATA/SZ/stock.dat" ] || fail "DATA/SZ was touched"
 

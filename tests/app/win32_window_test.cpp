@@ -23,6 +23,7 @@
 #include "support/host_fixture.h"
 #include "support/controls_contract.h"
 #include "support/market_xml.h"
+#include "support/stand_in_win32.h"
 #include "support/unwritable.h"
 
 namespace app::win32 {
@@ -613,13 +614,8 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const fs::path helper = fs::path(self).parent_path().parent_path() / "win32_helper.exe";
   fs::copy_file(helper, root_ / "terminal.exe");
-  std::wstring command = L"\"" + (root_ / "terminal.exe").wstring() + L"\" sleep 60000";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  CloseHandle(pi.hThread);
-  Sleep(300);
+  testing_support::StandIn terminal(root_ / "terminal.exe");
+  ASSERT_TRUE(terminal.running());
   auto window = open_answering_a_message();
   ASSERT_TRUE(window);
   ASSERT_TRUE(MessageAnswer::seen);
@@ -628,9 +624,7 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   wchar_t caption[64];
   GetWindowTextW(window->hwnd(), caption, 64);
   EXPECT_EQ(std::wstring(caption), L"Tarnwick - \u7EC8\u7AEF\u6B63\u5728\u8FD0\u884C");  // 终端正在运行
-  TerminateProcess(pi.hProcess, 0);
-  WaitForSingleObject(pi.hProcess, 10000);
-  CloseHandle(pi.hProcess);
+  terminal.stop();
   // The user comes back to the window after closing the terminal.
   SendMessageW(window->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
   GetWindowTextW(window->hwnd(), caption, 64);

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "hostcfg/market_moves.h"
+#include "platform/files.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
-#include "platform/files.h"
 #include "textops/wide.h"
 
 namespace platform {
@@ -61,7 +61,9 @@ TEST_F(Win32FilesTest, AFileAnotherProgramHoldsIsReadWhereItSharesAndNeverWritte
     const std::wstring done = L"Local\\tarnwick-done-" + std::to_wstring(GetCurrentProcessId());
     HANDLE ready_event = CreateEventW(nullptr, TRUE, FALSE, ready.c_str());
     HANDLE done_event = CreateEventW(nullptr, TRUE, FALSE, done.c_str());
-    HANDLE holder = start_helper(std::wstring(c.how) + L" \"" + market_path().wstring() + L"\" " + ready + L" " + done);
+    std::wstring command(c.how);
+    command.append(L" \"").append(market_path().wstring()).append(L"\" ").append(ready).append(L" ").append(done);
+    HANDLE holder = start_helper(command);
     ASSERT_NE(holder, nullptr);
     ASSERT_EQ(WaitForSingleObject(ready_event, 30000), WAIT_OBJECT_0);
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/processes.h"
 #include "support/host_fixture.h"
-#include "platform/files.h"
 
 extern char** environ;
 
@@ -42,20 +42,23 @@ class Child {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
 };
 
-// /proc/PID/exe is only there once the child has exec'd: wait for it.
-void wait_until_running(const fs::path& program) {
-  for (int i = 0; i < 500; ++i) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-      std::error_code ec;
-      if (fs::read_symlink(e.path() / "exe", ec) == fs::canonical(program)) return;
-    }
+// Whether the child runs `program`, as /proc/PID/exe shows once it has
+// exec'd: asked again until it does, for up to ten seconds.
+bool runs(const Child& child, const fs::path& program) {
+  const fs::path exe = "/proc/" + std::to_string(child.pid()) + "/exe";
+  const fs::path wanted = fs::canonical(program);
+  for (int i = 0; i < 5000; ++i) {
+    std::error_code ec;
+    if (fs::read_symlink(exe, ec) == wanted) return true;
     usleep(2000);
   }
+  return false;
 }
 
 using TerminalWatchTest = testing_support::TempDirTest;
@@ -67,14 +70,15 @@ TEST_F(TerminalWatchTest, FindsAProgramStartedFromTheFolderOnly) {
   {
     Child elsewhere("/bin/sleep", {"30"});
     ASSERT_TRUE(elsewhere.started());
-    wait_until_running("/bin/sleep");
+    ASSERT_TRUE(runs(elsewhere, "/bin/sleep"));
     EXPECT_EQ(running_terminal(at("host")), std::nullopt) << "a program from elsewhere is not the terminal";
   }
   Child terminal(root_ / "host/bin/terminal", {"30"});
   ASSERT_TRUE(terminal.started());
-  wait_until_running(root_ / "host/bin/terminal");
+  ASSERT_TRUE(runs(terminal, root_ / "host/bin/terminal"));
   EXPECT_EQ(running_terminal(at("host")), "terminal");
-  EXPECT_EQ(running_terminal(textops::text_join({at("host"), "\\"})), "terminal") << "a trailing backslash names the same folder";
+  EXPECT_EQ(running_terminal(textops::text_join({at("host"), "\\"})), "terminal")
+      << "a trailing backslash names the same folder";
   EXPECT_EQ(running_terminal(at("host\\bin")), "terminal");
   terminal.stop();
   EXPECT_EQ(running_terminal(at("host")), std::nullopt) << "an ended program is not reported";
@@ -107,7 +111,7 @@ TEST_F(TerminalWatchTest, FindsATerminalByIdentityNotBySpelling) {
   {
     Child terminal(root_ / "elsewhere/bin/terminal", {"30"});
     ASSERT_TRUE(terminal.started());
-    wait_until_running(root_ / "elsewhere/bin/terminal");
+    ASSERT_TRUE(runs(terminal, root_ / "elsewhere/bin/terminal"));
     EXPECT_EQ(running_terminal(at("host")), "terminal") << "started by another name of the same folder";
   }
   umount2((root_ / "elsewhere").c_str(), MNT_DETACH);
@@ -122,7 +126,7 @@ TEST_F(TerminalWatchTest, ThisProgramUnderItsOwnNamesIsNoTerminal) {
     fs::copy_file("/bin/sleep", root_ / "host" / name);
     Child copy(root_ / "host" / name, {"30"});
     ASSERT_TRUE(copy.started());
-    wait_until_running(root_ / "host" / name);
+    ASSERT_TRUE(runs(copy, root_ / "host" / name));
     EXPECT_EQ(running_terminal(at("host")), std::nullopt);
   }
 }

@@ -29,8 +29,8 @@ check() {  # FOLDER STARTED-AS [STARTED-IN]
     grep -q "is running (term.exe)" <<<"$err" && break
     sleep 0.1
   done
+  # wine execs the program in the process it started as: $! is the terminal.
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-  pkill -f "term.exe sleep" 2>/dev/null || true
   pid=
   grep -q "is running (term.exe)" <<<"$err" || fail "a terminal started as $2 was not seen: $err"
 }
