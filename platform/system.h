@@ -258,5 +258,9 @@ enum class Kind { folder, link_to_folder, other };
 [[nodiscard]] std::vector<NativeString> running_programs();
 // This process's own executable file.
 [[nodiscard]] NativeString own_program();
+// The name of the user this process runs as, and of the machine; empty when
+// the system does not tell.
+[[nodiscard]] NativeString user_name();
+[[nodiscard]] NativeString machine_name();
 
 }  // namespace platform::sys
