@@ -15,7 +15,7 @@ MainWindow::MainWindow(WindowHost& host, textops::Text program_directory)
     : host_(host),
       markets_(hostcfg::HostFolder(std::move(program_directory))),
       purge_(host),
-      recorder_{"tarnwick " TARNWICK_VERSION " window", std::nullopt} {}
+      recorder_{"tarnwick " TARNWICK_VERSION " window", std::nullopt, {}} {}
 
 void MainWindow::fill_main_window() {
   host_.apply_theme();

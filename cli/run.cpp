@@ -185,13 +185,14 @@ int run(const Arguments& a, Console& console, std::stop_token stop) {
   const auto chosen = detail::choose_folder(a, report, status);
   if (!chosen) return status;
   if (!chosen->folder.empty()) report.set_folder(detail::json_path(chosen->folder));
-  hostcfg::Recorder recorder{"tarnwick " TARNWICK_VERSION " command line", std::nullopt};
+  hostcfg::Recorder recorder{"tarnwick " TARNWICK_VERSION " command line", std::nullopt, {}};
   if (a.log) {
     recorder.log = detail::log_path(*a.log, report, status);
     if (!recorder.log) return status;
   }
   platform::LockWait wait;
   if (a.wait) wait.wait = std::chrono::milliseconds(static_cast<std::int64_t>(*a.wait * 1000));
+  recorder.wait = wait;
   const detail::Command command{a,
                                 hostcfg::HostFolder(chosen->folder),
                                 chosen->looked_in,

@@ -96,7 +96,7 @@ std::optional<PurgeRecord> parse_purge(std::string_view value) {
 }
 
 // The log's newest records that fit in kLogKeep bytes, cut at a line end.
-void shorten(std::string_view path) {
+void shorten(std::string_view path, platform::LockWait wait) {
   platform::FileStamp stamp;
   auto bytes = platform::file_read_all(path, &stamp);
   if (!bytes || bytes->size() <= kLogLimit) return;
@@ -109,7 +109,7 @@ void shorten(std::string_view path) {
   const std::string_view kept[] = {all.substr(from + 1)};
   // Another copy that appended meanwhile makes this fail: its record stays,
   // and the next append cuts the log instead.
-  (void)platform::file_write_all(path, kept, &expected);
+  (void)platform::file_write_all(path, kept, &expected, nullptr, wait);
 }
 
 }  // namespace
@@ -224,9 +224,9 @@ std::optional<ChangeRecord> parse_record(std::string_view line) {
 
 std::error_code append_record(const HostFolder& folder, const Recorder& recorder, const ChangeRecord& record) {
   const Text path = recorder.log_path(folder);
-  const auto size = platform::file_append(path, record_line(record));
+  const auto size = platform::file_append(path, record_line(record), recorder.wait);
   if (!size) return size.error();
-  if (*size > kLogLimit) shorten(path);
+  if (*size > kLogLimit) shorten(path, recorder.wait);
   return {};
 }
 

@@ -44,6 +44,7 @@ inline constexpr std::size_t kListRecorded = 2000;
 struct Recorder {
   std::string program = "tarnwick";  // what makes the change: the front end and its version
   std::optional<textops::Text> log;  // a host path; beside the document when absent
+  platform::LockWait wait;           // for other copies appending to the log at once
   [[nodiscard]] textops::Text log_path(const HostFolder& folder) const;
 };
 

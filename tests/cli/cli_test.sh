@@ -469,7 +469,9 @@ invoke -V || fail "-V exited $?"
 grep -qE '^tarnwick [0-9]+\.[0-9]+\.[0-9]+$' <<<"$out" || fail "-V printed $out"
 for lang in C.UTF-8 zh_CN.UTF-8; do
   if $wine_mode; then
-    LANG=$lang LC_ALL='' WINEDEBUG=-all timeout 60 wine "$program" --help >"$work/out" 2>/dev/null </dev/null ||
+    # Wine takes the user's language from LC_ALL even where the locale is not
+    # generated.
+    LC_ALL=$lang WINEDEBUG=-all timeout 60 wine "$program" --help >"$work/out" 2>/dev/null </dev/null ||
       fail "--help exited $?"
   else
     LANG=$lang LC_ALL='' LC_MESSAGES='' "$program" --help >"$work/out" || fail "--help exited $?"

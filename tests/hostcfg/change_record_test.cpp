@@ -50,7 +50,7 @@ class RecordTest : public testing_support::HostFolderTest {
     return outcome;
   }
   MarketConfig config{HostFolder("")};
-  Recorder recorder{"tarnwick-test 1", std::nullopt};
+  Recorder recorder{"tarnwick-test 1", std::nullopt, {}};
 };
 
 TEST(RecordLine, ReadsBackWhatItWroteWhateverTheTextsHold) {
@@ -189,11 +189,11 @@ TEST_F(RecordTest, TheLogStaysBoundedAndKeepsTheNewestRecords) {
 }
 
 TEST_F(RecordTest, TheLogGoesWhereTheRecorderSays) {
-  Recorder elsewhere{"x", at("changes.log")};
+  Recorder elsewhere{"x", at("changes.log"), {}};
   ASSERT_EQ(append_record(folder(), elsewhere, new_record(folder(), elsewhere, "im on")), std::error_code());
   EXPECT_TRUE(fs::exists(root_ / "changes.log"));
   EXPECT_FALSE(fs::exists(log()));
-  Recorder nowhere{"x", at("missing\\changes.log")};
+  Recorder nowhere{"x", at("missing\\changes.log"), {}};
   EXPECT_EQ(platform::failure_kind(append_record(folder(), nowhere, new_record(folder(), nowhere, "im on"))),
             platform::FailureKind::missing);
 }

@@ -138,7 +138,10 @@ TEST_F(FilesTest, AppendAddsWholeRecordsAtTheEnd) {
     threads.emplace_back([&, w] {
       for (int i = 0; i < kRecords; ++i) {
         const std::string record = std::to_string(w) + ":" + std::to_string(i) + ":" + std::string(100, 'x') + "\n";
-        EXPECT_TRUE(file_append(at("log"), record).has_value());
+        // However long the others hold the lock: what is checked is that no
+        // record is lost or cut, not how soon each gets its turn.
+        const auto appended = file_append(at("log"), record, LockWait{std::chrono::minutes(2)});
+        EXPECT_TRUE(appended.has_value()) << appended.error().message();
       }
       --writing;
     });
@@ -154,7 +157,8 @@ TEST_F(FilesTest, AppendAddsWholeRecordsAtTheEnd) {
       const std::string_view expected[] = {*bytes};
       const ExpectedContent was{expected, stamp};
       const std::string_view pieces[] = {rest};
-      if (file_write_all(at("log"), pieces, &was).ok()) dropped.push_back(bytes->substr(0, first));
+      if (file_write_all(at("log"), pieces, &was, nullptr, LockWait{std::chrono::minutes(2)}).ok())
+        dropped.push_back(bytes->substr(0, first));
     }
   });
   for (std::thread& t : threads) t.join();
