@@ -37,9 +37,9 @@ options:
     default: false
   im:
     description: C(on) keeps the terminal from starting its instant-messaging component (the check box
-      "禁止即时通讯" checked); C(off) lets it start.
+      "禁止即时通讯" checked); C(off) lets it start. Quote them in YAML, where a bare on and off are booleans.
     type: str
-    choices: [on, off]
+    choices: ["on", "off"]
   if_terminal_running:
     description: What to do while a program started from the terminal's folder runs, which may write its own
       settings back when it exits. C(fail) is the safe choice for a fleet.
@@ -109,7 +109,9 @@ from ansible.module_utils.basic import AnsibleModule
 
 SCHEMA = "tarnwick-cli/2"
 # The command line's exit statuses.
-DONE, PARTLY, WOULD_CHANGE = 0, 1, 5
+DONE = 0
+PARTLY = 1
+WOULD_CHANGE = 5
 
 
 def run(module, args):
@@ -145,6 +147,14 @@ def in_use(result):
     return [m["code"] for m in result["markets"] if m["state"] == "in use"]
 
 
+def in_use_before(result):
+    """The markets in use before the change, from the change itself: those in
+    use now that it did not restore, and those it trimmed."""
+    moved = {(c["action"], c["code"]) for c in result["changes"] if c["action"] in ("trim", "restore")}
+    return [m["code"] for m in result["markets"]
+            if (m["state"] == "in use" and ("restore", m["code"]) not in moved) or ("trim", m["code"]) in moved]
+
+
 def main():
     module = AnsibleModule(
         argument_spec=dict(
@@ -165,20 +175,26 @@ def main():
     if p["purge"] and p["in_use"] is None:
         module.fail_json(msg="purge goes with in_use")
 
-    before = run(module, ["list"])
     changed = False
-    changes, warnings, last = [], [], before
+    changes, warnings = [], []
     if p["in_use"] is not None:
         args = ["ensure"] + (["--purge"] if p["purge"] else []) + ["--"] + p["in_use"]
         last = run(module, args)
-        changed = changed or last["changed"]
-        changes += last["changes"]
-        warnings += last["warnings"]
+        before_in_use = in_use_before(last)
+    else:
+        last = run(module, ["list"])
+        before_in_use = in_use(last)
+    changed = last["changed"]
+    changes += last["changes"]
+    warnings += last["warnings"]
+    before_im = last["im"]
     if p["im"] is not None:
         result = run(module, ["im", p["im"]])
         changed = changed or result["changed"]
         changes += result["changes"]
         warnings += result["warnings"]
+        if result["changed"]:
+            before_im = "off" if result["im"] == "on" else "on"
         last = dict(last, im=result["im"])
     for warning in warnings:
         module.warn("%s: %s" % (warning["code"], warning["message"]))
@@ -191,7 +207,7 @@ def main():
         changes=changes,
         warnings_reported=warnings,
         status=WOULD_CHANGE if module.check_mode and changed else DONE,
-        diff=dict(before="markets in use: %s\nim: %s\n" % (" ".join(in_use(before)), before["im"]),
+        diff=dict(before="markets in use: %s\nim: %s\n" % (" ".join(before_in_use), before_im),
                   after="markets in use: %s\nim: %s\n" % (" ".join(after_in_use), last["im"]),
                   before_header=p["folder"], after_header=p["folder"]),
     )
