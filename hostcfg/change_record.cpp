@@ -122,13 +122,24 @@ platform::Result<bool> keep_original(const HostFolder& folder, std::string_view 
   const Text path = original_path(folder);
   const auto present = platform::file_present(path);
   if (!present) return present.error();
-  if (*present) return false;
+  if (*present) {
+    if (auto error = not_own_file(path)) return error;
+    return false;
+  }
   const platform::WriteResult written = platform::file_create_new(path, document);
   // Another copy of this program kept it first: the same bytes, or those of a
   // change made before this one.
   if (written == std::make_error_code(std::errc::file_exists)) return false;
   if (!written.ok()) return written.error;
   return true;
+}
+
+std::error_code not_own_file(std::string_view path) {
+  const auto entry = platform::file_identity(path, false);
+  if (!entry) return {};
+  const auto target = platform::file_identity(path, true);
+  if (target && *target == *entry) return {};
+  return platform::file_errc::resolves_elsewhere;
 }
 
 Text Recorder::log_path(const HostFolder& folder) const {
@@ -231,6 +242,7 @@ std::error_code append_record(const HostFolder& folder, const Recorder& recorder
 }
 
 platform::Result<History> read_history(std::string_view path) {
+  if (auto error = not_own_file(path)) return error;
   auto bytes = platform::file_read_all(path);
   if (!bytes) return bytes.error();
   History history;

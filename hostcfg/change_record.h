@@ -40,6 +40,12 @@ inline constexpr std::size_t kListRecorded = 2000;
 // written. Written durably, as a new file.
 [[nodiscard]] platform::Result<bool> keep_original(const HostFolder& folder, std::string_view document);
 
+// Why the file at `path` is not one of this program's own to read: a link
+// there (file_errc::resolves_elsewhere), which anyone who may write the folder
+// could plant to have another file read; the empty code for the file itself
+// or for nothing at all.
+[[nodiscard]] std::error_code not_own_file(std::string_view path);
+
 // Who makes a change, and where the changes are recorded.
 struct Recorder {
   std::string program = "tarnwick";  // what makes the change: the front end and its version

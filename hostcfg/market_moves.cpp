@@ -383,7 +383,13 @@ std::error_code record_moves(const MarketConfig& config, const MoveOutcome& outc
 ResetPlan plan_reset(const MarketConfig& config) {
   ResetPlan plan;
   plan.before = config.markets_list();
-  auto original = platform::file_read_all(original_path(config.folder()));
+  const Text path = original_path(config.folder());
+  if (auto error = not_own_file(path)) {
+    plan.original = ResetPlan::Original::unreadable;
+    plan.error = error;
+    return plan;
+  }
+  auto original = platform::file_read_all(path);
   if (!original) {
     const bool missing = platform::failure_kind(original.error()) == platform::FailureKind::missing;
     plan.original = missing ? ResetPlan::Original::missing : ResetPlan::Original::unreadable;

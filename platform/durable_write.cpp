@@ -729,9 +729,24 @@ Result<GuardedRead> read_guarded(std::string_view path, LockWait wait, Step* fai
   return read;
 }
 
+// A file of this program's own (a record, a copy) is written at its very
+// name: a link there, which anyone who may write the folder could plant, is
+// refused rather than followed to wherever it leads. What a link put there
+// afterwards meets is the creation or the open, neither of which follows one.
+std::error_code not_a_link(std::string_view path, const Target& target) {
+  auto native = sys::native_path(path);
+  if (!native) return native.error();
+  auto entry = sys::identity_of_entry(*native);
+  if (!entry) return is_missing(entry.error()) ? std::error_code() : entry.error();
+  auto named = sys::identity_of_name(target);
+  if (named && *named == *entry) return {};
+  return make_error_code(file_errc::resolves_elsewhere);
+}
+
 WriteResult create_durably(std::string_view path, std::string_view data) {
   auto target = sys::locate(path);
   if (!target) return failed(Step::open, target.error());
+  if (auto error = not_a_link(path, *target)) return failed(Step::open, error);
   const std::error_code exists = std::make_error_code(std::errc::file_exists);
   if (auto there = sys::identity_of_name(*target); there || !is_missing(there.error()))
     return failed(Step::open, there ? exists : there.error());
@@ -759,6 +774,7 @@ WriteResult check_write(std::string_view path, LockWait wait) {
 Result<std::uint64_t> append(std::string_view path, std::string_view data, LockWait wait) {
   auto target = sys::locate(path);
   if (!target) return target.error();
+  if (auto error = not_a_link(path, *target)) return error;
   // A missing file is made empty and then locked like any other; another copy
   // may make it first.
   for (int attempt = 0; attempt < 3; ++attempt) {

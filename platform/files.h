@@ -195,7 +195,8 @@ struct WriteResult {
 
 // Writes a file that must not exist yet, durably: a new file beside it,
 // written and flushed, then given the name, which never replaces a file that
-// stands there by then (std::errc::file_exists, and nothing is changed).
+// stands there by then (std::errc::file_exists, and nothing is changed). A
+// link at the name is never followed (file_errc::resolves_elsewhere).
 [[nodiscard]] WriteResult file_create_new(std::string_view path, std::string_view data);
 
 // What file_write_all would need of the file, tried without writing a byte:
@@ -209,8 +210,9 @@ struct WriteResult {
 // when it is missing, under the writers' lock, so that the records of copies
 // of this program running at once never overlap and a file_write_all of the
 // same file (to shorten it) never loses one. Not flushed to the disk: a crash
-// may lose the last records, or leave the last one cut. Gives the file's size
-// after the append.
+// may lose the last records, or leave the last one cut. A link at the name is
+// never followed (file_errc::resolves_elsewhere). Gives the file's size after
+// the append.
 [[nodiscard]] Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait = {});
 
 // Whether an entry of that name exists, file or directory (a link counts as

@@ -410,6 +410,26 @@ if ! $wine_mode; then
   [ "$status" = 2 ] || fail "a --log in no folder exited $status"
 fi
 
+# Links planted where the program keeps its own files lead nowhere: the
+# change goes ahead, warned of, and what they name stays as it was.
+if ! $wine_mode; then
+  lay_out
+  echo precious >"$work/precious"
+  ln -s "$work/precious" "$(market).tarnwick-log"
+  ln -s "$work/made-elsewhere" "$(market).tarnwick-original"
+  invoke trim SH --json || fail "trim with links planted exited $?"
+  json_holds "sorted(w['code'] for w in j['warnings']) == ['original_not_kept', 'record_not_written']" ||
+    fail "the planted links were not warned of"
+  [ "$(cat "$work/precious")" = precious ] && [ ! -e "$work/made-elsewhere" ] || fail "a planted link was followed"
+  [ "$(entry)" = "SZ HK" ] || fail "the trim did not stand beside the planted links"
+  rm "$(market).tarnwick-original"
+  ln -s "$work/as-it-was" "$(market).tarnwick-original"
+  status=0; invoke reset || status=$?
+  [ "$status" = 3 ] && [ "$(entry)" = "SZ HK" ] || fail "reset through a planted link exited $status"
+  status=0; invoke history || status=$?
+  [ "$status" = 3 ] || fail "history through a planted link exited $status"
+fi
+
 # Several copies at once on one folder, each waiting for the others: every
 # trim is made, none is lost, none fails.
 lay_out

@@ -149,8 +149,10 @@ TEST_F(FilesTest, AppendAddsWholeRecordsAtTheEnd) {
   threads.emplace_back([&] {
     while (writing > 0) {
       FileStamp stamp;
+      // A file that grows under the read may be refused as unsteady: the
+      // shortening waits for the next look.
       auto bytes = file_read_all(at("log"), &stamp);
-      ASSERT_TRUE(bytes.has_value());
+      if (!bytes) continue;
       const std::size_t first = bytes->find('\n');
       if (first == std::string::npos) continue;
       const std::string_view rest = std::string_view(*bytes).substr(first + 1);
