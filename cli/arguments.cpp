@@ -28,16 +28,16 @@ std::optional<Text> operand_code(std::string_view utf8, std::optional<UsageError
   }
   auto code = textops::utf8_to_cp936(utf8);
   if (!code)
-    error = usage("bad_code", textops::text_join({"the market code ", shown(utf8),
-                                                  " holds a character the market document cannot hold (code page 936)"}));
+    error =
+        usage("bad_code", textops::text_join({"the market code ", shown(utf8),
+                                              " holds a character the market document cannot hold (code page 936)"}));
   return code;
 }
 
 std::optional<double> seconds(std::string_view text) {
   double value = -1;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0 ||
-      value > 86400)
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0 || value > 86400)
     return std::nullopt;
   return value;
 }

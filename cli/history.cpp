@@ -12,16 +12,14 @@ using textops::Text;
 Text shown(std::string_view utf8) { return textops::utf8_to_cp936_for_display(utf8); }
 
 std::vector<Text> lines_of(const hostcfg::ChangeRecord& r) {
-  std::vector<Text> lines{textops::text_join({shown(r.time), "\t", shown(r.user), "@", shown(r.machine), "\t",
-                                               shown(r.program), "\t", shown(r.action), "\t", shown(r.outcome), "\t",
-                                               shown(r.before), " -> ", shown(r.after)})};
+  std::vector<Text> lines{
+      textops::text_join({shown(r.time), "\t", shown(r.user), "@", shown(r.machine), "\t", shown(r.program), "\t",
+                          shown(r.action), "\t", shown(r.outcome), "\t", shown(r.before), " -> ", shown(r.after)})};
   for (const hostcfg::PurgeRecord& p : r.purges) {
-    lines.push_back(textops::text_join({"\tpurged ", shown(p.path), ": ", messages::count_with_separators(p.files),
-                                        " files, ", messages::count_with_separators(p.folders), " folders, ",
-                                        messages::count_with_separators(p.bytes), " bytes",
-                                        p.left ? textops::text_join({", ", messages::count_with_separators(p.left),
-                                                                     " entries left"})
-                                               : Text()}));
+    lines.push_back(textops::text_join(
+        {"\tpurged ", shown(p.path), ": ", messages::count_with_separators(p.files), " files, ",
+         messages::count_with_separators(p.folders), " folders, ", messages::count_with_separators(p.bytes), " bytes",
+         p.left ? textops::text_join({", ", messages::count_with_separators(p.left), " entries left"}) : Text()}));
   }
   return lines;
 }

@@ -66,7 +66,8 @@ int try_moves(const Command& c, const hostcfg::MarketConfig& config, hostcfg::Mo
     }
   }
   report_moves(c, outcome);
-  for (std::size_t i = 0; i < outcome.purges.size(); ++i) c.report.change(purge_json(outcome.purges[i], sizes[i], false));
+  for (std::size_t i = 0; i < outcome.purges.size(); ++i)
+    c.report.change(purge_json(outcome.purges[i], sizes[i], false));
   report_markets(c, config, &outcome.list);
   report_im(c);
   const bool changes = outcome.changes_anything();

@@ -56,7 +56,8 @@ std::string move_json(const hostcfg::Move& move) {
 }
 
 std::string purge_json(const hostcfg::DataPurge& purge, const std::optional<platform::TreeSize>& would, bool done) {
-  std::string out = "{\"action\":\"purge\",\"code\":" + json_string(purge.code) + ",\"path\":" + json_path(purge.folder);
+  std::string out =
+      "{\"action\":\"purge\",\"code\":" + json_string(purge.code) + ",\"path\":" + json_path(purge.folder);
   auto counts = [&](std::uint64_t files, std::uint64_t folders, std::uint64_t bytes, std::uint64_t left) {
     out += ",\"files\":" + std::to_string(files) + ",\"folders\":" + std::to_string(folders) +
            ",\"bytes\":" + std::to_string(bytes) + ",\"left\":" + std::to_string(left);

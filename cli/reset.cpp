@@ -28,7 +28,8 @@ int reset(const Command& c) {
         return c.report.finish(kDone, false);
       case Original::unreadable:
       case Original::unusable:
-        return c.report.fail(kUnusable, plan.original == Original::unusable ? "original_unusable" : "original_unreadable",
+        return c.report.fail(kUnusable,
+                             plan.original == Original::unusable ? "original_unusable" : "original_unreadable",
                              messages::cli::original_unusable(shown, plan.error));
       case Original::usable:
         break;

@@ -67,7 +67,8 @@ std::optional<Chosen> choose_folder(const Arguments& a, Report& report, int& sta
   const Text own = platform::program_directory();
   if (!own.empty() && hostcfg::holds_market_document(hostcfg::HostFolder(own))) return Chosen{own, shown(own)};
   auto current = platform::host_folder_of_argument(".");
-  if (current && hostcfg::holds_market_document(hostcfg::HostFolder(*current))) return Chosen{*current, shown(*current)};
+  if (current && hostcfg::holds_market_document(hostcfg::HostFolder(*current)))
+    return Chosen{*current, shown(*current)};
   const Text own_shown = own.empty() ? Text("the program's own folder, whose name code page 936 cannot write")
                                      : textops::text_join({shown(own), ", the program's folder"});
   if (!current) {
@@ -179,8 +180,8 @@ int run(const Arguments& a, Console& console, std::stop_token stop) {
   constexpr std::string_view kCommands[] = {"list", "trim", "restore", "ensure", "im", "reset", "history"};
   if (std::find(std::begin(kCommands), std::end(kCommands), a.command) == std::end(kCommands))
     return report.fail(kUsage, "unknown_command",
-                       messages::cli::usage_error(textops::text_join(
-                           {"unknown command ", textops::utf8_to_cp936_for_display(a.command)})));
+                       messages::cli::usage_error(
+                           textops::text_join({"unknown command ", textops::utf8_to_cp936_for_display(a.command)})));
   int status = kDone;
   const auto chosen = detail::choose_folder(a, report, status);
   if (!chosen) return status;

@@ -168,8 +168,7 @@ std::string list_for_record(std::string_view markets_list) {
     const std::size_t end = static_cast<std::size_t>(code.data() - markets_list.data()) + code.size();
     if (end <= kListRecorded) cut = end;
   });
-  return textops::cp936_to_utf8_for_display(markets_list.substr(0, cut)) + " ... (" + std::to_string(codes) +
-         " codes)";
+  return textops::cp936_to_utf8_for_display(markets_list.substr(0, cut)) + " ... (" + std::to_string(codes) + " codes)";
 }
 
 std::string record_line(const ChangeRecord& r) {

@@ -12,7 +12,8 @@
 
 namespace hostcfg {
 
-inline constexpr std::string_view kImLaunchLine = "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');";
+inline constexpr std::string_view kImLaunchLine =
+    "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');";
 inline constexpr std::string_view kOneLineScript = "system::CreateChildProcess(GetExeName()+' main=$');";
 inline constexpr std::string_view kTwoLineScript =
     "system::CreateChildProcess(GetExeName()+' main=$');\r\n"

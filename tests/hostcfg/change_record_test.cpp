@@ -54,8 +54,15 @@ class RecordTest : public testing_support::HostFolderTest {
 };
 
 TEST(RecordLine, ReadsBackWhatItWroteWhateverTheTextsHold) {
-  ChangeRecord record{"2024-05-01T08:30:00Z", "ad\tmin", "pc\\1",  "tarnwick 1.0.0", "/t/终端",
-                      "trim SH\nHK",          "done",    "SH\r\nHK", "",
+  ChangeRecord record{"2024-05-01T08:30:00Z",
+                      "ad\tmin",
+                      "pc\\1",
+                      "tarnwick 1.0.0",
+                      "/t/终端",
+                      "trim SH\nHK",
+                      "done",
+                      "SH\r\nHK",
+                      "",
                       {{"/t/DATA/S,H", 3, 2, 1024, 0}, {"/t/DATA/HK", 0, 0, 0, 1}}};
   const std::string line = record_line(record);
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << "one line a record";
