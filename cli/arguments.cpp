@@ -1,8 +1,6 @@
 // Parsing the command line: options, the command, and its operands in the
 // code page the documents name their markets in.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 #include "cli/cli.h"
 #include "hostcfg/markets_list.h"
@@ -34,11 +32,27 @@ std::optional<Text> operand_code(std::string_view utf8, std::optional<UsageError
   return code;
 }
 
+// A number of seconds, whole or with a fraction ("2", "0.25"), at most a
+// day. Parsed by hand: the library's floating-point parser is large in a
+// static program.
 std::optional<double> seconds(std::string_view text) {
-  double value = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0 || value > 86400)
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || whole.size() > 5 || !digits(whole) || !digits(fraction) || fraction.size() > 9 ||
+      (point != std::string_view::npos && fraction.empty()))
     return std::nullopt;
+  double value = 0;
+  for (const char c : whole) value = value * 10 + (c - '0');
+  double scale = 0.1;
+  for (const char c : fraction) {
+    value += (c - '0') * scale;
+    scale /= 10;
+  }
+  if (value > 86400) return std::nullopt;
   return value;
 }
 
