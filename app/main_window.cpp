@@ -1,16 +1,21 @@
 #include "app/main_window.h"
 
+#include "app/version.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_moves.h"
 #include "messages/messages.h"
 #include "platform/processes.h"
+#include "textops/codepage.h"
 
 namespace app {
 
 using hostcfg::StoreOutcome;
 
 MainWindow::MainWindow(WindowHost& host, textops::Text program_directory)
-    : host_(host), markets_(hostcfg::HostFolder(std::move(program_directory))), purge_(host) {}
+    : host_(host),
+      markets_(hostcfg::HostFolder(std::move(program_directory))),
+      purge_(host),
+      recorder_{"tarnwick " TARNWICK_VERSION " window", std::nullopt, {}} {}
 
 void MainWindow::fill_main_window() {
   host_.apply_theme();
@@ -93,7 +98,7 @@ void MainWindow::on_check_box_clicked(CheckBox box) {
   if (busy_) return put_back();
   // 选择框1 only holds the state that a trim reads.
   if (box != kImOffBox) return;
-  if (auto error = hostcfg::apply_im_switch(markets_.folder(), host_.is_checked(box))) {
+  if (auto error = hostcfg::apply_im_switch(markets_.folder(), host_.is_checked(box), recorder_)) {
     put_back();
     host_.show_failure(messages::script_not_written(error));
     return;
@@ -134,6 +139,7 @@ void MainWindow::move_market(ListBox from, bool select_in_place) {
       markets_, {from == kInUseList ? Kind::trim : Kind::restore, {textops::Text(*code)}, purge_asked});
   hostcfg::carry_out(markets_, outcome);
   const StoreOutcome& store = *outcome.store;
+  if (outcome.purges.empty()) record(outcome);
   // A running terminal may write its own settings back when it exits; the
   // move goes ahead all the same, and the caption says so, looked at once
   // the move is on disk so that it never holds the move up.
@@ -142,7 +148,7 @@ void MainWindow::move_market(ListBox from, bool select_in_place) {
   switch (store.status) {
     case StoreOutcome::Status::unchanged:
     case StoreOutcome::Status::written:
-      if (!outcome.purges.empty()) return start_purge(std::move(outcome.purges.front()));
+      if (!outcome.purges.empty()) return start_purge(std::move(outcome));
       set_busy(WindowHost::Busy::idle);
       return;
     case StoreOutcome::Status::changed: {
@@ -171,7 +177,20 @@ void MainWindow::move_market(ListBox from, bool select_in_place) {
   }
 }
 
-void MainWindow::start_purge(hostcfg::DataPurge purge) {
+void MainWindow::record(const hostcfg::MoveOutcome& outcome) {
+  if (outcome.moves.empty() && outcome.purges.empty()) return;
+  const bool trim = outcome.moves.empty() || outcome.moves.front().trim;
+  const textops::Text& code = outcome.moves.empty() ? outcome.purges.front().code : outcome.moves.front().code;
+  (void)hostcfg::record_moves(markets_, outcome, recorder_,
+                              std::string(trim ? "trim " : "restore ") + textops::cp936_to_utf8_for_display(code) +
+                                  (outcome.purges.empty() ? "" : " --purge"));
+}
+
+void MainWindow::start_purge(hostcfg::MoveOutcome outcome) {
+  // The window trims one market at a time: one purge at most.
+  purging_ = std::move(outcome);
+  purging_.purges.resize(1);
+  hostcfg::DataPurge purge = purging_.purges.front();
   // Refused by the plan: nothing to wait for.
   if (purge.refused) {
     hostcfg::purge_data_folder(purge);
@@ -191,6 +210,9 @@ void MainWindow::start_purge(hostcfg::DataPurge purge) {
 }
 
 void MainWindow::finish_purge(const hostcfg::DataPurge& purge) {
+  purging_.purges.front() = purge;
+  record(purging_);
+  purging_ = {};
   show_idle_caption();
   set_busy(WindowHost::Busy::idle);
   // The trim itself stands: the document was written before the purge began.

@@ -63,8 +63,10 @@ class MainWindow {
   void move_market(ListBox from, bool select_in_place = false);
   void show_rows(const hostcfg::LoadOutcome& outcome);
   void tell_unusable(const hostcfg::Unusable& unusable);
-  void start_purge(hostcfg::DataPurge purge);
+  void start_purge(hostcfg::MoveOutcome outcome);
   void finish_purge(const hostcfg::DataPurge& purge);
+  // The move (and its purge) in the record of changes.
+  void record(const hostcfg::MoveOutcome& outcome);
   void set_busy(WindowHost::Busy busy);
   void show_idle_caption();
   // Looks for a running program started from the terminal's folder; true when
@@ -75,6 +77,8 @@ class MainWindow {
   MarketLists lists_;
   hostcfg::MarketConfig markets_;
   PurgeWorker purge_;
+  hostcfg::Recorder recorder_;
+  hostcfg::MoveOutcome purging_;  // the move whose purge runs, until it is recorded
   bool usable_ = false;
   bool im_known_ = true;  // 选择框2 shows what the start script says
   std::optional<textops::Text> terminal_;

@@ -111,6 +111,15 @@ class MarketConfig {
   // load_markets without the rows, for a caller that shows no lists: why the
   // document is unusable, or nullopt.
   std::optional<Unusable> load_document();
+  // load_markets on bytes held in memory instead of the file (the original
+  // copy of the document, to tell what it holds): nothing can be stored into
+  // a document loaded so.
+  LoadOutcome load_bytes(textops::Bytes bytes);
+
+  // How long a read or a write waits for another copy of this program that
+  // holds the document's writers' lock (the file layer's default otherwise).
+  void set_lock_wait(platform::LockWait wait) { wait_ = wait; }
+  [[nodiscard]] platform::LockWait lock_wait() const { return wait_; }
 
   // Whether the last load gave a usable document.
   [[nodiscard]] bool usable() const { return usable_; }
@@ -120,6 +129,9 @@ class MarketConfig {
   // market), with its membership in the markets list as it is now; nothing
   // when the document is unusable. The views last until the next load.
   void for_each_market(const std::function<void(const Market&)>& visit) const;
+  // The same with the membership `list` would give them (what a planned
+  // change would make of them).
+  void for_each_market(const MarketsList& list, const std::function<void(const Market&)>& visit) const;
 
   // Puts `new_list` into the markets entry and writes the document, unless
   // another program changed the file since this one last read or wrote it
@@ -134,6 +146,12 @@ class MarketConfig {
   // with the document read again, or `write_failed` with why the file could
   // not be read.
   StoreOutcome confirm_unchanged();
+
+  // Replaces the whole document with `bytes` (the original copy put back),
+  // unless another program changed the file since it was last read or
+  // written, as store_markets_list does; after `written` the document is
+  // loaded again from the file.
+  StoreOutcome store_document(std::string_view bytes);
 
   // The document as text: its bytes up to the first zero byte.
   [[nodiscard]] textops::Text market_document() const;
@@ -164,7 +182,10 @@ class MarketConfig {
   void clear();
   [[nodiscard]] std::string_view all() const { return bytes_ ? std::string_view(*bytes_) : std::string_view(); }
   LoadOutcome read_and_sort(bool rows);
-  LoadOutcome load(bool rows);
+  LoadOutcome sort(textops::Bytes bytes, platform::FileStamp stamp, bool rows);
+  LoadOutcome load(bool rows, std::optional<textops::Bytes> held = std::nullopt);
+  bool from_file_ = true;  // false after load_bytes: nothing is stored then
+  platform::LockWait wait_;
 
   HostFolder folder_;
   bool usable_ = false;

@@ -58,25 +58,55 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] std::string_view no_display();
 [[nodiscard]] std::string_view window_not_created();
 
-// The administrators' command line: English, with the terminal's own names.
+// The administrators' command line: English, with the terminal's own names
+// (the help in Chinese and English). `folder` and the paths are as the
+// platform writes paths.
 namespace cli {
-[[nodiscard]] textops::Text help();
+// Complete in each language, `chinese_first` or English first.
+[[nodiscard]] textops::Text help(bool chinese_first);
 [[nodiscard]] textops::Text usage_error(std::string_view what);
 [[nodiscard]] textops::Text unknown_codes(std::string_view codes);
+// `markets`: the codes, comma-separated, that `code` could name.
+[[nodiscard]] textops::Text ambiguous_code(std::string_view code, std::string_view markets);
 // --folder names no folder that can be used (`utf8_folder` as given).
 [[nodiscard]] textops::Text no_such_folder(std::string_view utf8_folder, std::error_code error);
-[[nodiscard]] textops::Text unusable(const hostcfg::Unusable& why);
+// `folder`: where the document was looked for (more than one, when the
+// program looked in two).
+[[nodiscard]] textops::Text unusable(const hostcfg::Unusable& why, std::string_view folder);
+// No --folder, no document in the program's folder (`own`), and a current
+// folder that no host path can name.
+[[nodiscard]] textops::Text current_folder_not_cp936(std::string_view utf8_folder, std::string_view own);
 [[nodiscard]] textops::Text no_markets_entry();
 [[nodiscard]] textops::Text not_written(std::error_code error);
 [[nodiscard]] textops::Text changed_meanwhile();
 [[nodiscard]] textops::Text script_not_written(std::error_code error);
 [[nodiscard]] textops::Text script_not_read(std::error_code error);
+// A warning of the listing: the IM state is not known.
+[[nodiscard]] textops::Text script_unknown(std::error_code error);
+// A warning (the change goes ahead), and the failure of --if-terminal-running.
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
+[[nodiscard]] textops::Text terminal_still_running(std::string_view program);
 // "trimmed SH 上海证券交易所", or "would trim ..." for a dry run.
 [[nodiscard]] textops::Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name);
 // "purged DATA\SH: 4 entries removed", or what stayed and why; "would purge
 // DATA\SH" for a purge not carried out (a dry run).
 [[nodiscard]] textops::Text purged(const hostcfg::DataPurge& purge);
+// A check found that the purge would leave DATA\<code>.
+[[nodiscard]] textops::Text purge_not_removable(std::string_view code, std::error_code error);
+// The original copy, kept now (`path`), or not (a warning).
+[[nodiscard]] textops::Text original_kept(std::string_view path);
+[[nodiscard]] textops::Text original_not_kept(std::error_code error);
+// A warning: the change stands, its record could not be written.
+[[nodiscard]] textops::Text record_not_written(std::string_view path, std::error_code error);
+// reset: done (or would be), nothing to put back, or an original that
+// cannot be used (`error` empty: it holds no usable document).
+[[nodiscard]] textops::Text reset_done(bool dry_run, std::string_view original);
+[[nodiscard]] textops::Text no_original(std::string_view original);
+[[nodiscard]] textops::Text original_unusable(std::string_view original, std::error_code error);
+// history: no log, a log that cannot be read, lines that hold no record.
+[[nodiscard]] textops::Text no_history(std::string_view log);
+[[nodiscard]] textops::Text history_unreadable(std::string_view log, std::error_code error);
+[[nodiscard]] textops::Text lines_not_records(std::size_t count);
 // Memory ran out: the document is too large for the memory available.
 [[nodiscard]] textops::Text no_memory();
 // `off`: the component is not started (禁止即时通讯 checked).

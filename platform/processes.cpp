@@ -76,4 +76,14 @@ std::optional<Text> running_terminal(std::string_view host_folder) {
   return std::nullopt;
 }
 
+std::string user_name() {
+  const std::string name = sys::utf8_of(sys::user_name());
+  return name.empty() ? "?" : name;
+}
+
+std::string machine_name() {
+  const std::string name = sys::utf8_of(sys::machine_name());
+  return name.empty() ? "?" : name;
+}
+
 }  // namespace platform

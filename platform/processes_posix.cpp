@@ -3,6 +3,7 @@
 // through the drive letters of the process's own Wine prefix.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +172,21 @@ std::vector<NativeString> running_programs() {
   }
   ::closedir(proc);
   return programs;
+}
+
+NativeString user_name() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    return found->pw_name;
+  return std::to_string(::geteuid());
+}
+
+NativeString machine_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof(name) - 1) != 0) return {};
+  return name;
 }
 
 }  // namespace platform::sys

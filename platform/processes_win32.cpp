@@ -37,4 +37,16 @@ std::vector<NativeString> running_programs() {
   return programs;
 }
 
+NativeString user_name() {
+  wchar_t name[257] = {};
+  DWORD size = 257;
+  return GetUserNameW(name, &size) ? NativeString(name) : NativeString();
+}
+
+NativeString machine_name() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  return GetComputerNameW(name, &size) ? NativeString(name, size) : NativeString();
+}
+
 }  // namespace platform::sys

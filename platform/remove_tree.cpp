@@ -147,6 +147,7 @@ class Remover {
       keep(error, root ? NativeString() : done.name);
       return;
     }
+    ++out_.folders;
     count();
     if (root) out_.gone = true;
   }
@@ -271,6 +272,22 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   remover.set_walk(&walk);
   walk.run(parent, FileId{parent_info->stamp.volume, parent_info->stamp.index}, *std::move(root), name);
   return out;
+}
+
+std::error_code directory_removable(std::string_view path) {
+  auto rest = detail::removable_path(path);
+  if (!rest) return make_error_code(file_errc::refused_path);
+  const std::string_view last = last_component(*rest);
+  if (last.empty() || last == "." || last == "..") return make_error_code(file_errc::refused_path);
+  auto native = sys::native_path(*rest);
+  if (!native) return native.error();
+  auto holder = sys::open_holder(*native);
+  if (!holder) return holder.error();
+  auto& [parent, name] = *holder;
+  auto kind = sys::kind_of(parent, name);
+  if (!kind) return kind.error();
+  if (*kind == sys::Kind::other) return generic(std::errc::not_a_directory);
+  return sys::may_remove(parent, name, *kind == sys::Kind::link_to_folder);
 }
 
 Result<TreeSize> directory_size(std::string_view path) {

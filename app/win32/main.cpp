@@ -33,12 +33,11 @@ std::string utf8_of(const wchar_t* wide) {
 int open_window(HINSTANCE instance) {
   std::vector<std::string> args;
   for (int i = 1; i < __argc; ++i) args.push_back(utf8_of(__wargv[i]));
-  auto parsed = cli::parse(args);
-  if (const auto* error = std::get_if<textops::Text>(&parsed)) {
-    tell(*error, MB_ICONERROR);
+  const cli::Arguments arguments = cli::parse(args);
+  if (arguments.error) {
+    tell(messages::cli::usage_error(arguments.error->message), MB_ICONERROR);
     return cli::kUsage;
   }
-  const auto& arguments = std::get<cli::Arguments>(parsed);
   if (arguments.version) {
     tell("Tarnwick " TARNWICK_VERSION, MB_ICONINFORMATION);
     return cli::kDone;

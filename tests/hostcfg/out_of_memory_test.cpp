@@ -157,7 +157,8 @@ TEST_F(OutOfMemoryTest, TheCommandLineSaysSoAndExitsThree) {
   EXPECT_EQ(status, cli::kUnusable);
   ASSERT_EQ(console.err_.size(), 1u);
   EXPECT_EQ(console.err_[0], messages::cli::unusable({hostcfg::Unusable::Cause::too_large,
-                                                      std::make_error_code(std::errc::not_enough_memory)}));
+                                                      std::make_error_code(std::errc::not_enough_memory)},
+                                                     platform::display_path(host_root_)));
   EXPECT_EQ(read_bytes(market_path()), document_);
   EXPECT_TRUE(fs::exists(data_path("M1/day/1.dat")));
 }

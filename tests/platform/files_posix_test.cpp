@@ -149,6 +149,19 @@ TEST_F(PosixFilesTest, WriteThroughALinkKeepsTheLink) {
   EXPECT_EQ(entries_of(root_ / "real"), (std::vector<std::string>{"Market.xml"}));
 }
 
+// A record or a copy of this program's own goes to its very name: a link
+// planted there, dangling or not, leads nowhere, and what it names stays.
+TEST_F(PosixFilesTest, OwnFilesNeverFollowALink) {
+  put("precious", "keep");
+  fs::create_symlink(root_ / "precious", root_ / "log");
+  fs::create_symlink(root_ / "made-elsewhere", root_ / "copy");
+  EXPECT_EQ(file_append(at("log"), "record\n").error(), file_errc::resolves_elsewhere);
+  EXPECT_EQ(file_create_new(at("copy"), "bytes"), file_errc::resolves_elsewhere);
+  EXPECT_EQ(read_bytes(root_ / "precious"), "keep");
+  EXPECT_FALSE(fs::exists(root_ / "made-elsewhere"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "log") && fs::is_symlink(root_ / "copy"));
+}
+
 TEST_F(PosixFilesTest, WriteKeepsPermissionBits) {
   put("f", "old");
   ASSERT_EQ(chmod((root_ / "f").c_str(), 0640), 0);
