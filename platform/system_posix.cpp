@@ -475,7 +475,8 @@ std::error_code may_remove(const Folder& parent, NativeView name, bool link) {
   const NativeString child(name);
   if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return last_error();
   struct stat holder, entry;
-  if (::fstat(dir, &holder) != 0 || ::fstatat(dir, child.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  if (::fstat(dir, &holder) != 0 || ::fstatat(dir, child.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return last_error();
   // In a folder marked sticky, only the owners of the entry or of the folder
   // (and root) may delete it.
   const uid_t user = ::geteuid();

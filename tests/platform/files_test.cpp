@@ -175,7 +175,8 @@ TEST_F(FilesTest, AppendAddsWholeRecordsAtTheEnd) {
   std::sort(lines.begin(), lines.end());
   std::vector<std::string> want;
   for (int w = 0; w < kWriters; ++w) {
-    for (int i = 0; i < kRecords; ++i) want.push_back(std::to_string(w) + ":" + std::to_string(i) + ":" + std::string(100, 'x'));
+    for (int i = 0; i < kRecords; ++i)
+      want.push_back(std::to_string(w) + ":" + std::to_string(i) + ":" + std::string(100, 'x'));
   }
   std::sort(want.begin(), want.end());
   std::vector<std::string> missing, extra;
