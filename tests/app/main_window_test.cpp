@@ -169,10 +169,13 @@ TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   window.fill_main_window();
   EXPECT_EQ(host.caption, messages::failure_caption());
   EXPECT_EQ(window.lists().count(kInUseList), 0);
-  EXPECT_EQ(host.failures, Rows{}) << "no message before the window is shown";
+  EXPECT_EQ(host.questions, Rows{}) << "no message before the window is shown";
   host.run_posted();
-  ASSERT_EQ(host.failures.size(), 1u);
-  EXPECT_EQ(host.failures[0], messages::document_not_recovered(testing_support::unwritable_error()));
+  EXPECT_EQ(host.failures, Rows{});
+  EXPECT_EQ(host.questions,
+            Rows{messages::folder_unusable(platform::display_path(host_root_),
+                                           {hostcfg::Unusable::Cause::interrupted_write,
+                                            testing_support::unwritable_error()})});
   EXPECT_EQ(read_bytes(market_path()), torn);
 }
 
