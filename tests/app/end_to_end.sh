@@ -4,8 +4,9 @@
 # the framed window is 448 x 254 and centred, double-clicks a market, clicks
 # 禁止即时通讯, restores two markets with Enter, trims a market with a large data folder and presses Esc while
 # it is purged (the program ends only once the purge is done), and checks the
-# bytes on disk. First, with a display that does not answer, the program says
-# so and exits with -1.
+# bytes on disk; then starts it in a folder that is no terminal's and picks the
+# terminal's folder, and points at a row for its tooltip. First, with a display
+# that does not answer, the program says so and exits with -1.
 # Usage: end_to_end.sh PROGRAM DEMO_FOLDER
 set -euo pipefail
 program=$1
@@ -114,7 +115,7 @@ for _ in $(seq 500); do
   grep -q "正在清理" <<<"$title" && break
   sleep 0.02
 done
-grep -qF "正在清理 DATA\\SZ" <<<"$title" || fail "the caption never showed the purge of DATA\\SZ: $title"
+grep -qF "正在清理 DATA/SZ" <<<"$title" || fail "the caption never showed the purge of DATA/SZ: $title"
 xdotool key --window "$wid" Escape 2>/dev/null || true
 closing=
 while kill -0 "$app_pid" 2>/dev/null && [ -d "$work/host/DATA/SZ" ]; do
@@ -130,4 +131,52 @@ kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window after the p
 LC_ALL=C sed 's/type="STRING">SH SZ \([^<]*\)</type="STRING">\1 ZC IB</' "$demo/cfg/system/simpleconfig/Market.xml" >"$work/expected2.xml"
 cmp "$market" "$work/expected2.xml" || fail "Market.xml differs from the expected bytes after trimming SZ"
 app_pid=
-echo "end-to-end: no display, trim, purge, IM switch, moves by Enter, and Esc during a purge all checked"
+
+# Started in a folder that is no terminal's: the failure caption, and a
+# question that names the folder; its default button opens the folder picker
+# (in Chinese), and the folder typed there is loaded as a start loads one.
+mkdir "$work/wrong"
+cp "$program" "$work/wrong/tarnwick"
+(cd / && LANG=zh_CN.UTF-8 exec "$work/wrong/tarnwick") &
+app_pid=$!
+find_window() {
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+wid=$(find_window '^Orvalent-') || fail "in a wrong folder the window does not bear the failure caption"
+question=
+for _ in $(seq 100); do
+  for w in $(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null); do [ "$w" != "$wid" ] && question=$w; done
+  [ -n "$question" ] && break
+  sleep 0.1
+done
+[ -n "$question" ] || fail "no question names the wrong folder"
+xdotool windowactivate --sync "$question" 2>/dev/null || true
+xdotool key --clearmodifiers Return
+picker=$(find_window 'simpleconfig/Market.xml') || fail "the question's button opened no folder picker"
+xdotool windowactivate --sync "$picker" 2>/dev/null || true
+xdotool type --delay 10 "$work/host"
+xdotool key --clearmodifiers Return
+for _ in $(seq 100); do [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = Tarnwick ] && break; sleep 0.1; done
+[ "$(xdotool getwindowname "$wid")" = Tarnwick ] || fail "the folder picked was not loaded: $(xdotool getwindowname "$wid")"
+
+# Pointing at a row shows its tooltip (the size of its data); none below the rows.
+tooltip_shown() {
+  for w in $(xdotool search --onlyvisible --class tarnwick 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && return 0
+  done
+  return 1
+}
+xdotool windowactivate --sync "$wid" 2>/dev/null || true
+xdotool mousemove --window "$wid" 60 40
+shown=
+for _ in $(seq 50); do tooltip_shown && { shown=1; break; }; sleep 0.1; done
+[ -n "$shown" ] || fail "pointing at a row showed no tooltip"
+xdotool key --window "$wid" Escape 2>/dev/null || true
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window on the folder picked"
+app_pid=
+echo "end-to-end: no display, trim, purge, IM switch, moves by Enter, Esc during a purge, a wrong folder and the picker, a row's tooltip all checked"
