@@ -204,7 +204,7 @@ TEST_F(MarketMovesTest, EnterOnARowThatCannotBeWrittenLeavesItWhereItWas) {
   EXPECT_EQ(window->lists().selected(kInUseList), 1) << "the row itself, not the one that stood in for it";
   EXPECT_EQ(window->lists().selected(kTrimmedList), -1);
   EXPECT_EQ(on_disk(), document);
-  EXPECT_EQ(host.failures, Rows{messages::document_not_written(std::make_error_code(std::errc::permission_denied))});
+  EXPECT_EQ(host.failures, Rows{messages::document_not_written(testing_support::unwritable_error())});
   host.failures.clear();
   press_enter(kInUseList);
   EXPECT_EQ(on_disk(), market_document("A C", sections_abcdx())) << "Enter again tries the same row";
@@ -362,7 +362,9 @@ TEST_F(MarketMovesTest, APurgeThatLeavesEntriesSaysHowManyAndWhy) {
   left.first_left = host_root_ + "\\DATA\\A\\.keep";
   left.first_reason = platform::file_errc::dot_name;
   EXPECT_EQ(host.failures, Rows{messages::purge_left("A", left, host_root_)});
-  EXPECT_NE(host.failures[0].find(platform::display_path("DATA\\A\\.keep")), std::string::npos)
+  // From the host folder, in the platform's form (exactly so in the wording tests).
+  EXPECT_TRUE(host.failures[0].find(" DATA\\A\\.keep") != std::string::npos ||
+              host.failures[0].find(" DATA/A/.keep") != std::string::npos)
       << "the path is shown from the host folder";
   EXPECT_NE(host.failures[0].find(messages::size_for_people(2)), std::string::npos) << "with what was freed";
   EXPECT_EQ(host.caption, messages::purged_caption("A", left)) << "what the purge did take";
