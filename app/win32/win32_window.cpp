@@ -108,14 +108,69 @@ struct ButtonTexts {
 };
 ButtonTexts* renaming = nullptr;  // the UI thread's, while its box opens
 
+// The box sized its buttons for the system's words: made as wide as the
+// longer new text needs, side by side and centred as before, the box itself
+// widened when they no longer fit.
+void fit_buttons(HWND box) {
+  HWND buttons[] = {GetDlgItem(box, IDOK), GetDlgItem(box, IDCANCEL)};
+  if (!buttons[0] || !buttons[1]) return;
+  RECT at[2];
+  int needed = 0;
+  for (int i = 0; i < 2; ++i) {
+    GetWindowRect(buttons[i], &at[i]);
+    MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&at[i]), 2);
+    wchar_t text[64] = L"";
+    const int length = GetWindowTextW(buttons[i], text, 64);
+    HDC dc = GetDC(buttons[i]);
+    HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(buttons[i], WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, length, &extent);
+    SelectObject(dc, before);
+    ReleaseDC(buttons[i], dc);
+    needed = std::max(needed, static_cast<int>(extent.cx) + 2 * GetSystemMetrics(SM_CXEDGE) * 4);
+  }
+  const int width = at[0].right - at[0].left;
+  if (needed <= width) return;
+  const int gap = at[1].left - at[0].right;
+  const int row = 2 * needed + gap;
+  // The margin the box keeps either side of its widest line.
+  const int margin = GetSystemMetrics(SM_CXEDGE) * 8;
+  RECT client;
+  GetClientRect(box, &client);
+  if (row + 2 * margin > client.right) {
+    RECT outer;
+    GetWindowRect(box, &outer);
+    const int grow = row + 2 * margin - client.right;
+    SetWindowPos(box, nullptr, outer.left - grow / 2, outer.top, outer.right - outer.left + grow,
+                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(box, &client);
+  }
+  const int left = (client.right - row) / 2;
+  for (int i = 0; i < 2; ++i)
+    SetWindowPos(buttons[i], nullptr, left + i * (needed + gap), at[i].top, needed, at[i].bottom - at[i].top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Once the box has laid itself out for the system's words (WM_INITDIALOG),
+// its buttons take the window's.
+LRESULT CALLBACK renamed_box(HWND box, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR texts) {
+  if (message != WM_INITDIALOG) return DefSubclassProc(box, message, wparam, lparam);
+  const LRESULT result = DefSubclassProc(box, message, wparam, lparam);
+  const auto* words = reinterpret_cast<const ButtonTexts*>(texts);
+  SetDlgItemTextW(box, IDOK, words->accept.c_str());
+  SetDlgItemTextW(box, IDCANCEL, words->reject.c_str());
+  fit_buttons(box);
+  RemoveWindowSubclass(box, renamed_box, 1);
+  return result;
+}
+
 LRESULT CALLBACK rename_buttons(int code, WPARAM wparam, LPARAM lparam) {
-  if (code == HCBT_ACTIVATE && renaming) {
+  if (code == HCBT_CREATEWND && renaming) {
     HWND box = reinterpret_cast<HWND>(wparam);
     wchar_t cls[16] = L"";
     GetClassNameW(box, cls, 16);
     if (std::wstring_view(cls) == L"#32770") {
-      SetDlgItemTextW(box, IDOK, renaming->accept.c_str());
-      SetDlgItemTextW(box, IDCANCEL, renaming->reject.c_str());
+      SetWindowSubclass(box, renamed_box, 1, reinterpret_cast<DWORD_PTR>(renaming));
       UnhookWindowsHookEx(std::exchange(renaming->hook, nullptr));
       renaming = nullptr;
     }

@@ -1144,5 +1144,62 @@ TEST_F(Win32WindowTest, AHeldDocumentIsToldAndLoadedOnceItCanBeRead) {
   EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("HK", sections()));
 }
 
+// The question's buttons say the window's words, each wide enough for its
+// text, side by side inside the box, however long the words.
+struct BoxSeen {
+  static inline std::wstring ok, cancel;
+  static inline RECT client{}, buttons[2]{};
+  static inline int needed[2]{};
+  static void CALLBACK look(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = open_dialog(false);
+    if (!box) return;
+    KillTimer(nullptr, id);
+    GetClientRect(box, &client);
+    const int ids[] = {IDOK, IDCANCEL};
+    for (int i = 0; i < 2; ++i) {
+      HWND button = GetDlgItem(box, ids[i]);
+      GetWindowRect(button, &buttons[i]);
+      MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&buttons[i]), 2);
+      const std::wstring text = item_text(box, ids[i]);
+      (i == 0 ? ok : cancel) = text;
+      HDC dc = GetDC(button);
+      HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      SelectObject(dc, before);
+      ReleaseDC(button, dc);
+      needed[i] = extent.cx;
+    }
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  }
+};
+
+TEST_F(Win32WindowTest, TheQuestionsButtonsSayTheWindowsWordsAndFitThem) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  const struct {
+    const char* accept;
+    const wchar_t* shown;
+  } cases[] = {
+      {"\xD1\xA1\xD4\xF1\xCE\xC4\xBC\xFE\xBC\xD0\xA1\xAD", L"\u9009\u62E9\u6587\u4EF6\u5939\u2026"},  // 选择文件夹…
+      // 选择行情终端的安装文件夹并重新载入…: wider than the box as the short message makes it
+      {"\xD1\xA1\xD4\xF1\xD0\xD0\xC7\xE9\xD6\xD5\xB6\xCB\xB5\xC4\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xB2\xA2\xD6\xD8\xD0\xC2\xD4\xD8\xC8\xEB\xA1\xAD",
+       L"\u9009\u62E9\u884C\u60C5\u7EC8\u7AEF\u7684\u5B89\u88C5\u6587\u4EF6\u5939\u5E76\u91CD\u65B0\u8F7D\u5165\u2026"},
+  };
+  for (const auto& c : cases) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, BoxSeen::look);
+    EXPECT_FALSE(window->ask("x", c.accept, "\xC8\xA1\xCF\xFB")) << "Cancel rejects";  // 取消
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(BoxSeen::ok, c.shown);
+    EXPECT_EQ(BoxSeen::cancel, L"\u53D6\u6D88");
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_GE(BoxSeen::buttons[i].right - BoxSeen::buttons[i].left, BoxSeen::needed[i]);
+      EXPECT_GE(BoxSeen::buttons[i].left, 0);
+      EXPECT_LE(BoxSeen::buttons[i].right, BoxSeen::client.right);
+    }
+    EXPECT_LT(BoxSeen::buttons[0].right, BoxSeen::buttons[1].left) << "side by side";
+  }
+}
+
 }  // namespace
 }  // namespace app::win32
