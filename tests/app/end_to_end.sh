@@ -51,6 +51,14 @@ openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
+find_window() {
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 (cd / && exec "$work/host/tarnwick") &
 app_pid=$!
 wid=
@@ -139,13 +147,6 @@ mkdir "$work/wrong"
 cp "$program" "$work/wrong/tarnwick"
 (cd / && LANG=zh_CN.UTF-8 exec "$work/wrong/tarnwick") &
 app_pid=$!
-find_window() {
-  for _ in $(seq 100); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 wid=$(find_window '^Orvalent-') || fail "in a wrong folder the window does not bear the failure caption"
 question=
 for _ in $(seq 100); do
@@ -179,4 +180,49 @@ xdotool key --window "$wid" Escape 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window on the folder picked"
 app_pid=
-echo "end-to-end: no display, trim, purge, IM switch, moves by Enter, Esc during a purge, a wrong folder and the picker, a row's tooltip all checked"
+
+# The installed program started from the menu, with no folder, on a display
+# of its own (on the one above, after the typing there, the keys xdotool sent
+# no longer reached a program started later):
+# the picker comes first, a folder that is no terminal's is refused with its
+# reason and the picker shown again, and the terminal's folder is taken. The
+# program counts as installed under /usr: it runs from a folder bound over
+# /usr/games in a mount namespace of its own (root only).
+if [ "$(id -u)" -eq 0 ] && [ -d /usr/games ] && unshare --mount true 2>/dev/null; then
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+  wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+  exec 4< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+  xvfb_pid=$!
+  read -r -t 10 display <&4 || fail "the second Xvfb did not start"
+  export DISPLAY=":$display"
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  mkdir -p "$work/installed" "$work/not-a-terminal"
+  cp "$program" "$work/installed/tarnwick"
+  unshare --mount sh -c 'mount --bind "$1" /usr/games && cd / && LANG=zh_CN.UTF-8 exec /usr/games/tarnwick' sh \
+    "$work/installed" &
+  app_pid=$!
+  picker=$(find_window 'simpleconfig/Market.xml') || fail "the installed program started without a folder opened no picker"
+  xdotool windowactivate --sync "$picker" 2>/dev/null || true
+  xdotool type --delay 10 "$work/not-a-terminal"
+  xdotool key --clearmodifiers Return
+  question=$(find_window '^Tarnwick$') || fail "a folder that is no terminal's was taken without a word"
+  [ -n "$(xdotool search --onlyvisible --name '^Orvalent-' 2>/dev/null)" ] && fail "the window opened on a folder that is no terminal's"
+  xdotool windowactivate --sync "$question" 2>/dev/null || true
+  xdotool key --clearmodifiers Return
+  picker=$(find_window 'simpleconfig/Market.xml') || fail "the picker was not shown again"
+  xdotool windowactivate --sync "$picker" 2>/dev/null || true
+  xdotool type --delay 10 "$work/host"
+  xdotool key --clearmodifiers Return
+  # The question is gone by now: the window named Tarnwick is the main one.
+  wid=$(find_window '^Tarnwick$') || fail "the terminal's folder picked from the menu start was not opened"
+  xdotool key --window "$wid" Escape 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window opened from the menu start"
+  app_pid=
+else
+  echo "skipped the menu start: it needs root and a mount namespace to put the program under /usr"
+fi
+
+echo "end-to-end: no display, trim, purge, IM switch, moves by Enter, Esc during a purge, a wrong folder and the picker, a row's tooltip, the menu start all checked"
