@@ -51,7 +51,7 @@ void SizeWorker::run(std::stop_token stop) {
     std::lock_guard lock(mutex_);
     // A measure cancelled meanwhile says nothing: the window no longer asks.
     if (job_stop.stop_requested() || job.first < first_valid_) continue;
-    host_.post([this, alive = std::weak_ptr<char>(alive_), ticket = job.first, size = std::move(size)] {
+    host_.post([this, alive = watch_, ticket = job.first, size = std::move(size)] {
       if (alive.lock()) done_(ticket, size);
     });
   }

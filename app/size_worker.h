@@ -51,8 +51,10 @@ class SizeWorker {
   std::uint64_t last_ticket_ = 0;
   std::uint64_t first_valid_ = 1;  // tickets below it were cancelled
   // What the sizes posted to the UI thread look at before they call `done`:
-  // gone with the worker, so that a size arriving after it does nothing.
+  // gone with the worker, so that a size arriving after it does nothing. The
+  // thread copies only `watch_`, which never changes.
   std::shared_ptr<char> alive_ = std::make_shared<char>();
+  const std::weak_ptr<char> watch_ = alive_;
   // Last: it stops and joins first, while everything it uses is still there.
   std::jthread thread_;
 };
