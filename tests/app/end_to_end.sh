@@ -58,6 +58,12 @@ find_window() {
   done
   return 1
 }
+# Enter in WINDOW, after typing TEXT there when given.
+enter_in() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  [ -n "${2:-}" ] && xdotool type --delay 10 "$2"
+  xdotool key --clearmodifiers Return
+}
 
 (cd / && exec "$work/host/tarnwick") &
 app_pid=$!
@@ -155,12 +161,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$question" ] || fail "no question names the wrong folder"
-xdotool windowactivate --sync "$question" 2>/dev/null || true
-xdotool key --clearmodifiers Return
+enter_in "$question"
 picker=$(find_window 'simpleconfig/Market.xml') || fail "the question's button opened no folder picker"
-xdotool windowactivate --sync "$picker" 2>/dev/null || true
-xdotool type --delay 10 "$work/host"
-xdotool key --clearmodifiers Return
+enter_in "$picker" "$work/host"
 for _ in $(seq 100); do [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = Tarnwick ] && break; sleep 0.1; done
 [ "$(xdotool getwindowname "$wid")" = Tarnwick ] || fail "the folder picked was not loaded: $(xdotool getwindowname "$wid")"
 
@@ -204,17 +207,12 @@ if [ "$(id -u)" -eq 0 ] && [ -d /usr/games ] && unshare --mount true 2>/dev/null
     "$work/installed" &
   app_pid=$!
   picker=$(find_window 'simpleconfig/Market.xml') || fail "the installed program started without a folder opened no picker"
-  xdotool windowactivate --sync "$picker" 2>/dev/null || true
-  xdotool type --delay 10 "$work/not-a-terminal"
-  xdotool key --clearmodifiers Return
+  enter_in "$picker" "$work/not-a-terminal"
   question=$(find_window '^Tarnwick$') || fail "a folder that is no terminal's was taken without a word"
   [ -n "$(xdotool search --onlyvisible --name '^Orvalent-' 2>/dev/null)" ] && fail "the window opened on a folder that is no terminal's"
-  xdotool windowactivate --sync "$question" 2>/dev/null || true
-  xdotool key --clearmodifiers Return
+  enter_in "$question"
   picker=$(find_window 'simpleconfig/Market.xml') || fail "the picker was not shown again"
-  xdotool windowactivate --sync "$picker" 2>/dev/null || true
-  xdotool type --delay 10 "$work/host"
-  xdotool key --clearmodifiers Return
+  enter_in "$picker" "$work/host"
   # The question is gone by now: the window named Tarnwick is the main one.
   wid=$(find_window '^Tarnwick$') || fail "the terminal's folder picked from the menu start was not opened"
   xdotool key --window "$wid" Escape 2>/dev/null || true
