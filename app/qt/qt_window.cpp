@@ -137,9 +137,11 @@ QtMainWindow::QtMainWindow(StartFolder folder)
   connect(escape, &QShortcut::activated, this, [this] {
     if (!discarding_input_) close();
   });
-  // F5 loads the folder again; the same modifiers rule as for Esc.
+  // F5 loads the folder again; the same modifiers rule as for Esc, and held
+  // down it loads once.
   auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
   reload->setContext(Qt::WindowShortcut);
+  reload->setAutoRepeat(false);
   connect(reload, &QShortcut::activated, this, [this] {
     if (!discarding_input_) logic_.on_reload_requested();
   });
