@@ -123,6 +123,8 @@ class MarketConfig {
 
   // Whether the last load gave a usable document.
   [[nodiscard]] bool usable() const { return usable_; }
+  // Whether that document has a complete markets entry, which a move can edit.
+  [[nodiscard]] bool has_markets_entry() const { return entry_.has_value(); }
 
   // Calls `visit` with every market section of the document as last loaded,
   // in document order (the first section, the terminal's own, is never a

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -19,8 +20,12 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] std::string_view failure_caption();
 // The caption while a program started from the terminal's folder runs.
 [[nodiscard]] std::string_view terminal_running_caption();
-// While DATA\<code> is purged; `closing` once the user asked to close.
-[[nodiscard]] textops::Text purge_caption(std::string_view code, std::uint64_t removed, bool closing);
+// While DATA\<code> is purged: the entries removed so far, out of `total`
+// when that is known (and not passed yet); `closing` once the user asked to close.
+[[nodiscard]] textops::Text purge_caption(std::string_view code, std::uint64_t removed,
+                                          std::optional<std::uint64_t> total, bool closing);
+// After a purge that removed something: what it deleted and freed.
+[[nodiscard]] textops::Text purged_caption(std::string_view code, const platform::RemoveOutcome& removal);
 
 // The market document could not be written; the move was undone.
 [[nodiscard]] textops::Text document_not_written(std::error_code error);
@@ -44,15 +49,35 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // The purge of DATA\<code> was refused: it is the data folder of the market
 // in use `in_use_code` under another name.
 [[nodiscard]] textops::Text purge_refused_in_use(std::string_view code, std::string_view in_use_code);
-// The purge of DATA\<code> left entries. `host_folder` shortens the path shown.
+// The purge of DATA\<code> left entries: what it deleted and freed, and what
+// stayed. `host_folder` shortens the path shown.
 [[nodiscard]] textops::Text purge_left(std::string_view code, const platform::RemoveOutcome& outcome,
                                        std::string_view host_folder);
 // A program started from the terminal's folder is running (`program`: its file name).
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
 
-// The title of the folder chooser that the installed program opens when it
-// was given no terminal folder.
-[[nodiscard]] std::string_view choose_terminal_folder();
+// The folder named `folder` (as the user reads it) holds no market document
+// the window can work on, and why; each ends by offering the folder picker.
+[[nodiscard]] textops::Text folder_unusable(std::string_view folder, const hostcfg::Unusable& why);
+// Its document has markets but no markets entry: they show and cannot move.
+[[nodiscard]] textops::Text folder_without_markets_entry(std::string_view folder);
+// Its name holds a character code page 936 cannot write.
+[[nodiscard]] textops::Text folder_name_unspellable(std::string_view folder);
+// The buttons of those messages: the picker, or leave the window as it is.
+[[nodiscard]] std::string_view pick_folder_button();
+[[nodiscard]] std::string_view cancel_button();
+// The title and the OK button of the folder picker.
+[[nodiscard]] textops::Text choose_terminal_folder();
+[[nodiscard]] std::string_view choose_this_folder();
+// The system's folder picker could not be opened.
+[[nodiscard]] textops::Text picker_not_opened(std::error_code error);
+
+// The tooltip of a market's row: the size of DATA\<code> as measured, or why
+// it has none; and while it is being measured.
+[[nodiscard]] textops::Text data_size(const platform::Result<platform::TreeSize>& size);
+[[nodiscard]] std::string_view data_size_measuring();
+// A size as people read it: "512 字节", "3.0 GB" (units of 1024).
+[[nodiscard]] textops::Text size_for_people(std::uint64_t bytes);
 
 // Start-up failures, in Chinese and English.
 [[nodiscard]] std::string_view no_display();

@@ -184,7 +184,7 @@ class Remover {
 // The measure: sizes added up, nothing changed.
 class Measurer {
  public:
-  explicit Measurer(TreeSize& size) : size_(size) {}
+  Measurer(TreeSize& size, std::stop_token stop) : size_(size), stop_(std::move(stop)) {}
   void file(const sys::Folder& in, const sys::Child& child) {
     ++size_.files;
     size_.bytes += child.size ? *child.size : sys::size_of_child(in, child);
@@ -195,10 +195,11 @@ class Measurer {
   }
   void leave(const sys::Folder&, sys::OpenedFolder&, const Frame&) {}
   void keep(std::error_code, const NativeString&) {}
-  bool stopped() const { return false; }
+  bool stopped() const { return stop_.stop_requested(); }
 
  private:
   TreeSize& size_;
+  std::stop_token stop_;
 };
 
 // The last component of a host path, judged before the system's own path
@@ -290,7 +291,7 @@ std::error_code directory_removable(std::string_view path) {
   return sys::may_remove(parent, name, *kind == sys::Kind::link_to_folder);
 }
 
-Result<TreeSize> directory_size(std::string_view path) {
+Result<TreeSize> directory_size(std::string_view path, std::stop_token stop) {
   auto native = sys::native_path(path);
   if (!native) return native.error();
   auto holder = sys::open_holder(*native);
@@ -304,10 +305,11 @@ Result<TreeSize> directory_size(std::string_view path) {
   auto parent_info = sys::info_of(parent.handle);
   if (!parent_info) return parent_info.error();
   TreeSize size;
-  Measurer measurer(size);
+  Measurer measurer(size, stop);
   const sys::Mounts mounts;
   TreeWalk<Measurer> walk(measurer, mounts);
   walk.run(parent, FileId{parent_info->stamp.volume, parent_info->stamp.index}, *std::move(root), name);
+  if (stop.stop_requested()) return generic(std::errc::operation_canceled);
   return size;
 }
 

@@ -241,6 +241,34 @@ TEST_F(FilesTest, RemoveReportsProgressAndCanBeStopped) {
   EXPECT_TRUE(fs::exists(root_ / "DATA/SZ"));
 }
 
+// The measure counts what a purge of the same tree deletes: its entries (the
+// folder itself aside) and the bytes of its files; a stopped measure is no size.
+TEST_F(FilesTest, SizeCountsWhatARemoveDeletes) {
+  put("DATA/SH/a.dat", "aaaa");
+  put("DATA/SH/day/b.dat", "bb");
+  put("DATA/SH/day/deeper/c.dat", "");
+  put("DATA/SH/empty/.keepme", "k");
+  const auto size = directory_size(at("DATA\\SH"));
+  ASSERT_TRUE(size) << size.error().message();
+  EXPECT_EQ(size->files, 4u);
+  EXPECT_EQ(size->folders, 3u);
+  EXPECT_EQ(size->bytes, 7u);
+  fs::remove(root_ / "DATA/SH/empty/.keepme");
+  const auto before = directory_size(at("DATA\\SH"));
+  ASSERT_TRUE(before);
+  const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+  EXPECT_EQ(out.removed, before->files + before->folders + 1);
+  EXPECT_EQ(out.bytes, before->bytes);
+
+  put("DATA/SZ/a/1", "x");
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(directory_size(at("DATA\\SZ"), stop.get_token()).error(),
+            std::make_error_code(std::errc::operation_canceled));
+  EXPECT_EQ(failure_kind(directory_size(at("DATA\\SH")).error()), FailureKind::missing);
+  EXPECT_EQ(directory_size(at("DATA\\SZ\\a\\1")).error(), std::make_error_code(std::errc::not_a_directory));
+}
+
 TEST_F(FilesTest, RemoveLeavesDotEntriesAndTheirFolder) {
   put("DATA/SH/.keep", "k");
   put("DATA/SH/a.dat", "a");
