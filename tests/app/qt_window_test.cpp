@@ -135,6 +135,18 @@ void answer_picker(std::function<void(QFileDialog*)> answer) {
   poll->start(10);
 }
 
+// Picks `folder` in the picker as a user would: goes into it and chooses it.
+// (A name selected in the listing does not hold: the picker lists folders in
+// the background, and a listing that comes in later selects its folder
+// again.) Accepts once the picker says what it will give.
+void choose(QFileDialog* dialog, const fs::path& folder) {
+  const QString path = QString::fromStdString(folder.string());
+  dialog->setDirectory(path);
+  const bool held = QTest::qWaitFor([&] { return dialog->selectedFiles() == QStringList{path}; });
+  if (!held) qWarning("the picker would not hold %s", qPrintable(path));
+  static_cast<QDialog*>(dialog)->accept();
+}
+
 void click_check_box(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
 // Whether the list shows what the plain item painter draws, row by row.
@@ -272,11 +284,9 @@ void QtWindowTest::picked_folder_is_checked_then_taken() {
     accept_label = dialog->labelText(QFileDialog::Accept);
     directories_only = dialog->fileMode() == QFileDialog::Directory;
     answer_next_question(&second, pick);
-    dialog->selectFile(QString::fromStdString((root() / "empty").string()));
-    static_cast<QDialog*>(dialog)->accept();
+    choose(dialog, root() / "empty");
     answer_picker([&](QFileDialog* again) {
-      again->selectFile(QString::fromStdString(terminal.string()));
-      static_cast<QDialog*>(again)->accept();
+      choose(again, terminal);
     });
   });
   auto window = open_window();
