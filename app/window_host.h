@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/layout.h"
@@ -40,6 +42,19 @@ class WindowHost {
   virtual void post(std::function<void()> work) = 0;
   // A modal message box owned by the window, with `message` (code page 936).
   virtual void show_failure(std::string_view message) = 0;
+  // A modal question owned by the window: `message` with the buttons `accept`
+  // and `reject` (code page 936); Esc and the close button reject. True when
+  // `accept` was chosen.
+  virtual bool ask(std::string_view message, std::string_view accept, std::string_view reject) = 0;
+  // The system's own folder picker, modal, owned by the window: titled
+  // `title`, its OK button saying `choose` (code page 936), opening in `start`
+  // (UTF-8; empty: wherever the system likes). The folder picked, as UTF-8
+  // (a name code page 936 cannot write included); nullopt when cancelled.
+  virtual std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
+                                                 const std::string& start) = 0;
+  // A size the tooltips show has been measured: a tooltip that shows a row
+  // now asks MainWindow::row_tooltip again.
+  virtual void refresh_tooltip() = 0;
   // Switches on the themed look of the check boxes; true when it is on.
   virtual bool apply_theme() = 0;
   // Closes the window now, without asking the logic again.

@@ -12,57 +12,136 @@ namespace {
 
 using textops::Text;
 
-// An operand as a market code: `what` is the usage error when it cannot be one.
-std::optional<Text> operand_code(std::string_view utf8, Text& what) {
+UsageError usage(std::string code, std::string_view what) { return {std::move(code), Text(what)}; }
+
+Text shown(std::string_view utf8) { return textops::utf8_to_cp936_for_display(utf8); }
+
+// An operand as a market code, or the usage error it is.
+std::optional<Text> operand_code(std::string_view utf8, std::optional<UsageError>& error) {
   // A script's empty variable ("$CODES", "%CODES%") must never stand for
   // every market, nor reach the document as a code at all.
   if (std::all_of(utf8.begin(), utf8.end(), hostcfg::is_code_separator)) {
-    what = utf8.empty() ? Text("an empty market code") : Text("a blank market code");
+    error = usage("empty_code", utf8.empty() ? "an empty market code" : "a blank market code");
     return std::nullopt;
   }
   auto code = textops::utf8_to_cp936(utf8);
   if (!code)
-    what = textops::text_join({"the market code ", textops::utf8_to_cp936_for_display(utf8),
-                               " holds a character the market document cannot hold (code page 936)"});
+    error =
+        usage("bad_code", textops::text_join({"the market code ", shown(utf8),
+                                              " holds a character the market document cannot hold (code page 936)"}));
   return code;
 }
 
+// A number of seconds, whole or with a fraction ("2", "0.25"), at most a
+// day. Parsed by hand: the library's floating-point parser is large in a
+// static program.
+std::optional<double> seconds(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || whole.size() > 5 || !digits(whole) || !digits(fraction) || fraction.size() > 9 ||
+      (point != std::string_view::npos && fraction.empty()))
+    return std::nullopt;
+  double value = 0;
+  for (const char c : whole) value = value * 10 + (c - '0');
+  double scale = 0.1;
+  for (const char c : fraction) {
+    value += (c - '0') * scale;
+    scale /= 10;
+  }
+  if (value > 86400) return std::nullopt;
+  return value;
+}
+
+// The options that take a value, as "--name VALUE" or "--name=VALUE".
+constexpr std::string_view kValued[] = {"--folder", "--log", "--wait", "--if-terminal-running"};
+
 }  // namespace
 
-std::variant<Arguments, Text> parse(std::span<const std::string> args) {
+Arguments parse(std::span<const std::string> args) {
   Arguments a;
+  auto refuse = [&](UsageError error) {
+    if (!a.error) a.error = std::move(error);
+  };
+  bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--folder" || arg.starts_with("--folder=")) {
-      if (a.folder) return messages::cli::usage_error("--folder given twice");
-      if (arg == "--folder" && i + 1 == args.size()) return messages::cli::usage_error("--folder needs a folder");
-      a.folder = arg == "--folder" ? args[++i] : arg.substr(9);
-    } else if (arg == "--help" || arg == "-h") {
-      a.help = true;
-    } else if (arg == "--version") {
-      a.version = true;
-    } else if (arg == "--json") {
-      a.json = true;
-    } else if (arg == "--dry-run") {
-      a.dry_run = true;
-    } else if (arg == "--purge") {
-      a.purge = true;
-    } else if (arg.starts_with("-") && arg.size() > 1) {
-      return messages::cli::usage_error(
-          textops::text_join({"unknown option ", textops::utf8_to_cp936_for_display(arg)}));
+    if (options && arg == "--") {
+      options = false;
+      continue;
+    }
+    if (options && arg.starts_with("-") && arg.size() > 1) {
+      std::string name = arg;
+      std::optional<std::string> value;
+      const auto valued = std::find_if(std::begin(kValued), std::end(kValued), [&](std::string_view option) {
+        return arg == option || (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '=');
+      });
+      if (valued != std::end(kValued)) {
+        name = std::string(*valued);
+        if (arg.size() > name.size()) {
+          value = arg.substr(name.size() + 1);
+        } else if (i + 1 < args.size()) {
+          value = args[++i];
+        } else {
+          refuse(usage("missing_argument", textops::text_join({name, " needs a value"})));
+          continue;
+        }
+      }
+      if (name == "--folder" || name == "--log") {
+        std::optional<std::string>& into = name == "--folder" ? a.folder : a.log;
+        if (into) refuse(usage("repeated_option", textops::text_join({name, " given twice"})));
+        if (value->empty()) refuse(usage("bad_value", textops::text_join({name, " needs a value"})));
+        into = *value;
+      } else if (name == "--wait") {
+        a.wait = seconds(*value);
+        if (!a.wait) refuse(usage("bad_value", "--wait takes a number of seconds from 0 to 86400"));
+      } else if (name == "--if-terminal-running") {
+        if (*value == "warn") {
+          a.if_running = IfTerminalRunning::warn;
+        } else if (*value == "fail") {
+          a.if_running = IfTerminalRunning::fail;
+        } else if (*value == "wait") {
+          a.if_running = IfTerminalRunning::wait;
+        } else {
+          refuse(usage("bad_value", "--if-terminal-running takes fail, warn or wait"));
+        }
+      } else if (arg == "--help" || arg == "-h") {
+        a.help = true;
+      } else if (arg == "--version" || arg == "-V") {
+        a.version = true;
+      } else if (arg == "--json") {
+        a.json = true;
+      } else if (arg == "--dry-run") {
+        a.dry_run = true;
+      } else if (arg == "--check") {
+        a.check = true;
+      } else if (arg == "--purge") {
+        a.purge = true;
+      } else if (arg == "--bom") {
+        a.bom = true;
+      } else {
+        refuse(usage("unknown_option", textops::text_join({"unknown option ", shown(arg)})));
+      }
     } else if (a.command.empty()) {
-      if (std::all_of(arg.begin(), arg.end(), hostcfg::is_code_separator))
-        return messages::cli::usage_error("an empty command");
+      if (std::all_of(arg.begin(), arg.end(), hostcfg::is_code_separator)) {
+        refuse(usage("empty_command", "an empty command"));
+        continue;
+      }
       a.command = arg;
     } else {
-      Text what;
-      auto code = operand_code(arg, what);
-      if (!code) return messages::cli::usage_error(what);
-      a.operands.push_back(*std::move(code));
+      std::optional<UsageError> error;
+      if (auto code = operand_code(arg, error)) {
+        a.operands.push_back(*std::move(code));
+      } else {
+        refuse(*std::move(error));
+      }
     }
   }
-  if (a.command.empty() && !a.help && !a.version && (a.json || a.dry_run || a.purge))
-    return messages::cli::usage_error("--json, --dry-run and --purge go with a command");
+  if (a.command.empty() && !a.help && !a.version && (a.json || a.dry_run || a.check || a.purge))
+    refuse(usage("no_command", "--json, --dry-run, --check and --purge go with a command"));
   return a;
 }
 

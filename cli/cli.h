@@ -1,9 +1,9 @@
 // The administrators' command line: the moves of the window, named by market
 // code, declarative and idempotent, for setting up many terminals at once. It
 // parses the arguments, calls hostcfg's use cases and prints what they did,
-// as text or JSON; every safety rule of the window holds (whole codes, the
-// purge guards, the guarded write, failures told), and it writes nothing when
-// nothing changes.
+// as text or as one JSON object (cli/tarnwick-cli.schema.json); every safety
+// rule of the window holds (whole codes, the purge guards, the guarded write,
+// failures told), and it writes nothing when nothing changes.
 #pragma once
 
 #include <optional>
@@ -11,20 +11,26 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "textops/text.h"
 
 namespace cli {
 
+// A run's status, which --dry-run and --check predict: they try what the run
+// would need and give the status it would end with, --check giving
+// kWouldChange in place of kDone when something would change.
 enum Exit : int {
   kDone = 0,         // done, or nothing to do
   kPartly = 1,       // done in part: a purge left entries, or was refused
-  kUsage = 2,        // a usage error, unknown market codes among them; nothing changed
-  kUnusable = 3,     // the market document cannot be used (or is too large for the memory); nothing changed
-  kWriteFailed = 4,  // a write failed, or the start script cannot be read; nothing changed
+  kUsage = 2,        // a usage error, unknown or ambiguous market codes among them; nothing changed
+  kUnusable = 3,     // the market document (for reset, its original copy; for history, the log) cannot be used
+  kWriteFailed = 4,  // it could not be written (held, no permission, busy, the terminal running); nothing changed
+  kWouldChange = 5,  // --check: something would change
 };
+
+// The JSON's schema and version, which every JSON output names.
+inline constexpr std::string_view kJsonSchema = "tarnwick-cli/2";
 
 // Where the command line writes: lines of code page 936 text, which the
 // platform turns into what its console shows.
@@ -33,37 +39,74 @@ class Console {
   virtual ~Console() = default;
   virtual void out(std::string_view line) = 0;
   virtual void err(std::string_view line) = 0;
+  // Redirected output (a file or a pipe, never a console) begins with a
+  // UTF-8 byte order mark, for the programs that read text as the system's
+  // code page otherwise (Windows PowerShell 5.1).
+  virtual void use_bom(bool) {}
+};
+
+// What to do when a program started from the terminal's folder runs while a
+// command would change something.
+enum class IfTerminalRunning {
+  warn,  // go ahead, and warn
+  fail,  // change nothing (kWriteFailed)
+  wait,  // wait for it to exit, up to --wait, then fail
+};
+
+// A usage error: a stable code for scripts, and what to tell.
+struct UsageError {
+  std::string code;
+  textops::Text message;
 };
 
 // The program's arguments, the program name left out.
 struct Arguments {
   std::optional<std::string> folder;  // --folder DIR, UTF-8 as given
+  std::optional<std::string> log;     // --log FILE, UTF-8 as given
   bool help = false;
   bool version = false;
   bool json = false;
   bool dry_run = false;
+  bool check = false;
   bool purge = false;
+  bool bom = false;
+  std::optional<double> wait;  // --wait SECONDS
+  IfTerminalRunning if_running = IfTerminalRunning::warn;
   std::string command;                  // empty: the window
   std::vector<textops::Text> operands;  // in code page 936
+  // The first usage error; the options after it are still read, so that
+  // --json anywhere is heeded.
+  std::optional<UsageError> error;
 };
 
-// The arguments (UTF-8), or the usage error to tell. Every operand is
-// converted to code page 936, in which the documents name their markets; an
-// empty or blank operand, or one that code page 936 cannot write, is a usage
-// error that names it.
-[[nodiscard]] std::variant<Arguments, textops::Text> parse(std::span<const std::string> args);
+// The arguments (UTF-8). Every operand is converted to code page 936, in
+// which the documents name their markets; an empty or blank operand, or one
+// that code page 936 cannot write, is a usage error that names it. "--" ends
+// the options: everything after it is the command or an operand.
+[[nodiscard]] Arguments parse(std::span<const std::string> args);
 
-// Whether the arguments ask for the command line rather than the window.
-[[nodiscard]] inline bool wants_command_line(const Arguments& a) { return a.help || a.version || !a.command.empty(); }
+// Whether the arguments ask for the command line rather than the window (a
+// usage error is the command line's to tell).
+[[nodiscard]] inline bool wants_command_line(const Arguments& a) {
+  return a.help || a.version || a.error || !a.command.empty();
+}
 
-// Runs the command of `a` on the terminal folder it names (hostcfg's
-// terminal_folder); gives the exit status. `stop` ends a purge early: what is
-// deleted stays deleted, the rest is told.
+// Runs the command of `a` on the terminal folder it names (--folder; else
+// the program's own folder when it is a terminal's, else the current folder
+// when that is one); gives the exit status. `stop` ends a purge early: what
+// is deleted stays deleted, the rest is told.
 [[nodiscard]] int run(const Arguments& a, Console& console, std::stop_token stop = {});
 
 // This platform's console: a terminal's UTF-8 on POSIX; on Windows the console
 // itself, or UTF-8 when redirected to a file or a pipe.
 [[nodiscard]] Console& system_console();
+
+// Whether the user's language is Chinese (the locale on POSIX, the user's
+// interface language on Windows): the help then comes in Chinese first.
+[[nodiscard]] bool prefers_chinese();
+
+// The current folder as UTF-8, for naming it where its name has no host form.
+[[nodiscard]] std::string current_folder_utf8();
 
 // run() on the system console, Ctrl+C (and, on POSIX, TERM) ending a purge
 // early and cleanly instead of killing the program in the middle of a write.

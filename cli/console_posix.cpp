@@ -1,9 +1,12 @@
-// The command line's console on POSIX: a terminal emulator's UTF-8, and the
-// signals that end a purge early.
+// The command line's console on POSIX: a terminal emulator's UTF-8, the
+// user's language from the locale, and the signals that end a purge early.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "cli/cli.h"
@@ -12,14 +15,22 @@
 namespace cli {
 namespace {
 
-void say(std::FILE* to, std::string_view cp936) {
-  std::fprintf(to, "%s\n", textops::cp936_to_utf8_for_display(cp936).c_str());
-}
-
 class Terminal : public Console {
  public:
   void out(std::string_view line) override { say(stdout, line); }
   void err(std::string_view line) override { say(stderr, line); }
+  void use_bom(bool bom) override { bom_ = bom; }
+
+ private:
+  void say(std::FILE* to, std::string_view cp936) {
+    bool& begun = to == stdout ? out_begun_ : err_begun_;
+    if (!begun && bom_ && !::isatty(::fileno(to))) std::fputs("\xEF\xBB\xBF", to);
+    begun = true;
+    std::fprintf(to, "%s\n", textops::cp936_to_utf8_for_display(cp936).c_str());
+  }
+  bool bom_ = false;
+  bool out_begun_ = false;
+  bool err_begun_ = false;
 };
 
 }  // namespace
@@ -27,6 +38,23 @@ class Terminal : public Console {
 Console& system_console() {
   static Terminal terminal;
   return terminal;
+}
+
+bool prefers_chinese() {
+  // The variables in the order the C library heeds them for messages.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return std::string_view(value).starts_with("zh");
+  }
+  return false;
+}
+
+std::string current_folder_utf8() {
+  char* here = ::getcwd(nullptr, 0);
+  if (!here) return ".";
+  std::string out(here);
+  std::free(here);
+  return out;
 }
 
 int run_on_system_console(const Arguments& a) {

@@ -1,5 +1,7 @@
-// The command line's console on Windows: the console itself, or UTF-8 when
-// redirected, and Ctrl+C or Ctrl+Break ending a purge early.
+// The command line's console on Windows: the console itself (its
+// wide-character output), or UTF-8 when redirected, with a byte order mark
+// when asked; the user's interface language; and Ctrl+C or Ctrl+Break ending
+// a purge early.
 #include <windows.h>
 
 #include <string>
@@ -21,14 +23,16 @@ std::string utf8_of(const std::wstring& wide) {
 
 // A console shows the lines as they are; redirected to a file or a pipe they
 // go as UTF-8, which PowerShell reads with [Console]::OutputEncoding set to
-// UTF-8 (--json output is plain ASCII either way).
+// UTF-8, and Windows PowerShell 5.1's Get-Content with -Encoding UTF8 or, with
+// --bom, by itself (--json output is plain ASCII either way).
 class WindowsConsole : public Console {
  public:
-  void out(std::string_view line) override { write(GetStdHandle(STD_OUTPUT_HANDLE), line); }
-  void err(std::string_view line) override { write(GetStdHandle(STD_ERROR_HANDLE), line); }
+  void out(std::string_view line) override { write(GetStdHandle(STD_OUTPUT_HANDLE), line, out_begun_); }
+  void err(std::string_view line) override { write(GetStdHandle(STD_ERROR_HANDLE), line, err_begun_); }
+  void use_bom(bool bom) override { bom_ = bom; }
 
  private:
-  static void write(HANDLE to, std::string_view cp936) {
+  void write(HANDLE to, std::string_view cp936, bool& begun) {
     const std::wstring wide = textops::win32::cp936_to_wide_for_display(cp936) + L"\r\n";
     DWORD mode = 0;
     DWORD written = 0;
@@ -36,9 +40,14 @@ class WindowsConsole : public Console {
       WriteConsoleW(to, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
       return;
     }
-    const std::string utf8 = utf8_of(wide);
+    std::string utf8 = utf8_of(wide);
+    if (!begun && bom_) utf8.insert(0, "\xEF\xBB\xBF");
+    begun = true;
     WriteFile(to, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
   }
+  bool bom_ = false;
+  bool out_begun_ = false;
+  bool err_begun_ = false;
 };
 
 std::stop_source stopping;
@@ -55,6 +64,17 @@ BOOL WINAPI on_break(DWORD event) {
 Console& system_console() {
   static WindowsConsole console;
   return console;
+}
+
+bool prefers_chinese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE; }
+
+std::string current_folder_utf8() {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring here(n, L'\0');
+  const DWORD got = GetCurrentDirectoryW(n, here.data());
+  if (got == 0 || got >= n) return ".";
+  here.resize(got);
+  return utf8_of(here);
 }
 
 int run_on_system_console(const Arguments& a) {

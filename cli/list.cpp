@@ -1,26 +1,23 @@
 // list: every market of the document, in use, trimmed or hidden, with the size
-// of its data folder.
+// of its data folder, and the instant-messaging state.
 #include "cli/command.h"
 #include "cli/print.h"
-#include "messages/messages.h"
+#include "hostcfg/market_moves.h"
 
 namespace cli::detail {
 
 int list(const Command& c) {
-  if (!c.a.operands.empty() || c.a.purge) return c.usage("list takes no codes");
-  hostcfg::MarketConfig config{hostcfg::HostFolder(c.folder)};
-  if (const auto why = config.load_document()) return c.fail(kUnusable, messages::cli::unusable(*why));
-  if (!c.a.json) {
-    hostcfg::for_each_listed_market(config, [&](const hostcfg::ListedMarket& m) { c.console.out(listed_line(m)); });
-    return kDone;
+  if (!c.a.operands.empty()) return c.usage("extra_operands", "list takes no codes");
+  if (c.a.purge) return c.usage("purge_not_allowed", "list takes no --purge");
+  if (c.a.check) return c.usage("check_not_allowed", "list changes nothing: --check goes with the commands that do");
+  hostcfg::MarketConfig config{c.folder};
+  if (const auto failed = c.load(config)) return *failed;
+  if (!c.report.json()) {
+    hostcfg::for_each_listed_market(config, [&](const hostcfg::ListedMarket& m) { c.report.line(listed_line(m)); });
   }
-  std::string json = "{\"markets\":[";
-  hostcfg::for_each_listed_market(config, [&](const hostcfg::ListedMarket& m) {
-    if (json.back() != '[') json += ",";
-    json += listed_json(m);
-  });
-  c.console.out(json + "]}");
-  return kDone;
+  report_markets(c, config);
+  report_im(c);
+  return c.report.finish(kDone, false);
 }
 
 }  // namespace cli::detail

@@ -63,12 +63,7 @@ int start_window(const std::vector<std::string>& args, const cli::Arguments& arg
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    auto parsed = cli::parse(args);
-    if (const auto* error = std::get_if<textops::Text>(&parsed)) {
-      cli::system_console().err(*error);
-      return cli::kUsage;
-    }
-    const auto& arguments = std::get<cli::Arguments>(parsed);
+    const cli::Arguments arguments = cli::parse(args);
     if (cli::wants_command_line(arguments)) return cli::run_on_system_console(arguments);
     return start_window(args, arguments);
   } catch (const std::bad_alloc&) {

@@ -1,52 +1,11 @@
 #include "cli/print.h"
 
-#include <cstdint>
-#include <cstdio>
-
+#include "cli/report.h"
 #include "messages/messages.h"
-#include "textops/codepage.h"
 
 namespace cli::detail {
 
 using textops::Text;
-
-std::string json_string(std::string_view cp936) {
-  const std::string utf8 = textops::cp936_to_utf8_for_display(cp936);
-  std::string out = "\"";
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    std::uint32_t code = c;
-    std::size_t length = 1;
-    if (c >= 0xF0) {
-      code = c & 0x07, length = 4;
-    } else if (c >= 0xE0) {
-      code = c & 0x0F, length = 3;
-    } else if (c >= 0xC0) {
-      code = c & 0x1F, length = 2;
-    }
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) code = (code << 6) | (utf8[i + k] & 0x3F);
-    i += length;
-    char escape[16];
-    if (code == '"' || code == '\\') {
-      out += '\\';
-      out += static_cast<char>(code);
-    } else if (code >= 0x20 && code < 0x7F) {
-      out += static_cast<char>(code);
-    } else if (code < 0x10000) {
-      std::snprintf(escape, sizeof(escape), "\\u%04x", code);
-      out += escape;
-    } else {
-      code -= 0x10000;
-      std::snprintf(escape, sizeof(escape), "\\u%04x\\u%04x", 0xD800 + (code >> 10), 0xDC00 + (code & 0x3FF));
-      out += escape;
-    }
-  }
-  return out + "\"";
-}
-
-std::string json_failure(int status, std::string_view message) {
-  return "{\"status\":" + std::to_string(status) + ",\"error\":" + json_string(message) + "}";
-}
 
 namespace {
 
@@ -54,9 +13,28 @@ const char* state_of(const hostcfg::ListedMarket& market) {
   return market.in_use ? "in use" : (market.hidden ? "hidden" : "trimmed");
 }
 
-std::string changes_json(int status, bool dry_run, const std::string& changes) {
-  return "{\"status\":" + std::to_string(status) + ",\"dry_run\":" + (dry_run ? "true" : "false") + ",\"changes\":[" +
-         changes + "]}";
+// Why an entry stayed, for scripts: the kind of failure, or the file layer's
+// own refusal.
+std::string reason_code(const hostcfg::DataPurge& purge, std::error_code reason) {
+  if (purge.refused == platform::file_errc::in_use_folder) return "in_use_folder";
+  if (reason == platform::file_errc::dot_name) return "dot_name";
+  if (reason == platform::file_errc::mount_point) return "mount_point";
+  if (reason == platform::file_errc::resolves_elsewhere) return "resolves_elsewhere";
+  if (reason == platform::file_errc::moved) return "moved";
+  if (reason == std::make_error_code(std::errc::operation_canceled)) return "stopped";
+  switch (platform::failure_kind(reason)) {
+    case platform::FailureKind::in_use:
+      return "in_use";
+    case platform::FailureKind::denied:
+      return "denied";
+    case platform::FailureKind::read_only:
+      return "read_only";
+    case platform::FailureKind::not_a_file:
+    case platform::FailureKind::missing:
+      return "not_a_folder";
+    default:
+      return "other";
+  }
 }
 
 }  // namespace
@@ -72,6 +50,34 @@ std::string listed_json(const hostcfg::ListedMarket& market) {
          ",\"data_bytes\":" + (market.data_bytes ? std::to_string(*market.data_bytes) : std::string("null")) + "}";
 }
 
+std::string move_json(const hostcfg::Move& move) {
+  return std::string("{\"action\":\"") + (move.trim ? "trim" : "restore") + "\",\"code\":" + json_string(move.code) +
+         ",\"name\":" + json_string(move.name) + "}";
+}
+
+std::string purge_json(const hostcfg::DataPurge& purge, const std::optional<platform::TreeSize>& would, bool done) {
+  std::string out =
+      "{\"action\":\"purge\",\"code\":" + json_string(purge.code) + ",\"path\":" + json_path(purge.folder);
+  auto counts = [&](std::uint64_t files, std::uint64_t folders, std::uint64_t bytes, std::uint64_t left) {
+    out += ",\"files\":" + std::to_string(files) + ",\"folders\":" + std::to_string(folders) +
+           ",\"bytes\":" + std::to_string(bytes) + ",\"left\":" + std::to_string(left);
+  };
+  if (const auto& r = purge.removal; r && !would) {
+    counts(r->removed - r->folders, r->folders, r->bytes, r->left);
+    out += ",\"removed\":" + std::to_string(r->removed);
+    if (r->left) {
+      out += ",\"first_left\":" + json_path(r->first_left) + ",\"reason\":{\"code\":\"" +
+             reason_code(purge, r->first_reason) + "\",\"message\":" + json_string(r->first_reason.message()) + "}";
+    }
+  } else {
+    // The folder itself is one of the folders a purge removes.
+    counts(would ? would->files : 0, would ? would->folders + 1 : 0, would ? would->bytes : 0, 0);
+  }
+  out += std::string(",\"done\":") + (done ? "true" : "false");
+  if (purge.refused == platform::file_errc::in_use_folder) out += ",\"in_use_code\":" + json_string(purge.in_use_code);
+  return out + "}";
+}
+
 std::vector<Text> outcome_lines(const hostcfg::MoveOutcome& outcome, bool dry_run) {
   std::vector<Text> lines;
   for (const hostcfg::Move& move : outcome.moves)
@@ -81,31 +87,8 @@ std::vector<Text> outcome_lines(const hostcfg::MoveOutcome& outcome, bool dry_ru
   return lines;
 }
 
-std::string outcome_json(const hostcfg::MoveOutcome& outcome, bool dry_run, int status) {
-  std::string changes;
-  auto add = [&](const std::string& change) { changes += (changes.empty() ? "" : ",") + change; };
-  for (const hostcfg::Move& move : outcome.moves) {
-    add(std::string("{\"action\":\"") + (move.trim ? "trim" : "restore") + "\",\"code\":" + json_string(move.code) +
-        ",\"name\":" + json_string(move.name) + "}");
-  }
-  for (const hostcfg::DataPurge& purge : outcome.purges) {
-    std::string change = "{\"action\":\"purge\",\"code\":" + json_string(purge.code);
-    if (const auto& removal = purge.removal) {
-      change += ",\"removed\":" + std::to_string(removal->removed) + ",\"left\":" + std::to_string(removal->left);
-      if (removal->left) change += ",\"first_left\":" + json_string(removal->first_left);
-    }
-    add(change + "}");
-  }
-  return changes_json(status, dry_run, changes);
-}
-
 Text im_line(bool changed, bool off, bool dry_run) {
   return changed ? messages::cli::im_set(dry_run, off) : messages::cli::nothing_to_do();
-}
-
-std::string im_json(bool changed, bool off, bool dry_run, int status) {
-  return changes_json(status, dry_run,
-                      changed ? std::string("{\"action\":\"im\",\"state\":\"") + (off ? "on" : "off") + "\"}" : "");
 }
 
 }  // namespace cli::detail

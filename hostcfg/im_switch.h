@@ -6,12 +6,14 @@
 #include <string_view>
 #include <system_error>
 
+#include "hostcfg/change_record.h"
 #include "hostcfg/host_folder.h"
 #include "platform/result.h"
 
 namespace hostcfg {
 
-inline constexpr std::string_view kImLaunchLine = "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');";
+inline constexpr std::string_view kImLaunchLine =
+    "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');";
 inline constexpr std::string_view kOneLineScript = "system::CreateChildProcess(GetExeName()+' main=$');";
 inline constexpr std::string_view kTwoLineScript =
     "system::CreateChildProcess(GetExeName()+' main=$');\r\n"
@@ -23,10 +25,13 @@ inline constexpr std::string_view kTwoLineScript =
 // permission, held by another program, a folder in its place) gives why, and
 // so does a copy of old bytes that a killed rewrite left behind and that
 // could not be put back; nothing else is written.
-[[nodiscard]] platform::Result<bool> detect_im_switch(const HostFolder& folder);
+[[nodiscard]] platform::Result<bool> detect_im_switch(const HostFolder& folder, platform::LockWait wait = {});
 
-// Writes the one-line script when `off`, the two-line script when not. The
-// error of the write, when it failed; the script is then as it was.
-[[nodiscard]] std::error_code apply_im_switch(const HostFolder& folder, bool off);
+// Writes the one-line script when `off`, the two-line script when not, and
+// records the change in the log (append_record; a record that cannot be
+// written changes nothing of the outcome). The error of the write, when it
+// failed; the script is then as it was.
+[[nodiscard]] std::error_code apply_im_switch(const HostFolder& folder, bool off, const Recorder& recorder = {},
+                                              platform::LockWait wait = {});
 
 }  // namespace hostcfg

@@ -109,16 +109,19 @@ void MarketConfig::clear() {
 
 LoadOutcome MarketConfig::load_markets() { return load(true); }
 
+LoadOutcome MarketConfig::load_bytes(textops::Bytes bytes) { return load(true, std::move(bytes)); }
+
 std::optional<Unusable> MarketConfig::load_document() {
   LoadOutcome outcome = load(false);
   if (auto* unusable = std::get_if<Unusable>(&outcome)) return *unusable;
   return std::nullopt;
 }
 
-LoadOutcome MarketConfig::load(bool rows) {
+LoadOutcome MarketConfig::load(bool rows, std::optional<textops::Bytes> held) {
   clear();
+  from_file_ = !held;
   try {
-    LoadOutcome outcome = read_and_sort(rows);
+    LoadOutcome outcome = held ? sort(*std::move(held), {}, rows) : read_and_sort(rows);
     if (const auto* unusable = std::get_if<Unusable>(&outcome)) {
       const std::shared_ptr<const textops::Bytes> as_read = bytes_;
       const std::size_t text_size = text_size_;
@@ -139,7 +142,7 @@ LoadOutcome MarketConfig::load(bool rows) {
 
 LoadOutcome MarketConfig::read_and_sort(bool with_rows) {
   platform::Step failed = platform::Step::none;
-  auto read = platform::file_read_guarded(folder_.path(kMarketDocumentPath), {}, &failed);
+  auto read = platform::file_read_guarded(folder_.path(kMarketDocumentPath), wait_, &failed);
   if (!read) {
     const std::error_code error = read.error();
     if (failed == platform::Step::recover) return Unusable{Unusable::Cause::interrupted_write, error};
@@ -149,9 +152,13 @@ LoadOutcome MarketConfig::read_and_sort(bool with_rows) {
       return Unusable{Unusable::Cause::too_large, error};
     return Unusable{Unusable::Cause::reads_empty, error};
   }
+  return sort(std::move(read->bytes), read->stamp, with_rows);
+}
+
+LoadOutcome MarketConfig::sort(textops::Bytes bytes, platform::FileStamp stamp, bool with_rows) {
   // The buffer the file was read into is the document: no copy of it.
-  bytes_ = std::make_shared<const textops::Bytes>(std::move(read->bytes));
-  stamp_ = read->stamp;
+  bytes_ = std::make_shared<const textops::Bytes>(std::move(bytes));
+  stamp_ = stamp;
   const std::string_view all = *bytes_;
   text_size_ = std::min(all.find('\0'), all.size());
   const std::string_view text = all.substr(0, text_size_);
@@ -229,8 +236,12 @@ bool MarketConfig::entry_complete() const {
 }
 
 void MarketConfig::for_each_market(const std::function<void(const Market&)>& visit) const {
+  for_each_market(markets_list_, visit);
+}
+
+void MarketConfig::for_each_market(const MarketsList& list, const std::function<void(const Market&)>& visit) const {
   if (!usable_) return;
-  const WholeCodes in_use(markets_list_.text());
+  const WholeCodes in_use(list.text());
   visit_markets(&in_use, all().substr(0, text_size_), [&](std::string_view code, std::string_view name, bool used) {
     visit(Market{code, name, used, !used && hidden_name(name)});
   });
@@ -247,13 +258,13 @@ StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   // The entry is the one found in the text before any zero byte, as the
   // lists were; the edit goes between the bytes around it, so whatever
   // follows a zero byte stays.
-  if (!entry_complete()) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
+  if (!from_file_ || !entry_complete()) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
   const std::vector<std::string_view> now = pieces();
   const std::string_view next[] = {now[0], new_list.text(), now[2]};
   const platform::ExpectedContent expected{now, stamp_};
   platform::FileStamp written;
   const std::error_code error =
-      platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written).error;
+      platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written, wait_).error;
   if (error == platform::file_errc::changed || platform::failure_kind(error) == platform::FailureKind::missing ||
       error == platform::file_errc::not_a_regular_file)
     return {StoreOutcome::Status::changed, error, load_markets()};
@@ -263,6 +274,21 @@ StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   markets_list_ = new_list;
   stamp_ = written;
   return {StoreOutcome::Status::written, {}, std::nullopt};
+}
+
+StoreOutcome MarketConfig::store_document(std::string_view bytes) {
+  if (!from_file_ || !bytes_) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
+  const std::vector<std::string_view> now = pieces();
+  const platform::ExpectedContent expected{now, stamp_};
+  const std::string_view next[] = {bytes};
+  const std::error_code error = platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, nullptr, wait_).error;
+  if (error == platform::file_errc::changed || platform::failure_kind(error) == platform::FailureKind::missing ||
+      error == platform::file_errc::not_a_regular_file)
+    return {StoreOutcome::Status::changed, error, load_markets()};
+  if (platform::failure_kind(error) == platform::FailureKind::no_memory)
+    return {StoreOutcome::Status::no_memory, error, std::nullopt};
+  if (error) return {StoreOutcome::Status::write_failed, error, std::nullopt};
+  return {StoreOutcome::Status::written, {}, load_markets()};
 }
 
 StoreOutcome MarketConfig::confirm_unchanged() {

@@ -111,9 +111,20 @@ class MarketConfig {
   // load_markets without the rows, for a caller that shows no lists: why the
   // document is unusable, or nullopt.
   std::optional<Unusable> load_document();
+  // load_markets on bytes held in memory instead of the file (the original
+  // copy of the document, to tell what it holds): nothing can be stored into
+  // a document loaded so.
+  LoadOutcome load_bytes(textops::Bytes bytes);
+
+  // How long a read or a write waits for another copy of this program that
+  // holds the document's writers' lock (the file layer's default otherwise).
+  void set_lock_wait(platform::LockWait wait) { wait_ = wait; }
+  [[nodiscard]] platform::LockWait lock_wait() const { return wait_; }
 
   // Whether the last load gave a usable document.
   [[nodiscard]] bool usable() const { return usable_; }
+  // Whether that document has a complete markets entry, which a move can edit.
+  [[nodiscard]] bool has_markets_entry() const { return entry_.has_value(); }
 
   // Calls `visit` with every market section of the document as last loaded,
   // in document order (the first section, the terminal's own, is never a
@@ -125,6 +136,9 @@ class MarketConfig {
   // membership: no table of the list's codes is made, which for a list of a
   // million codes is sixteen megabytes.
   void for_each_section(const std::function<bool(std::string_view code, std::string_view name)>& visit) const;
+  // The same with the membership `list` would give them (what a planned
+  // change would make of them).
+  void for_each_market(const MarketsList& list, const std::function<void(const Market&)>& visit) const;
 
   // Puts `new_list` into the markets entry and writes the document, unless
   // another program changed the file since this one last read or wrote it
@@ -139,6 +153,12 @@ class MarketConfig {
   // with the document read again, or `write_failed` with why the file could
   // not be read.
   StoreOutcome confirm_unchanged();
+
+  // Replaces the whole document with `bytes` (the original copy put back),
+  // unless another program changed the file since it was last read or
+  // written, as store_markets_list does; after `written` the document is
+  // loaded again from the file.
+  StoreOutcome store_document(std::string_view bytes);
 
   // The document as text: its bytes up to the first zero byte.
   [[nodiscard]] textops::Text market_document() const;
@@ -169,7 +189,10 @@ class MarketConfig {
   void clear();
   [[nodiscard]] std::string_view all() const { return bytes_ ? std::string_view(*bytes_) : std::string_view(); }
   LoadOutcome read_and_sort(bool rows);
-  LoadOutcome load(bool rows);
+  LoadOutcome sort(textops::Bytes bytes, platform::FileStamp stamp, bool rows);
+  LoadOutcome load(bool rows, std::optional<textops::Bytes> held = std::nullopt);
+  bool from_file_ = true;  // false after load_bytes: nothing is stored then
+  platform::LockWait wait_;
 
   HostFolder folder_;
   bool usable_ = false;

@@ -268,9 +268,29 @@ void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const s
 
 }  // namespace
 
+CodeMatch match_codes(const MarketConfig& config, const std::vector<Text>& named) {
+  TextSet exact;
+  std::unordered_map<Text, std::vector<Text>> folded;
+  config.for_each_market([&](const Market& market) {
+    if (!exact.insert(Text(market.code)).second) return;
+    folded[textops::text_fold_case(market.code)].emplace_back(market.code);
+  });
+  CodeMatch match;
+  for (const Text& code : named) {
+    const auto same = folded.find(textops::text_fold_case(code));
+    if (exact.count(code) || same == folded.end() || same->second.size() == 1) {
+      match.codes.push_back(exact.count(code) || same == folded.end() ? code : same->second.front());
+    } else {
+      match.ambiguous.emplace_back(code, same->second);
+    }
+  }
+  return match;
+}
+
 MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request) {
   MoveOutcome outcome;
   try {
+    outcome.before = config.markets_list();
     outcome.list = config.markets_list();
     outcome.document = config.bytes();
     const Wanted wanted(request.codes);
@@ -289,6 +309,9 @@ void carry_out(MarketConfig& config, MoveOutcome& outcome) {
   if (!outcome.store) {
     try {
       if (outcome.list != config.markets_list()) {
+        auto kept = keep_original(config.folder(), config.document_bytes());
+        outcome.original_kept = kept && *kept;
+        if (!kept) outcome.original_error = kept.error();
         outcome.store = config.store_markets_list(outcome.list);
       } else if (!outcome.purges.empty()) {
         outcome.store = config.confirm_unchanged();
@@ -322,7 +345,97 @@ void purge_data_folder(DataPurge& purge, const platform::RemoveProgress& progres
   purge.removal = std::move(removal);
 }
 
-void for_each_listed_market(const MarketConfig& config, const std::function<void(const ListedMarket&)>& visit) {
+namespace {
+
+std::string store_failure(const StoreOutcome& store) {
+  using Status = StoreOutcome::Status;
+  switch (store.status) {
+    case Status::unchanged:
+    case Status::written:
+      return {};
+    case Status::no_markets_entry:
+      return "failed: the document has no markets list this program can edit";
+    case Status::changed:
+      return "failed: another program changed the document meanwhile";
+    case Status::write_failed:
+      return "failed: " + store.error.message();
+    case Status::no_memory:
+      return "failed: not enough memory";
+  }
+  return "failed";
+}
+
+}  // namespace
+
+std::error_code record_moves(const MarketConfig& config, const MoveOutcome& outcome, const Recorder& recorder,
+                             std::string action) {
+  if (!outcome.store) return {};
+  using Status = StoreOutcome::Status;
+  const Status status = outcome.store->status;
+  if (status == Status::unchanged && outcome.purges.empty()) return {};
+  ChangeRecord record = new_record(config.folder(), recorder, std::move(action));
+  record.before = list_for_record(outcome.before.text());
+  record.after = list_for_record(status == Status::written ? outcome.list.text() : outcome.before.text());
+  if (std::string failure = store_failure(*outcome.store); !failure.empty()) record.outcome = std::move(failure);
+  for (const DataPurge& purge : outcome.purges) {
+    if (!purge.removal) continue;
+    const platform::RemoveOutcome& r = *purge.removal;
+    record.purges.push_back({textops::cp936_to_utf8_for_display(platform::display_path(purge.folder)),
+                             r.removed - r.folders, r.folders, r.bytes, r.left});
+    if (r.left) record.outcome = "partly";
+  }
+  return append_record(config.folder(), recorder, record);
+}
+
+ResetPlan plan_reset(const MarketConfig& config) {
+  ResetPlan plan;
+  plan.before = config.markets_list();
+  const Text path = original_path(config.folder());
+  if (auto error = not_own_file(path)) {
+    plan.original = ResetPlan::Original::unreadable;
+    plan.error = error;
+    return plan;
+  }
+  auto original = platform::file_read_all(path);
+  if (!original) {
+    const bool missing = platform::failure_kind(original.error()) == platform::FailureKind::missing;
+    plan.original = missing ? ResetPlan::Original::missing : ResetPlan::Original::unreadable;
+    plan.error = original.error();
+    return plan;
+  }
+  plan.same = platform::detail::same_bytes(*original, std::vector<std::string_view>{config.document_bytes()});
+  plan.as_original = std::make_shared<MarketConfig>(config.folder());
+  if (std::holds_alternative<Unusable>(plan.as_original->load_bytes(*std::move(original)))) {
+    plan.original = ResetPlan::Original::unusable;
+    plan.as_original.reset();
+    return plan;
+  }
+  plan.original = ResetPlan::Original::usable;
+  return plan;
+}
+
+void carry_out_reset(MarketConfig& config, ResetPlan& plan) {
+  if (plan.original != ResetPlan::Original::usable || plan.same) return;
+  try {
+    plan.store = config.store_document(plan.as_original->document_bytes());
+  } catch (const std::bad_alloc&) {
+    plan.store =
+        StoreOutcome{StoreOutcome::Status::no_memory, std::make_error_code(std::errc::not_enough_memory), std::nullopt};
+  }
+}
+
+std::error_code record_reset(const MarketConfig& config, const ResetPlan& plan, const Recorder& recorder) {
+  if (!plan.store) return {};
+  ChangeRecord record = new_record(config.folder(), recorder, "reset");
+  record.before = list_for_record(plan.before.text());
+  const bool written = plan.store->status == StoreOutcome::Status::written;
+  record.after = list_for_record(written ? plan.as_original->markets_list().text() : plan.before.text());
+  if (std::string failure = store_failure(*plan.store); !failure.empty()) record.outcome = std::move(failure);
+  return append_record(config.folder(), recorder, record);
+}
+
+void for_each_listed_market(const MarketConfig& config, const std::function<void(const ListedMarket&)>& visit,
+                            const MarketsList* as_if) {
   if (!config.usable()) return;
   // DATA's folders by name, and by name folded for a file system that ignores
   // letter case: only those are measured.
@@ -336,7 +449,7 @@ void for_each_listed_market(const MarketConfig& config, const std::function<void
       folded.insert(textops::text_fold_case(entry.name));
     }
   }
-  config.for_each_market([&](const Market& market) {
+  config.for_each_market(as_if ? *as_if : config.markets_list(), [&](const Market& market) {
     ListedMarket listed{market.code, market.name, market.in_use, market.hidden, std::nullopt};
     // A code that names no folder of its own has no data folder to measure;
     // the names DATA holds are asked about first, as few codes name one.

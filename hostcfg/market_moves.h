@@ -26,6 +26,7 @@
 #include <system_error>
 #include <vector>
 
+#include "hostcfg/change_record.h"
 #include "hostcfg/market_document.h"
 #include "hostcfg/markets_list.h"
 #include "platform/files.h"
@@ -86,6 +87,7 @@ struct DataPurge {
 };
 
 struct MoveOutcome {
+  MarketsList before;                              // the markets list the plan started from
   std::vector<Move> moves;                         // in the order they are made
   std::vector<textops::Text> unknown;              // codes named that no market section of the document has
   std::vector<DataPurge> purges;                   // the data folders to purge, each once
@@ -95,9 +97,24 @@ struct MoveOutcome {
   // may run after `written` and `unchanged` only; after any other status there
   // are none.
   std::optional<StoreOutcome> store;
+  // Before the write: whether the original copy of the document was kept now
+  // (carry_out), or why it could not be (the write goes ahead all the same).
+  bool original_kept = false;
+  std::error_code original_error;
 
   [[nodiscard]] bool changes_anything() const { return !moves.empty() || !purges.empty(); }
 };
+
+// The codes a user named, as the document spells them: a code no section has
+// in that very spelling names the one market whose code is the same but for
+// letter case (as text_fold_case folds it), when exactly one has it so; a
+// code that several markets have so is ambiguous, and a code none has stays
+// as it was named (plan_moves then finds it unknown).
+struct CodeMatch {
+  std::vector<textops::Text> codes;
+  std::vector<std::pair<textops::Text, std::vector<textops::Text>>> ambiguous;  // as named, and the codes it could be
+};
+[[nodiscard]] CodeMatch match_codes(const MarketConfig& config, const std::vector<textops::Text>& named);
 
 // The moves and purges `request` makes on the document `config` holds,
 // without changing anything. A purge that will be refused is planned with its
@@ -105,7 +122,8 @@ struct MoveOutcome {
 [[nodiscard]] MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request);
 
 // Writes the planned list into the document (StoreOutcome), unless it is the
-// list the document holds already: then `unchanged` when the file still holds
+// list the document holds already (before the first write in the folder, the
+// document as it stands is kept as its original copy, keep_original): then `unchanged` when the file still holds
 // the document (looked at only when a purge is planned, so that a folder is
 // never purged on the strength of a document another program has changed
 // since). The purges stay in `outcome` to be run after `written` and
@@ -116,6 +134,36 @@ void carry_out(MarketConfig& config, MoveOutcome& outcome);
 // it did in purge.removal. `progress` and `stop` as directory_remove takes
 // them. Any thread.
 void purge_data_folder(DataPurge& purge, const platform::RemoveProgress& progress = {}, std::stop_token stop = {});
+
+// Records a carried-out plan in the log (append_record): what was asked
+// (`action`), the markets list before and after, the purges and the outcome,
+// failures included. Nothing for a plan that wrote nothing and purged nothing.
+// The error of the record; the change stands all the same.
+std::error_code record_moves(const MarketConfig& config, const MoveOutcome& outcome, const Recorder& recorder,
+                             std::string action);
+
+// Putting the original copy back (reset): the original read and looked at,
+// then written over the document when it differs.
+struct ResetPlan {
+  enum class Original {
+    missing,     // there is no original copy: the program never changed this folder (or the copy was removed)
+    unreadable,  // it cannot be read (`error`)
+    unusable,    // it holds no usable market document, and is never written over one
+    usable,
+  };
+  Original original = Original::missing;
+  std::error_code error;
+  bool same = false;  // the document holds exactly the original's bytes already
+  // The original as a document, for what it holds (its markets), when usable.
+  std::shared_ptr<MarketConfig> as_original;
+  MarketsList before;                 // the markets list now
+  std::optional<StoreOutcome> store;  // after carry_out_reset
+};
+[[nodiscard]] ResetPlan plan_reset(const MarketConfig& config);
+// Writes the original over the document (MarketConfig::store_document) when
+// the plan found it usable and different; then records it.
+void carry_out_reset(MarketConfig& config, ResetPlan& plan);
+std::error_code record_reset(const MarketConfig& config, const ResetPlan& plan, const Recorder& recorder);
 
 // One market of the listing.
 struct ListedMarket {
@@ -129,7 +177,9 @@ struct ListedMarket {
 
 // Every market of the document `config` holds, in document order, with the
 // size of its data folder: DATA is listed once, and only the folders there
-// are measured. Nothing when the document is unusable.
-void for_each_listed_market(const MarketConfig& config, const std::function<void(const ListedMarket&)>& visit);
+// are measured. Nothing when the document is unusable. With `as_if`, each is
+// in use or not as that markets list says (a planned change).
+void for_each_listed_market(const MarketConfig& config, const std::function<void(const ListedMarket&)>& visit,
+                            const MarketsList* as_if = nullptr);
 
 }  // namespace hostcfg

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -19,8 +20,12 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] std::string_view failure_caption();
 // The caption while a program started from the terminal's folder runs.
 [[nodiscard]] std::string_view terminal_running_caption();
-// While DATA\<code> is purged; `closing` once the user asked to close.
-[[nodiscard]] textops::Text purge_caption(std::string_view code, std::uint64_t removed, bool closing);
+// While DATA\<code> is purged: the entries removed so far, out of `total`
+// when that is known (and not passed yet); `closing` once the user asked to close.
+[[nodiscard]] textops::Text purge_caption(std::string_view code, std::uint64_t removed,
+                                          std::optional<std::uint64_t> total, bool closing);
+// After a purge that removed something: what it deleted and freed.
+[[nodiscard]] textops::Text purged_caption(std::string_view code, const platform::RemoveOutcome& removal);
 
 // The market document could not be written; the move was undone.
 [[nodiscard]] textops::Text document_not_written(std::error_code error);
@@ -44,15 +49,35 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // The purge of DATA\<code> was refused: it is the data folder of the market
 // in use `in_use_code` under another name.
 [[nodiscard]] textops::Text purge_refused_in_use(std::string_view code, std::string_view in_use_code);
-// The purge of DATA\<code> left entries. `host_folder` shortens the path shown.
+// The purge of DATA\<code> left entries: what it deleted and freed, and what
+// stayed. `host_folder` shortens the path shown.
 [[nodiscard]] textops::Text purge_left(std::string_view code, const platform::RemoveOutcome& outcome,
                                        std::string_view host_folder);
 // A program started from the terminal's folder is running (`program`: its file name).
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
 
-// The title of the folder chooser that the installed program opens when it
-// was given no terminal folder.
-[[nodiscard]] std::string_view choose_terminal_folder();
+// The folder named `folder` (as the user reads it) holds no market document
+// the window can work on, and why; each ends by offering the folder picker.
+[[nodiscard]] textops::Text folder_unusable(std::string_view folder, const hostcfg::Unusable& why);
+// Its document has markets but no markets entry: they show and cannot move.
+[[nodiscard]] textops::Text folder_without_markets_entry(std::string_view folder);
+// Its name holds a character code page 936 cannot write.
+[[nodiscard]] textops::Text folder_name_unspellable(std::string_view folder);
+// The buttons of those messages: the picker, or leave the window as it is.
+[[nodiscard]] std::string_view pick_folder_button();
+[[nodiscard]] std::string_view cancel_button();
+// The title and the OK button of the folder picker.
+[[nodiscard]] textops::Text choose_terminal_folder();
+[[nodiscard]] std::string_view choose_this_folder();
+// The system's folder picker could not be opened.
+[[nodiscard]] textops::Text picker_not_opened(std::error_code error);
+
+// The tooltip of a market's row: the size of DATA\<code> as measured, or why
+// it has none; and while it is being measured.
+[[nodiscard]] textops::Text data_size(const platform::Result<platform::TreeSize>& size);
+[[nodiscard]] std::string_view data_size_measuring();
+// A size as people read it: "512 字节", "3.0 GB" (units of 1024).
+[[nodiscard]] textops::Text size_for_people(std::uint64_t bytes);
 
 // Start-up failures, in Chinese and English.
 [[nodiscard]] std::string_view no_display();
@@ -61,25 +86,55 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // be started (`utf8_path`: where it was looked for).
 [[nodiscard]] textops::Text window_program_missing(std::string_view utf8_path, std::error_code error);
 
-// The administrators' command line: English, with the terminal's own names.
+// The administrators' command line: English, with the terminal's own names
+// (the help in Chinese and English). `folder` and the paths are as the
+// platform writes paths.
 namespace cli {
-[[nodiscard]] textops::Text help();
+// Complete in each language, `chinese_first` or English first.
+[[nodiscard]] textops::Text help(bool chinese_first);
 [[nodiscard]] textops::Text usage_error(std::string_view what);
 [[nodiscard]] textops::Text unknown_codes(std::string_view codes);
+// `markets`: the codes, comma-separated, that `code` could name.
+[[nodiscard]] textops::Text ambiguous_code(std::string_view code, std::string_view markets);
 // --folder names no folder that can be used (`utf8_folder` as given).
 [[nodiscard]] textops::Text no_such_folder(std::string_view utf8_folder, std::error_code error);
-[[nodiscard]] textops::Text unusable(const hostcfg::Unusable& why);
+// `folder`: where the document was looked for (more than one, when the
+// program looked in two).
+[[nodiscard]] textops::Text unusable(const hostcfg::Unusable& why, std::string_view folder);
+// No --folder, no document in the program's folder (`own`), and a current
+// folder that no host path can name.
+[[nodiscard]] textops::Text current_folder_not_cp936(std::string_view utf8_folder, std::string_view own);
 [[nodiscard]] textops::Text no_markets_entry();
 [[nodiscard]] textops::Text not_written(std::error_code error);
 [[nodiscard]] textops::Text changed_meanwhile();
 [[nodiscard]] textops::Text script_not_written(std::error_code error);
 [[nodiscard]] textops::Text script_not_read(std::error_code error);
+// A warning of the listing: the IM state is not known.
+[[nodiscard]] textops::Text script_unknown(std::error_code error);
+// A warning (the change goes ahead), and the failure of --if-terminal-running.
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
+[[nodiscard]] textops::Text terminal_still_running(std::string_view program);
 // "trimmed SH 上海证券交易所", or "would trim ..." for a dry run.
 [[nodiscard]] textops::Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name);
 // "purged DATA\SH: 4 entries removed", or what stayed and why; "would purge
 // DATA\SH" for a purge not carried out (a dry run).
 [[nodiscard]] textops::Text purged(const hostcfg::DataPurge& purge);
+// A check found that the purge would leave DATA\<code>.
+[[nodiscard]] textops::Text purge_not_removable(std::string_view code, std::error_code error);
+// The original copy, kept now (`path`), or not (a warning).
+[[nodiscard]] textops::Text original_kept(std::string_view path);
+[[nodiscard]] textops::Text original_not_kept(std::error_code error);
+// A warning: the change stands, its record could not be written.
+[[nodiscard]] textops::Text record_not_written(std::string_view path, std::error_code error);
+// reset: done (or would be), nothing to put back, or an original that
+// cannot be used (`error` empty: it holds no usable document).
+[[nodiscard]] textops::Text reset_done(bool dry_run, std::string_view original);
+[[nodiscard]] textops::Text no_original(std::string_view original);
+[[nodiscard]] textops::Text original_unusable(std::string_view original, std::error_code error);
+// history: no log, a log that cannot be read, lines that hold no record.
+[[nodiscard]] textops::Text no_history(std::string_view log);
+[[nodiscard]] textops::Text history_unreadable(std::string_view log, std::error_code error);
+[[nodiscard]] textops::Text lines_not_records(std::size_t count);
 // Memory ran out: the document is too large for the memory available.
 [[nodiscard]] textops::Text no_memory();
 // `off`: the component is not started (禁止即时通讯 checked).

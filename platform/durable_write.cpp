@@ -32,8 +32,6 @@ constexpr std::size_t kCompareChunk = 64 * 1024;
 // shared by a later write on a file system with a coarse clock (FAT's is two
 // seconds).
 constexpr int kClockSlackSeconds = 3;
-// How long a name may be away while a replace puts the new file there.
-constexpr std::chrono::milliseconds kNameAway{100};
 
 std::atomic<testing::WriteHook> write_hook{nullptr};
 std::atomic<void*> write_hook_context{nullptr};
@@ -50,16 +48,13 @@ FileId id_of(const FileStamp& stamp) { return {stamp.volume, stamp.index}; }
 
 // ---- Names beside the file
 
-NativeString temporary_prefix(const NativeString& name) {
-  return sys::native(".") + name + sys::native(".tarnwick-");
-}
+NativeString temporary_prefix(const NativeString& name) { return sys::native(".") + name + sys::native(".tarnwick-"); }
 NativeString backup_name(const NativeString& name) { return sys::native(".") + name + sys::native(".tarnwick-backup"); }
 
 bool is_temporary(const NativeString& entry, const NativeString& prefix) {
   if (entry.size() != prefix.size() + 12 || entry.compare(0, prefix.size(), prefix) != 0) return false;
-  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(), [](auto c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-  });
+  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(),
+                     [](auto c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 NativeString temporary_name(const NativeString& name) {
@@ -171,6 +166,70 @@ bool coming_back(const Target& target) {
                      [&](const NativeString& name) { return name == target.name || is_temporary(name, prefix); });
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Whether an open that failed for `kind` is worth waiting over: a program
+// that holds the file without sharing it may let it go soon; and Windows'
+// replace of a file, another copy's among them, takes the name away for a
+// moment (longer on a busy machine) before the new file has it, while that
+// copy's new file waits beside it. The lock's own wait bounds both.
+bool worth_waiting(FailureKind kind, const Target& target) {
+  return kind == FailureKind::in_use || (kind == FailureKind::missing && coming_back(target));
+}
+
+// What one try at the lock came to: the end of the wait (the file held, or
+// why not), or else whether to try again at once, and what a wait that runs
+// out reports.
+struct Attempt {
+  std::optional<Result<Held>> outcome;
+  bool at_once = false;
+  std::error_code busy = make_error_code(file_errc::busy);
+
+  static Attempt end(Result<Held> outcome) { return {std::move(outcome)}; }
+  static Attempt wait(std::error_code busy) { return {std::nullopt, false, busy}; }
+  static Attempt again_now() { return {std::nullopt, true}; }
+};
+
+// The lock is on `locked`, which `info` describes; it counts only while the
+// name still names that file. A file replaced meanwhile is tried again at
+// once, as long as the wait lasts.
+Attempt hold_named(const Target& target, Handle locked, const sys::FileInfo& info, sys::Purpose purpose,
+                   Clock::time_point deadline) {
+  auto named = sys::identity_of_name(target);
+  if (!named && !is_missing(named.error())) return Attempt::end(named.error());
+  if (!named || *named != id_of(info.stamp)) {
+    // Replaced while waiting: lock the file it names now.
+    return Clock::now() < deadline ? Attempt::again_now() : Attempt::wait(make_error_code(file_errc::busy));
+  }
+  if (purpose == sys::Purpose::lock) {
+    // What the file was before the lock was taken may have changed by then.
+    auto now = sys::info_of(locked);
+    if (!now) return Attempt::end(now.error());
+    return Attempt::end(Held{Handle(), std::move(locked), *now, purpose});
+  }
+  auto held = sys::open_target(target, purpose);
+  if (!held) return Attempt::end(held.error());
+  auto held_info = sys::info_of(*held);
+  if (!held_info) return Attempt::end(held_info.error());
+  if (id_of(held_info->stamp) != id_of(info.stamp)) return Attempt::again_now();  // replaced just now
+  return Attempt::end(Held{std::move(locked), *std::move(held), *held_info, purpose});
+}
+
+Attempt try_lock_once(const Target& target, sys::Purpose purpose, sys::LockMode mode, Clock::time_point deadline) {
+  auto file = sys::open_target(target, sys::Purpose::lock);
+  if (!file) {
+    if (!worth_waiting(failure_kind(file.error()), target)) return Attempt::end(file.error());
+    return Attempt::wait(file.error());
+  }
+  auto info = sys::info_of(*file);
+  if (!info) return Attempt::end(info.error());
+  if (!info->regular) return Attempt::end(file_errc::not_a_regular_file);
+  auto taken = sys::try_lock(*file, mode);
+  if (!taken) return Attempt::end(taken.error());
+  if (!*taken) return Attempt::wait(make_error_code(file_errc::busy));
+  return hold_named(target, *std::move(file), *info, purpose, deadline);
+}
+
 // Opens the existing file and takes the writers' lock, waiting for another
 // copy of this program that holds it. The lock belongs to the file, not the
 // name: the name must still name the locked file, or the new one is locked.
@@ -179,46 +238,13 @@ bool coming_back(const Target& target) {
 // for the replace while its lock stays, and a copy waiting for the lock holds
 // nothing that would stand in the replace's way.
 Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode, LockWait wait) {
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + wait.wait;
-  Clock::time_point missing_since = Clock::time_point::max();  // since when the name has been gone
   std::chrono::milliseconds pause{1};
   while (true) {
-    std::error_code busy = make_error_code(file_errc::busy);
-    auto file = sys::open_target(target, sys::Purpose::lock);
-    if (!file) {
-      // A program that holds the file without sharing it may let it go soon;
-      // and Windows' replace of a file, another copy's among them, takes the
-      // name away for a moment before the new file has it.
-      const FailureKind kind = failure_kind(file.error());
-      const Clock::time_point now = Clock::now();
-      if (kind != FailureKind::missing) missing_since = Clock::time_point::max();
-      if (kind == FailureKind::missing && missing_since == Clock::time_point::max()) missing_since = now;
-      const bool a_moment = kind == FailureKind::missing && now - missing_since < kNameAway && coming_back(target);
-      if (kind != FailureKind::in_use && !a_moment) return file.error();
-      busy = file.error();
-    } else {
-      auto info = sys::info_of(*file);
-      if (!info) return info.error();
-      if (!info->regular) return file_errc::not_a_regular_file;
-      auto taken = sys::try_lock(*file, mode);
-      if (!taken) return taken.error();
-      if (*taken) {
-        auto named = sys::identity_of_name(target);
-        if (named && *named == id_of(info->stamp)) {
-          if (purpose == sys::Purpose::lock) return Held{Handle(), *std::move(file), *info, purpose};
-          auto held = sys::open_target(target, purpose);
-          if (!held) return held.error();
-          auto held_info = sys::info_of(*held);
-          if (!held_info) return held_info.error();
-          if (id_of(held_info->stamp) != id_of(info->stamp)) continue;  // replaced just now
-          return Held{*std::move(file), *std::move(held), *held_info, purpose};
-        }
-        if (!named && !is_missing(named.error())) return named.error();
-        if (Clock::now() < deadline) continue;  // replaced while waiting: lock the file it names now
-      }
-    }
-    if (Clock::now() >= deadline) return busy;
+    Attempt attempt = try_lock_once(target, purpose, mode, deadline);
+    if (attempt.outcome) return *std::move(attempt.outcome);
+    if (attempt.at_once) continue;
+    if (Clock::now() >= deadline) return attempt.busy;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
@@ -263,8 +289,9 @@ std::optional<BackupRecord> parse_backup(std::string_view copy, const NativeStri
   if (!copy.starts_with(kBackupMagic)) return std::nullopt;
   copy.remove_prefix(kBackupMagic.size());
   std::uint64_t name_size = 0, old_size = 0, old_hash = 0, new_size = 0, new_hash = 0;
-  if (!take_number(copy, name_size, ' ') || !take_number(copy, old_size, ' ') || !take_number(copy, old_hash, ' ', 16) ||
-      !take_number(copy, new_size, ' ') || !take_number(copy, new_hash, '\n', 16))
+  if (!take_number(copy, name_size, ' ') || !take_number(copy, old_size, ' ') ||
+      !take_number(copy, old_hash, ' ', 16) || !take_number(copy, new_size, ' ') ||
+      !take_number(copy, new_hash, '\n', 16))
     return std::nullopt;
   const std::string name = sys::utf8_of(path);
   if (name_size != name.size() || !copy.starts_with(name) || copy.size() < name.size() + 1 || copy[name.size()] != '\n')
@@ -648,6 +675,40 @@ Result<std::string> testing::backup_bytes(std::string_view host_path, std::strin
 
 namespace {
 
+// Before a byte of the existing file is written: it may be written, what a
+// killed write left is put right, and it still holds what the caller saw.
+WriteResult ready_to_write(const Target& target, Held& held, const ExpectedContent* expected) {
+  if (auto error = sys::check_writable(target, held.info)) return failed(Step::open, error);
+  auto recovered = recover_locked(target, held);
+  if (!recovered) return failed(Step::recover, recovered.error());
+  if (*recovered == Recovery::undone) {
+    if (auto info = sys::info_of(held.file)) held.info = *info;
+  }
+  reached(testing::WritePoint::recovered);
+  if (expected) {
+    auto same = holds_at_first_look(held.file, held.info.stamp, *expected);
+    if (!same) return failed(Step::compare, same.error());
+    if (!*same) return failed(Step::compare, make_error_code(file_errc::changed));
+  }
+  reached(testing::WritePoint::compared);
+  return {};
+}
+
+// By a rename where that keeps what the file has, else in place.
+WriteResult write_either_way(const Job& job) {
+  // A second name for the file is a hard link that a rename would break.
+  bool in_place = job.held && job.held->info.links > 1;
+  WriteResult first;
+  if (!in_place) {
+    first = by_rename(job, in_place);
+    if (!in_place) return first;
+  }
+  const WriteResult second = rewrite_in_place(job);
+  // Of two failures, the one of the ordinary way says best what the user can
+  // change (a folder without permission, a full disk).
+  return !second.ok() && !first.ok() ? first : second;
+}
+
 WriteResult write_durably(std::string_view path, std::span<const std::string_view> pieces,
                           const ExpectedContent* expected, FileStamp* written, LockWait wait) {
   if (detail::size_of(pieces) > kLargestDocument) return failed(Step::write, make_error_code(file_errc::too_large));
@@ -661,32 +722,9 @@ WriteResult write_durably(std::string_view path, std::span<const std::string_vie
   }
   reached(testing::WritePoint::locked);
   if (held) {
-    if (auto error = sys::check_writable(*target, held->info)) return failed(Step::open, error);
-    auto recovered = recover_locked(*target, *held);
-    if (!recovered) return failed(Step::recover, recovered.error());
-    if (*recovered == Recovery::undone) {
-      if (auto info = sys::info_of(held->file)) held->info = *info;
-    }
-    reached(testing::WritePoint::recovered);
-    if (expected) {
-      auto same = holds_at_first_look(held->file, held->info.stamp, *expected);
-      if (!same) return failed(Step::compare, same.error());
-      if (!*same) return failed(Step::compare, make_error_code(file_errc::changed));
-    }
-    reached(testing::WritePoint::compared);
+    if (WriteResult ready = ready_to_write(*target, *held, expected); !ready.ok()) return ready;
   }
-  const Job job{*target, held ? &*held : nullptr, pieces, expected, written};
-  // A second name for the file is a hard link that a rename would break.
-  bool in_place = held && held->info.links > 1;
-  WriteResult first;
-  if (!in_place) {
-    first = by_rename(job, in_place);
-    if (!in_place) return first;
-  }
-  const WriteResult second = rewrite_in_place(job);
-  // Of two failures, the one of the ordinary way says best what the user can
-  // change (a folder without permission, a full disk).
-  return !second.ok() && !first.ok() ? first : second;
+  return write_either_way(Job{*target, held ? &*held : nullptr, pieces, expected, written});
 }
 
 Result<Recovery> recover(std::string_view path, LockWait wait) {
@@ -729,7 +767,100 @@ Result<GuardedRead> read_guarded(std::string_view path, LockWait wait, Step* fai
   return read;
 }
 
+// A file of this program's own (a record, a copy) is written at its very
+// name: a link there, which anyone who may write the folder could plant, is
+// refused rather than followed to wherever it leads. What a link put there
+// afterwards meets is the creation or the open, neither of which follows one.
+std::error_code not_a_link(std::string_view path, const Target& target) {
+  auto native = sys::native_path(path);
+  if (!native) return native.error();
+  auto entry = sys::identity_of_entry(*native);
+  if (!entry) return is_missing(entry.error()) ? std::error_code() : entry.error();
+  auto named = sys::identity_of_name(target);
+  if (named && *named == *entry) return {};
+  return make_error_code(file_errc::resolves_elsewhere);
+}
+
+WriteResult create_durably(std::string_view path, std::string_view data) {
+  auto target = sys::locate(path);
+  if (!target) return failed(Step::open, target.error());
+  if (auto error = not_a_link(path, *target)) return failed(Step::open, error);
+  const std::error_code exists = std::make_error_code(std::errc::file_exists);
+  if (auto there = sys::identity_of_name(*target); there || !is_missing(there.error()))
+    return failed(Step::open, there ? exists : there.error());
+  const std::string_view pieces[] = {data};
+  bool in_place = false;
+  WriteResult result = by_rename(Job{*target, nullptr, pieces, nullptr, nullptr}, in_place);
+  // The new name is given by a call that never replaces: a file that took the
+  // name meanwhile stays, and is what the caller is told of.
+  if (result.step == Step::replace && sys::identity_of_name(*target)) return failed(Step::replace, exists);
+  return result;
+}
+
+WriteResult check_write(std::string_view path, LockWait wait) {
+  auto target = sys::locate(path);
+  if (!target) return failed(Step::open, target.error());
+  auto held = lock(*target, sys::Purpose::hold, sys::LockMode::exclusive, wait);
+  if (!held) {
+    if (is_missing(held.error())) return {};
+    return failed(held.error() == file_errc::busy ? Step::lock : Step::open, held.error());
+  }
+  if (auto error = sys::check_writable(*target, held->info)) return failed(Step::open, error);
+  return {};
+}
+
+Result<std::uint64_t> append(std::string_view path, std::string_view data, LockWait wait) {
+  auto target = sys::locate(path);
+  if (!target) return target.error();
+  if (auto error = not_a_link(path, *target)) return error;
+  // A missing file is made empty and then locked like any other; another copy
+  // may make it first.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto held = lock(*target, sys::Purpose::lock, sys::LockMode::exclusive, wait);
+    if (!held) {
+      if (!is_missing(held.error())) return held.error();
+      auto made = sys::create_new(target->folder, target->name, false);
+      if (!made && !sys::identity_of_name(*target)) return made.error();
+      continue;
+    }
+    auto writer = sys::writer_for(*target, held->file, sys::Purpose::lock);
+    if (!writer) return writer.error();
+    // The size as the lock found it: the one the lock's look gave was taken
+    // before the lock, and another copy may have appended in between.
+    auto info = sys::info_of(*writer);
+    if (!info) return info.error();
+    const std::string_view pieces[] = {data};
+    if (auto error = sys::write_at(*writer, info->stamp.size, pieces)) return error;
+    return info->stamp.size + data.size();
+  }
+  return make_error_code(file_errc::unsteady);
+}
+
 }  // namespace
+
+WriteResult file_create_new(std::string_view path, std::string_view data) {
+  try {
+    return create_durably(path, data);
+  } catch (const std::bad_alloc&) {
+    return failed(Step::write, std::make_error_code(std::errc::not_enough_memory));
+  }
+}
+
+WriteResult file_write_check(std::string_view path, LockWait wait) {
+  try {
+    return check_write(path, wait);
+  } catch (const std::bad_alloc&) {
+    return failed(Step::open, std::make_error_code(std::errc::not_enough_memory));
+  }
+}
+
+Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait) {
+  try {
+    return append(path, data, wait);
+  } catch (const std::bad_alloc&) {
+    return std::make_error_code(std::errc::not_enough_memory);
+  }
+}
 
 // Nothing in the three below allocates once a write has taken effect: memory
 // that runs out before is told as such, with nothing changed.

@@ -193,6 +193,28 @@ struct WriteResult {
                                          LockWait wait = {});
 [[nodiscard]] WriteResult file_write_all(std::string_view path, std::string_view data);
 
+// Writes a file that must not exist yet, durably: a new file beside it,
+// written and flushed, then given the name, which never replaces a file that
+// stands there by then (std::errc::file_exists, and nothing is changed). A
+// link at the name is never followed (file_errc::resolves_elsewhere).
+[[nodiscard]] WriteResult file_create_new(std::string_view path, std::string_view data);
+
+// What file_write_all would need of the file, tried without writing a byte:
+// its folder there, the writers' lock obtainable within `wait` (busy), the
+// file openable for writing as a write holds it (a sharing violation, EACCES,
+// a read-only attribute or medium). A file that does not exist passes when its
+// folder does: the write would make it.
+[[nodiscard]] WriteResult file_write_check(std::string_view path, LockWait wait = {});
+
+// Appends `data` at the end of a file made for records (a log), creating it
+// when it is missing, under the writers' lock, so that the records of copies
+// of this program running at once never overlap and a file_write_all of the
+// same file (to shorten it) never loses one. Not flushed to the disk: a crash
+// may lose the last records, or leave the last one cut. A link at the name is
+// never followed (file_errc::resolves_elsewhere). Gives the file's size after
+// the append.
+[[nodiscard]] Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait = {});
+
 // Whether an entry of that name exists, file or directory (a link counts as
 // itself). An error only when the lookup itself failed for another reason
 // (EACCES on a folder of the path, among others).
@@ -226,6 +248,7 @@ struct RemoveOutcome {
   bool existed = false;          // there was an entry of that name
   bool gone = false;             // the named directory (or link) is gone at the end
   std::uint64_t removed = 0;     // entries deleted, folders among them
+  std::uint64_t folders = 0;     // of those, folders (the named one included)
   std::uint64_t left = 0;        // entries that stay (their folders are not counted again)
   std::uint64_t bytes = 0;       // the sizes of the regular files deleted
   Text first_left;               // host path of the first entry that stays
@@ -255,6 +278,14 @@ using RemoveProgress = std::function<void(std::uint64_t removed)>;
 [[nodiscard]] RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& progress = {},
                                              std::stop_token stop = {});
 
+// Whether directory_remove could remove the directory, as far as can be told
+// without removing anything: it is there and is a folder (or a link to one,
+// which would go as a link), the folder holding it may be written and searched
+// (and, where it is marked so, lets this user delete what others own), and
+// the directory itself may be listed, searched and written. ENOENT,
+// not_a_directory, EACCES, EPERM, EROFS or the system's own reason.
+[[nodiscard]] std::error_code directory_removable(std::string_view path);
+
 // How much lies in a directory and below it, not following links and not
 // entering other mounted file systems; entries that cannot be looked at count
 // nothing.
@@ -264,8 +295,9 @@ struct TreeSize {
   std::uint64_t folders = 0;  // below it, itself not counted
 };
 // ENOENT when there is no such directory, not_a_directory when the path names
-// something else.
-[[nodiscard]] Result<TreeSize> directory_size(std::string_view path);
+// something else; operation_canceled when `stop` ended the walk early (what it
+// had counted is no size of the tree).
+[[nodiscard]] Result<TreeSize> directory_size(std::string_view path, std::stop_token stop = {});
 
 // What a failure means to the user, whatever the platform's code for it.
 enum class FailureKind {

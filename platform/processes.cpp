@@ -29,11 +29,17 @@ bool inside(const NativeString& path, const FileId& folder) {
   return false;
 }
 
-std::string lower_ascii(NativeString name) {
+// The name in lower case, for comparing with ASCII names; every character
+// outside ASCII becomes '?'.
+std::string lower_ascii(sys::NativeView name) {
   std::string out;
   for (auto c : name) {
     const auto code = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
-    out += code >= 'A' && code <= 'Z' ? static_cast<char>(code - 'A' + 'a') : code < 0x80 ? static_cast<char>(code) : '?';
+    if (code >= 'A' && code <= 'Z') {
+      out += static_cast<char>(code - 'A' + 'a');
+    } else {
+      out += code < 0x80 ? static_cast<char>(code) : '?';
+    }
   }
   return out;
 }
@@ -45,8 +51,8 @@ bool is_this_program(const NativeString& path, const std::optional<FileId>& own)
     auto id = sys::identity_of(path);
     if (id && *id == *own) return true;
   }
-  static constexpr std::array<std::string_view, 6> kOurNames{"tarnwick",     "tarnwick.exe",        "tarnwick-cli",
-                                                             "tarnwick-cli.exe", "tarnwick-window", "tarnwick-window.exe"};
+  static constexpr std::array<std::string_view, 6> kOurNames{
+      "tarnwick", "tarnwick.exe", "tarnwick-cli", "tarnwick-cli.exe", "tarnwick-window", "tarnwick-window.exe"};
   const std::string name = lower_ascii(sys::split_last(path).second);
   return std::find(kOurNames.begin(), kOurNames.end(), name) != kOurNames.end();
 }
@@ -68,6 +74,16 @@ std::optional<Text> running_terminal(std::string_view host_folder) {
     if (inside(program, *folder) && !is_this_program(program, own)) return sys::shown(sys::split_last(program).second);
   }
   return std::nullopt;
+}
+
+std::string user_name() {
+  const std::string name = sys::utf8_of(sys::user_name());
+  return name.empty() ? "?" : name;
+}
+
+std::string machine_name() {
+  const std::string name = sys::utf8_of(sys::machine_name());
+  return name.empty() ? "?" : name;
 }
 
 }  // namespace platform

@@ -18,4 +18,10 @@ using textops::Text;
 // this program aside; nullopt when there is none.
 [[nodiscard]] std::optional<Text> running_terminal(std::string_view host_folder);
 
+// Who makes a change, and on which machine, for the record of changes: the
+// user this process runs as and the machine's name, as UTF-8; "?" when the
+// system does not tell.
+[[nodiscard]] std::string user_name();
+[[nodiscard]] std::string machine_name();
+
 }  // namespace platform

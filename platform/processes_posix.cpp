@@ -3,6 +3,7 @@
 // through the drive letters of the process's own Wine prefix.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +40,8 @@ std::vector<std::string> fields_of(const std::string& path) {
   std::string text;
   char buffer[4096];
   ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof(buffer))) > 0 && text.size() < (1 << 20)) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(fd, buffer, sizeof(buffer))) > 0 && text.size() < (1 << 20))
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
   std::vector<std::string> fields;
   for (std::size_t at = 0; at < text.size();) {
@@ -57,8 +59,34 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
          });
 }
 
+std::string below(const std::string& root, std::string_view name) {
+  std::string out = root;
+  if (out.back() != '/') out += '/';
+  out += name;
+  return out;
+}
+
+// The entry `name` of the Unix folder `root` as Wine finds it: exactly, or
+// else ignoring letter case.
+std::optional<std::string> entry_as_wine_finds(const std::string& root, const std::string& name) {
+  std::string exact = below(root, name);
+  struct stat st;
+  if (::lstat(exact.c_str(), &st) == 0) return exact;
+  DIR* dir = ::opendir(root.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* e = ::readdir(dir)) {
+    if (equal_ignoring_ascii_case(e->d_name, name)) {
+      found = below(root, e->d_name);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 // `relative` (Windows separators) below the Unix folder `root`, each name
-// matched as Wine matches it: exactly, or else ignoring letter case.
+// matched as Wine matches it.
 std::optional<std::string> resolve_below(std::string root, std::string_view relative) {
   while (!relative.empty()) {
     const std::size_t end = std::min(relative.find_first_of("\\/"), relative.size());
@@ -69,23 +97,9 @@ std::optional<std::string> resolve_below(std::string root, std::string_view rela
       root = root.substr(0, std::max<std::size_t>(root.rfind('/'), 1));
       continue;
     }
-    std::string next = root + (root.back() == '/' ? "" : "/") + name;
-    struct stat st;
-    if (::lstat(next.c_str(), &st) != 0) {
-      DIR* dir = ::opendir(root.c_str());
-      if (!dir) return std::nullopt;
-      bool found = false;
-      while (const dirent* e = ::readdir(dir)) {
-        if (equal_ignoring_ascii_case(e->d_name, name)) {
-          next = root + (root.back() == '/' ? "" : "/") + e->d_name;
-          found = true;
-          break;
-        }
-      }
-      ::closedir(dir);
-      if (!found) return std::nullopt;
-    }
-    root = std::move(next);
+    auto next = entry_as_wine_finds(root, name);
+    if (!next) return std::nullopt;
+    root = *std::move(next);
   }
   return root;
 }
@@ -158,6 +172,21 @@ std::vector<NativeString> running_programs() {
   }
   ::closedir(proc);
   return programs;
+}
+
+NativeString user_name() {
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    return found->pw_name;
+  return std::to_string(::geteuid());
+}
+
+NativeString machine_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof(name) - 1) != 0) return {};
+  return name;
 }
 
 }  // namespace platform::sys

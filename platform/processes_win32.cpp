@@ -1,7 +1,8 @@
 // The running programs on Windows (and under Wine, those of the same Wine
 // session): the image of every process.
 #include <windows.h>
-#include <tlhelp32.h>
+
+#include <tlhelp32.h>  // after windows.h, which it needs
 
 #include "platform/system.h"
 
@@ -34,6 +35,18 @@ std::vector<NativeString> running_programs() {
   }
   CloseHandle(snapshot);
   return programs;
+}
+
+NativeString user_name() {
+  wchar_t name[257] = {};
+  DWORD size = 257;
+  return GetUserNameW(name, &size) ? NativeString(name) : NativeString();
+}
+
+NativeString machine_name() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  return GetComputerNameW(name, &size) ? NativeString(name, size) : NativeString();
 }
 
 }  // namespace platform::sys

@@ -105,7 +105,8 @@ class TreeWalk {
       if (!is_gone(child.error())) visitor_.keep(child.error(), name);
       return;
     }
-    if (mounts_.of(child->folder, child->id) != mount_) return visitor_.keep(make_error_code(file_errc::mount_point), name);
+    if (mounts_.of(child->folder, child->id) != mount_)
+      return visitor_.keep(make_error_code(file_errc::mount_point), name);
     frames_.push_back({name, child->id, {}, 0, false});
     current = *std::move(child);
     list(current.folder);
@@ -146,6 +147,7 @@ class Remover {
       keep(error, root ? NativeString() : done.name);
       return;
     }
+    ++out_.folders;
     count();
     if (root) out_.gone = true;
   }
@@ -182,7 +184,7 @@ class Remover {
 // The measure: sizes added up, nothing changed.
 class Measurer {
  public:
-  explicit Measurer(TreeSize& size) : size_(size) {}
+  Measurer(TreeSize& size, std::stop_token stop) : size_(size), stop_(std::move(stop)) {}
   void file(const sys::Folder& in, const sys::Child& child) {
     ++size_.files;
     size_.bytes += child.size ? *child.size : sys::size_of_child(in, child);
@@ -193,10 +195,11 @@ class Measurer {
   }
   void leave(const sys::Folder&, sys::OpenedFolder&, const Frame&) {}
   void keep(std::error_code, const NativeString&) {}
-  bool stopped() const { return false; }
+  bool stopped() const { return stop_.stop_requested(); }
 
  private:
   TreeSize& size_;
+  std::stop_token stop_;
 };
 
 // The last component of a host path, judged before the system's own path
@@ -272,7 +275,23 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   return out;
 }
 
-Result<TreeSize> directory_size(std::string_view path) {
+std::error_code directory_removable(std::string_view path) {
+  auto rest = detail::removable_path(path);
+  if (!rest) return make_error_code(file_errc::refused_path);
+  const std::string_view last = last_component(*rest);
+  if (last.empty() || last == "." || last == "..") return make_error_code(file_errc::refused_path);
+  auto native = sys::native_path(*rest);
+  if (!native) return native.error();
+  auto holder = sys::open_holder(*native);
+  if (!holder) return holder.error();
+  auto& [parent, name] = *holder;
+  auto kind = sys::kind_of(parent, name);
+  if (!kind) return kind.error();
+  if (*kind == sys::Kind::other) return generic(std::errc::not_a_directory);
+  return sys::may_remove(parent, name, *kind == sys::Kind::link_to_folder);
+}
+
+Result<TreeSize> directory_size(std::string_view path, std::stop_token stop) {
   auto native = sys::native_path(path);
   if (!native) return native.error();
   auto holder = sys::open_holder(*native);
@@ -286,10 +305,11 @@ Result<TreeSize> directory_size(std::string_view path) {
   auto parent_info = sys::info_of(parent.handle);
   if (!parent_info) return parent_info.error();
   TreeSize size;
-  Measurer measurer(size);
+  Measurer measurer(size, stop);
   const sys::Mounts mounts;
   TreeWalk<Measurer> walk(measurer, mounts);
   walk.run(parent, FileId{parent_info->stamp.volume, parent_info->stamp.index}, *std::move(root), name);
+  if (stop.stop_requested()) return generic(std::errc::operation_canceled);
   return size;
 }
 

@@ -226,6 +226,10 @@ enum class Kind { folder, link_to_folder, other };
 [[nodiscard]] Result<std::uint64_t> delete_child(const Folder& parent, const Child& child);
 // Removes the emptied folder `child`, named `name` in `parent`.
 [[nodiscard]] std::error_code remove_child_folder(const Folder& parent, OpenedFolder& child, NativeView name);
+// Whether this user may delete the entry `name` of `parent` (a folder, or a
+// link when `link`) and, for a folder, list, search and empty it; nothing is
+// changed.
+[[nodiscard]] std::error_code may_remove(const Folder& parent, NativeView name, bool link);
 // The size of a regular file among the entries of `parent` (0 for anything else).
 [[nodiscard]] std::uint64_t size_of_child(const Folder& parent, const Child& child);
 // Opens the folder that holds `path` and gives the last component's name.
@@ -254,5 +258,9 @@ enum class Kind { folder, link_to_folder, other };
 [[nodiscard]] std::vector<NativeString> running_programs();
 // This process's own executable file.
 [[nodiscard]] NativeString own_program();
+// The name of the user this process runs as, and of the machine; empty when
+// the system does not tell.
+[[nodiscard]] NativeString user_name();
+[[nodiscard]] NativeString machine_name();
 
 }  // namespace platform::sys

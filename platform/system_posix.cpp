@@ -457,7 +457,8 @@ Result<Kind> kind_of(const Folder& parent, NativeView name) {
 Result<std::uint64_t> delete_child(const Folder& parent, const Child& child) {
   const int dir = fd(parent.handle);
   struct stat st;
-  const bool regular = !child.link && ::fstatat(dir, child.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+  const bool regular =
+      !child.link && ::fstatat(dir, child.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
   // unlinkat without AT_REMOVEDIR never removes a folder and never follows a
   // link: a link goes as itself.
   if (::unlinkat(dir, child.name.c_str(), 0) != 0) return last_error();
@@ -467,6 +468,23 @@ Result<std::uint64_t> delete_child(const Folder& parent, const Child& child) {
 std::error_code remove_child_folder(const Folder& parent, OpenedFolder&, NativeView name) {
   if (::unlinkat(fd(parent.handle), NativeString(name).c_str(), AT_REMOVEDIR) == 0) return {};
   return last_error();
+}
+
+std::error_code may_remove(const Folder& parent, NativeView name, bool link) {
+  const int dir = fd(parent.handle);
+  const NativeString child(name);
+  if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return last_error();
+  struct stat holder, entry;
+  if (::fstat(dir, &holder) != 0 || ::fstatat(dir, child.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return last_error();
+  // In a folder marked sticky, only the owners of the entry or of the folder
+  // (and root) may delete it.
+  const uid_t user = ::geteuid();
+  if ((holder.st_mode & S_ISVTX) && user != 0 && user != holder.st_uid && user != entry.st_uid)
+    return std::error_code(EPERM, std::generic_category());
+  if (link) return {};
+  if (::faccessat(dir, child.c_str(), R_OK | W_OK | X_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+  return {};
 }
 
 std::uint64_t size_of_child(const Folder& parent, const Child& child) {

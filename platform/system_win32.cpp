@@ -3,7 +3,8 @@
 // forms applies; folders are held by their final paths, every entry below them
 // opened as itself and checked to resolve to exactly where it was listed.
 #include <windows.h>
-#include <aclapi.h>
+
+#include <aclapi.h>  // after windows.h, which it needs
 
 #include <algorithm>
 #include <cstring>
@@ -148,8 +149,8 @@ std::error_code delete_by_handle(HANDLE handle) {
 }
 
 Result<Folder> folder_of(const std::wstring& path, DWORD extra_access) {
-  Handle h = own(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | extra_access, kShareAll, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle h = own(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | extra_access, kShareAll,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h.valid()) return open_error();
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(raw(h), &info)) return last_error();
@@ -231,8 +232,7 @@ Result<FileInfo> info_of(const Handle& file) {
     return last_error();
   const FileId id = id_of(info);
   FileInfo out;
-  out.stamp = FileStamp{id.volume, id.index,
-                        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+  out.stamp = FileStamp{id.volume, id.index, (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
                         basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
   out.links = info.nNumberOfLinks;
   out.folder = is_directory(info.dwFileAttributes);
@@ -390,7 +390,8 @@ struct Security {
     if (code != ERROR_SUCCESS) return win32_error(code);
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    if (GetSecurityDescriptorControl(descriptor, &control, &revision)) protected_dacl = (control & SE_DACL_PROTECTED) != 0;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision))
+      protected_dacl = (control & SE_DACL_PROTECTED) != 0;
     return {};
   }
   bool same_list(const Security& other) const {
@@ -409,8 +410,9 @@ std::error_code keep_security(HANDLE fresh, HANDLE old) {
   if (auto error = now.read(fresh)) return error;
   if (!was.owner || !now.owner || !EqualSid(was.owner, now.owner)) return win32_error(ERROR_INVALID_OWNER);
   if (now.same_list(was)) return {};
-  const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | (was.protected_dacl ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                                    : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  const SECURITY_INFORMATION what =
+      DACL_SECURITY_INFORMATION |
+      (was.protected_dacl ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
   const DWORD code = SetSecurityInfo(fresh, SE_FILE_OBJECT, what, nullptr, nullptr, was.dacl, nullptr);
   if (code != ERROR_SUCCESS) return win32_error(code);
   Security set;
@@ -485,7 +487,8 @@ Result<std::vector<Child>> children_of(const Folder& folder) {
   std::vector<Child> children;
   std::vector<unsigned char> buffer(64 * 1024);
   FILE_INFO_BY_HANDLE_CLASS info_class = FileIdBothDirectoryRestartInfo;
-  while (GetFileInformationByHandleEx(raw(folder.handle), info_class, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+  while (
+      GetFileInformationByHandleEx(raw(folder.handle), info_class, buffer.data(), static_cast<DWORD>(buffer.size()))) {
     info_class = FileIdBothDirectoryInfo;
     for (std::size_t offset = 0;;) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + offset);
@@ -509,8 +512,8 @@ Result<std::vector<NativeString>> names_in(const Folder& folder) {
   // Listed anew by its path: Wine keeps what a handle listed once, and these
   // names are asked for again and again while other programs change them.
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW(join(folder.path, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                   nullptr, 0);
+  HANDLE search =
+      FindFirstFileExW(join(folder.path, L"*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return open_error();
   std::vector<NativeString> names;
   do {
@@ -632,6 +635,16 @@ Result<OpenedFolder> open_parent(const Folder& current, const FileId& expected) 
   return OpenedFolder{{std::move(entry->handle), path}, expected};
 }
 
+std::error_code may_remove(const Folder& parent, NativeView name, bool link) {
+  // Asked for the rights a removal uses, and let go at once: the system
+  // answers from the entry's and its folder's access lists and attributes.
+  const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (link ? 0 : FILE_LIST_DIRECTORY | FILE_TRAVERSE);
+  Handle h = own(CreateFileW(join(parent.path, name).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h.valid()) return open_error();
+  return {};
+}
+
 Result<Kind> kind_of(const Folder& parent, NativeView name) {
   auto entry = open_own(join(parent.path, name), false);
   if (!entry) return entry.error();
@@ -646,8 +659,9 @@ Result<std::uint64_t> delete_child(const Folder& parent, const Child& child) {
   const DWORD a = entry->info.dwFileAttributes;
   if (is_directory(a) && !is_link(a)) return generic(std::errc::is_a_directory);
   const std::uint64_t size =
-      is_directory(a) || is_link(a) ? 0
-                                    : (static_cast<std::uint64_t>(entry->info.nFileSizeHigh) << 32) | entry->info.nFileSizeLow;
+      is_directory(a) || is_link(a)
+          ? 0
+          : (static_cast<std::uint64_t>(entry->info.nFileSizeHigh) << 32) | entry->info.nFileSizeLow;
   if (auto error = delete_by_handle(raw(entry->handle))) return error;
   return size;
 }

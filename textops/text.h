@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace textops {
@@ -108,7 +109,7 @@ using TextList = std::vector<Text>;
 [[nodiscard]] Text bytes_to_text_in_place(Bytes&& bytes);
 template <typename B>
 requires std::same_as<B, Bytes>
-[[nodiscard]] Text bytes_to_text(B&& bytes) { return bytes_to_text_in_place(std::move(bytes)); }
+[[nodiscard]] Text bytes_to_text(B&& bytes) { return bytes_to_text_in_place(std::forward<B>(bytes)); }
 
 // Exactly the bytes of `text`, with no terminator.
 [[nodiscard]] Bytes text_to_bytes(std::string_view text);

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -12,8 +14,10 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QToolTip>
 #include <QWindow>
 #include <utility>
 
@@ -107,10 +111,10 @@ class InputDropper : public QObject {
   bool dropping = false;
 };
 
-QtMainWindow::QtMainWindow(textops::Text program_directory)
+QtMainWindow::QtMainWindow(StartFolder folder)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint),
-      logic_(*this, std::move(program_directory)) {
+      logic_(*this, std::move(folder)) {
   setObjectName("窗口");
   setWindowTitle(display(messages::kCaption));
   // 48 pixels are all a title bar or task switcher draws; the larger picture
@@ -132,6 +136,14 @@ QtMainWindow::QtMainWindow(textops::Text program_directory)
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, [this] {
     if (!discarding_input_) close();
+  });
+  // F5 loads the folder again; the same modifiers rule as for Esc, and held
+  // down it loads once.
+  auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+  reload->setContext(Qt::WindowShortcut);
+  reload->setAutoRepeat(false);
+  connect(reload, &QShortcut::activated, this, [this] {
+    if (!discarding_input_) logic_.on_reload_requested();
   });
 }
 
@@ -188,6 +200,7 @@ void QtMainWindow::build_controls() {
         });
         connect(view, &QListView::doubleClicked, this, [this, which] { logic_.on_list_double_clicked(which); });
         view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
         lists_[slot(which)] = view;
         widget = view;
         break;
@@ -255,6 +268,14 @@ bool QtMainWindow::event(QEvent* event) {
 // repeats nothing, so that one press moves one market. The list would only
 // report the current row as activated, and nothing else handles Enter.
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    for (const ControlSpec& control : kLayout) {
+      if (!control.list || watched != list(*control.list)->viewport()) continue;
+      const auto* help = static_cast<const QHelpEvent*>(event);
+      show_tooltip(*control.list, help->pos(), help->globalPos());
+      return true;
+    }
+  }
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<const QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -340,6 +361,61 @@ void QtMainWindow::show_failure(std::string_view message) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarnwick"), display(message), QMessageBox::Ok, this);
   box.setObjectName("failure");
   box.exec();
+}
+
+bool ask_user(QWidget* parent, std::string_view message, std::string_view accept, std::string_view reject) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarnwick"), display(message), QMessageBox::NoButton, parent);
+  box.setObjectName("question");
+  QPushButton* yes = box.addButton(display(accept), QMessageBox::AcceptRole);
+  QPushButton* no = box.addButton(display(reject), QMessageBox::RejectRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
+  box.exec();
+  return box.clickedButton() == yes;
+}
+
+// Qt's folder dialog, or the desktop's own where the platform has one; its
+// other buttons speak the user's language through Qt's translations.
+std::optional<std::string> pick_folder_dialog(QWidget* parent, std::string_view title, std::string_view choose,
+                                              const std::string& start) {
+  QFileDialog dialog(parent, display(title), QString::fromStdString(start));
+  dialog.setObjectName("folder_picker");
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setLabelText(QFileDialog::Accept, display(choose));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList picked = dialog.selectedFiles();
+  if (picked.isEmpty()) return std::nullopt;
+  return picked.first().toStdString();
+}
+
+bool QtMainWindow::ask(std::string_view message, std::string_view accept, std::string_view reject) {
+  return ask_user(this, message, accept, reject);
+}
+
+std::optional<std::string> QtMainWindow::pick_folder(std::string_view title, std::string_view choose,
+                                                     const std::string& start) {
+  return pick_folder_dialog(this, title, choose, start);
+}
+
+// The tooltip of the row under the pointer, in the row's own rectangle: moved
+// to another row, the pointer brings that row's tooltip.
+bool QtMainWindow::show_tooltip(ListBox which, const QPoint& at, const QPoint& global) {
+  QListView* view = list(which);
+  const QModelIndex index = view->indexAt(at);
+  const textops::Text text = index.isValid() ? logic_.row_tooltip(which, index.row()) : textops::Text();
+  if (text.empty()) {
+    tip_.reset();
+    QToolTip::hideText();
+    return false;
+  }
+  tip_ = Tip{which, at, global};
+  QToolTip::showText(global, display(text), view->viewport(), view->visualRect(index));
+  return true;
+}
+
+void QtMainWindow::refresh_tooltip() {
+  if (tip_ && QToolTip::isVisible()) show_tooltip(tip_->list, tip_->at, tip_->global);
 }
 
 // The themed look of the check boxes is Qt's own style; nothing to switch.

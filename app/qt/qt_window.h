@@ -3,9 +3,12 @@
 // services the shared logic needs, and the user's events forwarded to it.
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/main_window.h"
 
@@ -17,11 +20,17 @@ namespace app::qt {
 class RowsModel;
 class InputDropper;
 
+// The window's question and folder picker (WindowHost::ask, pick_folder), for
+// a window or, before there is one, none (`parent` null).
+bool ask_user(QWidget* parent, std::string_view message, std::string_view accept, std::string_view reject);
+std::optional<std::string> pick_folder_dialog(QWidget* parent, std::string_view title, std::string_view choose,
+                                              const std::string& start);
+
 class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Observer {
  public:
   // Builds the window hidden, with its controls in their initial states, for
-  // the host folder `program_directory`.
-  explicit QtMainWindow(textops::Text program_directory);
+  // the terminal's folder `folder`.
+  explicit QtMainWindow(StartFolder folder);
   ~QtMainWindow() override;
 
   // Runs fill_main_window; call once, before the window is first shown.
@@ -39,6 +48,10 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   void repaint_lists() override;
   void post(std::function<void()> work) override;
   void show_failure(std::string_view message) override;
+  bool ask(std::string_view message, std::string_view accept, std::string_view reject) override;
+  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
+                                         const std::string& start) override;
+  void refresh_tooltip() override;
   bool apply_theme() override;
   void close_window() override;
 
@@ -58,6 +71,7 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   void move_centred();
   void fit_outer_size();
   void show_selection(ListBox which);
+  bool show_tooltip(ListBox which, const QPoint& at, const QPoint& global);
 
   std::array<std::unique_ptr<RowsModel>, 2> models_;
   std::unique_ptr<InputDropper> dropper_;
@@ -70,6 +84,12 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   bool syncing_ = false;           // the logic, not the user, changes a view
   bool discarding_input_ = false;  // input that arrived while busy is being dropped
   bool close_confirmed_ = false;
+  // Where the tooltip of a row was last shown, to bring it up to date there.
+  struct Tip {
+    ListBox list;
+    QPoint at, global;
+  };
+  std::optional<Tip> tip_;
   // Last: it goes first, and waits for a purge still running while everything
   // the purge reports to is still there.
   MainWindow logic_;

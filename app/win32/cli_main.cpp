@@ -25,12 +25,7 @@ int wmain(int argc, wchar_t** argv) {
   try {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(utf8_of(argv[i]));
-    auto parsed = cli::parse(args);
-    if (const auto* error = std::get_if<textops::Text>(&parsed)) {
-      cli::system_console().err(*error);
-      return cli::kUsage;
-    }
-    auto arguments = std::get<cli::Arguments>(parsed);
+    cli::Arguments arguments = cli::parse(args);
     // Without a command there is no window to open here: say how to use it.
     if (!cli::wants_command_line(arguments)) arguments.help = true;
     return cli::run_on_system_console(arguments);

@@ -30,15 +30,29 @@ std::string utf8_of(const wchar_t* wide) {
   return out;
 }
 
+// The folder the window opens when it was given none: the program's own, or,
+// when that has no host form (a character code page 936 cannot write), its
+// name, which the window tells.
+app::StartFolder own_folder(textops::Text host_form) {
+  if (!host_form.empty()) return host_form;
+  std::wstring exe(MAX_PATH, L'\0');
+  DWORD n = 0;
+  while ((n = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()))) >= exe.size())
+    exe.resize(exe.size() * 2);
+  exe.resize(n);
+  const std::size_t slash = exe.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return host_form;
+  return app::StartFolder::unspellable(utf8_of(exe.substr(0, slash).c_str()));
+}
+
 int open_window(HINSTANCE instance) {
   std::vector<std::string> args;
   for (int i = 1; i < __argc; ++i) args.push_back(utf8_of(__wargv[i]));
-  auto parsed = cli::parse(args);
-  if (const auto* error = std::get_if<textops::Text>(&parsed)) {
-    tell(*error, MB_ICONERROR);
+  const cli::Arguments arguments = cli::parse(args);
+  if (arguments.error) {
+    tell(messages::cli::usage_error(arguments.error->message), MB_ICONERROR);
     return cli::kUsage;
   }
-  const auto& arguments = std::get<cli::Arguments>(parsed);
   if (arguments.version) {
     tell("Tarnwick " TARNWICK_VERSION, MB_ICONINFORMATION);
     return cli::kDone;
@@ -52,7 +66,8 @@ int open_window(HINSTANCE instance) {
     tell(messages::cli::no_such_folder(arguments.folder.value_or(""), folder.error()), MB_ICONERROR);
     return cli::kUsage;
   }
-  app::win32::Win32MainWindow window(*std::move(folder));
+  app::win32::Win32MainWindow window(arguments.folder ? app::StartFolder(*std::move(folder))
+                                                      : own_folder(*std::move(folder)));
   if (!window.create(instance)) {
     tell(messages::window_not_created(), MB_ICONERROR);
     return -1;

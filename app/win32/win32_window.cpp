@@ -1,6 +1,7 @@
 #include "app/win32/win32_window.h"
 
 #include <commctrl.h>
+#include <shobjidl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -72,9 +73,114 @@ int font_row_height(HWND list, HFONT font) {
   return height;
 }
 
+std::size_t slot(ListBox list) { return list == kInUseList ? 0 : 1; }
+
+std::string utf8_of(const wchar_t* wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring wide_of_utf8(const std::string& utf8) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+// A COM interface held for the scope, released when it goes.
+template <typename T>
+struct Com {
+  T* p = nullptr;
+  ~Com() {
+    if (p) p->Release();
+  }
+  T* operator->() const { return p; }
+  void** out() { return reinterpret_cast<void**>(&p); }
+};
+
+// The texts a message box's OK and Cancel buttons take instead of the
+// system's, set as the box is activated, before it is drawn.
+struct ButtonTexts {
+  std::wstring accept, reject;
+  HHOOK hook = nullptr;
+};
+ButtonTexts* renaming = nullptr;  // the UI thread's, while its box opens
+
+// The box sized its buttons for the system's words: made as wide as the
+// longer new text needs, side by side and centred as before, the box itself
+// widened when they no longer fit.
+void fit_buttons(HWND box) {
+  HWND buttons[] = {GetDlgItem(box, IDOK), GetDlgItem(box, IDCANCEL)};
+  if (!buttons[0] || !buttons[1]) return;
+  RECT at[2];
+  int needed = 0;
+  for (int i = 0; i < 2; ++i) {
+    GetWindowRect(buttons[i], &at[i]);
+    MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&at[i]), 2);
+    wchar_t text[64] = L"";
+    const int length = GetWindowTextW(buttons[i], text, 64);
+    HDC dc = GetDC(buttons[i]);
+    HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(buttons[i], WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, length, &extent);
+    SelectObject(dc, before);
+    ReleaseDC(buttons[i], dc);
+    needed = std::max(needed, static_cast<int>(extent.cx) + 2 * GetSystemMetrics(SM_CXEDGE) * 4);
+  }
+  const int width = at[0].right - at[0].left;
+  if (needed <= width) return;
+  const int gap = at[1].left - at[0].right;
+  const int row = 2 * needed + gap;
+  // The margin the box keeps either side of its widest line.
+  const int margin = GetSystemMetrics(SM_CXEDGE) * 8;
+  RECT client;
+  GetClientRect(box, &client);
+  if (row + 2 * margin > client.right) {
+    RECT outer;
+    GetWindowRect(box, &outer);
+    const int grow = row + 2 * margin - client.right;
+    SetWindowPos(box, nullptr, outer.left - grow / 2, outer.top, outer.right - outer.left + grow,
+                 outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(box, &client);
+  }
+  const int left = (client.right - row) / 2;
+  for (int i = 0; i < 2; ++i)
+    SetWindowPos(buttons[i], nullptr, left + i * (needed + gap), at[i].top, needed, at[i].bottom - at[i].top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Once the box has laid itself out for the system's words (WM_INITDIALOG),
+// its buttons take the window's.
+LRESULT CALLBACK renamed_box(HWND box, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR texts) {
+  if (message != WM_INITDIALOG) return DefSubclassProc(box, message, wparam, lparam);
+  const LRESULT result = DefSubclassProc(box, message, wparam, lparam);
+  const auto* words = reinterpret_cast<const ButtonTexts*>(texts);
+  SetDlgItemTextW(box, IDOK, words->accept.c_str());
+  SetDlgItemTextW(box, IDCANCEL, words->reject.c_str());
+  fit_buttons(box);
+  RemoveWindowSubclass(box, renamed_box, 1);
+  return result;
+}
+
+LRESULT CALLBACK rename_buttons(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_CREATEWND && renaming) {
+    HWND box = reinterpret_cast<HWND>(wparam);
+    wchar_t cls[16] = L"";
+    GetClassNameW(box, cls, 16);
+    if (std::wstring_view(cls) == L"#32770") {
+      SetWindowSubclass(box, renamed_box, 1, reinterpret_cast<DWORD_PTR>(renaming));
+      UnhookWindowsHookEx(std::exchange(renaming->hook, nullptr));
+      renaming = nullptr;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 }  // namespace
 
-Win32MainWindow::Win32MainWindow(textops::Text program_directory) : logic_(*this, std::move(program_directory)) {
+Win32MainWindow::Win32MainWindow(StartFolder folder) : logic_(*this, std::move(folder)) {
   logic_.lists().set_observer(this);
 }
 
@@ -121,7 +227,31 @@ bool Win32MainWindow::create_controls(HINSTANCE instance) {
     controls_[i] = child;
   }
   order_tab_stops();
+  create_tooltip(instance);
   return true;
+}
+
+// One tool per list, its text asked for (TTN_GETDISPINFO) when it shows: the
+// tooltip of the row under the pointer. A window without it still works.
+void Win32MainWindow::create_tooltip(HINSTANCE instance) {
+  INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&classes);
+  tooltip_ =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
+  if (!tooltip_) return;
+  for (const ControlSpec& control : kLayout) {
+    if (!control.list) continue;
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(list(*control.list));
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  // Wide enough for the longest text on one line.
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
 }
 
 // Places the window and its controls for `dpi`: the layout's pixels are
@@ -198,10 +328,15 @@ void Win32MainWindow::show() {
 
 bool Win32MainWindow::pre_translate(MSG& msg) {
   if (!hwnd_ || (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd))) return false;
+  const bool bare = !key_down(VK_CONTROL) && !key_down(VK_SHIFT) && !key_down(VK_MENU);
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
     // IsDialogMessage would turn Esc with any modifier into IDCANCEL, so Esc
     // never reaches it: only a bare Esc closes.
-    if (!key_down(VK_CONTROL) && !key_down(VK_SHIFT) && !key_down(VK_MENU)) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    if (bare) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    return true;
+  }
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F5) {
+    if (bare && (msg.lParam & (1 << 30)) == 0) logic_.on_reload_requested();
     return true;
   }
   return IsDialogMessageW(hwnd_, &msg) != FALSE;
@@ -241,6 +376,12 @@ LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wpar
       window->double_click_on_row_ = HIWORD(hit) == 0;
       break;
     }
+    case WM_MOUSEMOVE:
+      window->pointer_over_row(list, window->row_at(list, {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}));
+      break;
+    case WM_MOUSELEAVE:
+      window->pointer_over_row(list, -1);
+      break;
     case WM_GETDLGCODE:
       if (const auto* msg = reinterpret_cast<const MSG*>(lparam);
           msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
@@ -283,6 +424,14 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_COMMAND:
       on_command(LOWORD(wparam), HIWORD(wparam));
       return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lparam);
+      if (tooltip_ && header->hwndFrom == tooltip_ && header->code == TTN_GETDISPINFOW) {
+        fill_tooltip(*reinterpret_cast<NMTTDISPINFOW*>(lparam));
+        return 0;
+      }
+      break;
+    }
     case WM_SETCURSOR:
       if (busy_ == Busy::purging) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -354,6 +503,42 @@ std::optional<app::ListBox> Win32MainWindow::list_of(HWND box) const {
     if (control.list && list(*control.list) == box) return control.list;
   }
   return std::nullopt;
+}
+
+// From the top row and the rows' height: LB_ITEMFROMPOINT counts in 16 bits,
+// and a list may hold more rows.
+std::int32_t Win32MainWindow::row_at(HWND box, POINT point) {
+  RECT client;
+  GetClientRect(box, &client);
+  const int height = ListBox_GetItemHeight(box, 0);
+  if (!PtInRect(&client, point) || height <= 0) return -1;
+  const std::int64_t row = static_cast<std::int64_t>(ListBox_GetTopIndex(box)) + point.y / height;
+  const auto which = list_of(box);
+  return which && row < logic_.lists().count(*which) ? static_cast<std::int32_t>(row) : -1;
+}
+
+// Onto another row: the tooltip of the row left goes, and the new row's comes
+// once the pointer rests there.
+void Win32MainWindow::pointer_over_row(HWND box, std::int32_t row) {
+  const auto which = list_of(box);
+  if (!which || std::exchange(pointed_row_[slot(*which)], row) == row) return;
+  if (tooltip_) SendMessageW(tooltip_, TTM_POP, 0, 0);
+}
+
+void Win32MainWindow::fill_tooltip(NMTTDISPINFOW& info) {
+  info.hinst = nullptr;
+  info.szText[0] = L'\0';
+  info.lpszText = info.szText;
+  const auto which = list_of(reinterpret_cast<HWND>(info.hdr.idFrom));
+  if (!which) return;
+  const std::int32_t row = pointed_row_[slot(*which)];
+  tooltip_text_ = row < 0 ? std::wstring() : display(logic_.row_tooltip(*which, row));
+  // An empty text shows no tooltip.
+  info.lpszText = tooltip_text_.data();
+}
+
+void Win32MainWindow::refresh_tooltip() {
+  if (tooltip_) SendMessageW(tooltip_, TTM_UPDATE, 0, 0);
 }
 
 std::optional<std::wstring> Win32MainWindow::shown_row(HWND box, std::int32_t index) {
@@ -486,6 +671,55 @@ void Win32MainWindow::run_posted() {
 
 void Win32MainWindow::show_failure(std::string_view message) {
   MessageBoxW(hwnd_, display(message).c_str(), L"Tarnwick", MB_OK | MB_ICONWARNING);
+}
+
+bool Win32MainWindow::ask(std::string_view message, std::string_view accept, std::string_view reject) {
+  ButtonTexts texts{display(accept), display(reject), nullptr};
+  texts.hook = SetWindowsHookExW(WH_CBT, rename_buttons, nullptr, GetCurrentThreadId());
+  if (texts.hook) renaming = &texts;
+  const int chosen = MessageBoxW(hwnd_, display(message).c_str(), L"Tarnwick", MB_OKCANCEL | MB_ICONWARNING);
+  if (texts.hook) UnhookWindowsHookEx(texts.hook);
+  renaming = nullptr;
+  return chosen == IDOK;
+}
+
+// The system's folder picker, which speaks the system's language; its title
+// and OK button are set in Chinese.
+std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, std::string_view choose,
+                                                        const std::string& start) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  struct Uninitialize {
+    bool due;
+    ~Uninitialize() {
+      if (due) CoUninitialize();
+    }
+  } uninitialize{SUCCEEDED(com)};
+  Com<IFileOpenDialog> dialog;
+  HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog, dialog.out());
+  if (SUCCEEDED(hr)) {
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+    dialog->SetTitle(display(title).c_str());
+    dialog->SetOkButtonLabel(display(choose).c_str());
+    Com<IShellItem> folder;
+    if (!start.empty() &&
+        SUCCEEDED(SHCreateItemFromParsingName(wide_of_utf8(start).c_str(), nullptr, IID_IShellItem, folder.out())))
+      dialog->SetFolder(folder.p);
+    hr = dialog->Show(hwnd_);
+  }
+  if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+  Com<IShellItem> picked;
+  if (SUCCEEDED(hr)) hr = dialog->GetResult(&picked.p);
+  wchar_t* path = nullptr;
+  if (SUCCEEDED(hr)) hr = picked->GetDisplayName(SIGDN_FILESYSPATH, &path);
+  if (FAILED(hr)) {
+    show_failure(messages::picker_not_opened(std::error_code(static_cast<int>(hr), std::system_category())));
+    return std::nullopt;
+  }
+  std::string utf8 = utf8_of(path);
+  CoTaskMemFree(path);
+  return utf8;
 }
 
 // The manifest asks for version 6 of the common controls, whose check boxes

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <array>
 #include <atomic>
 #include <deque>
@@ -20,7 +22,7 @@ namespace app::win32 {
 
 class Win32MainWindow : public WindowHost, public MarketLists::Observer {
  public:
-  explicit Win32MainWindow(textops::Text program_directory);
+  explicit Win32MainWindow(StartFolder folder);
   ~Win32MainWindow() override;
   Win32MainWindow(const Win32MainWindow&) = delete;
   Win32MainWindow& operator=(const Win32MainWindow&) = delete;
@@ -33,8 +35,9 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   // Shows and activates the window, with the focus in 列表框1.
   void show();
   // Handles keyboard navigation for a message taken from the queue: Esc
-  // without Ctrl, Shift or Alt closes, Esc with any of them does nothing, Tab
-  // and Shift+Tab move the focus. True when the message was consumed.
+  // without Ctrl, Shift or Alt closes, Esc with any of them does nothing, F5
+  // alone loads the folder again, Tab and Shift+Tab move the focus. True when
+  // the message was consumed.
   bool pre_translate(MSG& msg);
   // Runs the message loop until the window has been destroyed.
   int run_message_loop();
@@ -43,6 +46,8 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   // The DPI the window is laid out for (96 = 100 %).
   [[nodiscard]] UINT dpi() const { return dpi_; }
   [[nodiscard]] HWND control(std::string_view name) const;
+  // The tooltip control of the lists' rows; null when it could not be made.
+  [[nodiscard]] HWND tooltip() const { return tooltip_; }
   [[nodiscard]] MainWindow& logic() { return logic_; }
 
   bool is_checked(CheckBox box) override;
@@ -53,6 +58,10 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   void repaint_lists() override;
   void post(std::function<void()> work) override;
   void show_failure(std::string_view message) override;
+  bool ask(std::string_view message, std::string_view accept, std::string_view reject) override;
+  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
+                                         const std::string& start) override;
+  void refresh_tooltip() override;
   bool apply_theme() override;
   void close_window() override;
 
@@ -70,6 +79,11 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   // The text that row `index` of the list box `box` shows; none out of range.
   std::optional<std::wstring> shown_row(HWND box, std::int32_t index);
   void draw_row(const DRAWITEMSTRUCT& item);
+  void create_tooltip(HINSTANCE instance);
+  // The row of `box` at `point` of its client area; -1 for none.
+  std::int32_t row_at(HWND box, POINT point);
+  void pointer_over_row(HWND box, std::int32_t row);
+  void fill_tooltip(NMTTDISPINFOW& info);
   LRESULT row_typed(HWND box, wchar_t typed);
   bool create_controls(HINSTANCE instance);
   void order_tab_stops();
@@ -88,6 +102,9 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   bool painted_ = false;
   Busy busy_ = Busy::idle;
   HWND focus_before_busy_ = nullptr;
+  HWND tooltip_ = nullptr;
+  std::array<std::int32_t, 2> pointed_row_{-1, -1};  // the row under the pointer, per list
+  std::wstring tooltip_text_;                        // what the tooltip shows, kept while it does
   // Work posted from other threads, run on the UI thread.
   std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;

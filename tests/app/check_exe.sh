@@ -11,7 +11,7 @@ imports=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z
 [ -n "$imports" ] || { echo "FAIL: no import table found in $exe"; exit 1; }
 for dll in $imports; do
   case "$dll" in
-    KERNEL32.DLL|USER32.DLL|GDI32.DLL|COMCTL32.DLL|MSVCRT.DLL|ADVAPI32.DLL|SHELL32.DLL|UXTHEME.DLL) ;;
+    KERNEL32.DLL|USER32.DLL|GDI32.DLL|COMCTL32.DLL|MSVCRT.DLL|ADVAPI32.DLL|SHELL32.DLL|OLE32.DLL|UXTHEME.DLL) ;;
     *) echo "FAIL: $exe imports $dll, which Windows does not provide"; exit 1 ;;
   esac
 done

@@ -4,10 +4,11 @@
 # the framed window is 448 x 254 and centred, double-clicks a market, clicks
 # 禁止即时通讯, restores two markets with Enter, trims a market with a large data folder and presses Esc while
 # it is purged (the program ends only once the purge is done), and checks the
-# bytes on disk. First, with a display that does not answer, the program says
-# so and exits with -1, and the window program given a command runs none.
-# The two programs, the command line and the window it starts, are copied
-# into the folder side by side.
+# bytes on disk; then starts it in a folder that is no terminal's and picks the
+# terminal's folder, and points at a row for its tooltip. First, with a display
+# that does not answer, the program says so and exits with -1, and the window
+# program given a command runs none. The two programs, the command line and the
+# window it starts, are copied into the folder side by side.
 # Usage: end_to_end.sh PROGRAM WINDOW_PROGRAM DEMO_FOLDER
 set -euo pipefail
 program=$1
@@ -61,6 +62,20 @@ openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
 for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
+find_window() {
+  for _ in $(seq 100); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# Enter in WINDOW, after typing TEXT there when given.
+enter_in() {
+  xdotool windowactivate --sync "$1" 2>/dev/null || true
+  [ -n "${2:-}" ] && xdotool type --delay 10 "$2"
+  xdotool key --clearmodifiers Return
+}
+
 (cd / && exec "$work/host/tarnwick") &
 app_pid=$!
 wid=
@@ -90,6 +105,8 @@ done
 xdotool mousemove --window "$wid" 40 40 click --repeat 2 --delay 80 1
 for _ in $(seq 50); do cmp -s "$market" "$work/expected.xml" && break; sleep 0.1; done
 cmp "$market" "$work/expected.xml" || fail "Market.xml differs from the expected bytes"
+# The purge runs after the write, on a thread of its own.
+for _ in $(seq 50); do [ -d "$work/host/DATA/SH" ] || break; sleep 0.1; done
 [ -d "$work/host/DATA/SH" ] && fail "DATA/SH was not purged"
 [ -f "$work/host/DATA/SZ/stock.dat" ] || fail "DATA/SZ was touched"
 
@@ -125,7 +142,7 @@ for _ in $(seq 500); do
   grep -q "正在清理" <<<"$title" && break
   sleep 0.02
 done
-grep -qF "正在清理 DATA\\SZ" <<<"$title" || fail "the caption never showed the purge of DATA\\SZ: $title"
+grep -qF "正在清理 DATA/SZ" <<<"$title" || fail "the caption never showed the purge of DATA/SZ: $title"
 xdotool key --window "$wid" Escape 2>/dev/null || true
 closing=
 while kill -0 "$app_pid" 2>/dev/null && [ -d "$work/host/DATA/SZ" ]; do
@@ -141,4 +158,84 @@ kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window after the p
 LC_ALL=C sed 's/type="STRING">SH SZ \([^<]*\)</type="STRING">\1 ZC IB</' "$demo/cfg/system/simpleconfig/Market.xml" >"$work/expected2.xml"
 cmp "$market" "$work/expected2.xml" || fail "Market.xml differs from the expected bytes after trimming SZ"
 app_pid=
-echo "end-to-end: no display, trim, purge, IM switch, moves by Enter, and Esc during a purge all checked"
+
+# Started in a folder that is no terminal's: the failure caption, and a
+# question that names the folder; its default button opens the folder picker
+# (in Chinese), and the folder typed there is loaded as a start loads one.
+mkdir "$work/wrong"
+cp "$program" "$work/wrong/tarnwick"
+cp "$window_program" "$work/wrong/tarnwick-window"
+(cd / && LANG=zh_CN.UTF-8 exec "$work/wrong/tarnwick") &
+app_pid=$!
+wid=$(find_window '^Orvalent-') || fail "in a wrong folder the window does not bear the failure caption"
+question=
+for _ in $(seq 100); do
+  for w in $(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null); do [ "$w" != "$wid" ] && question=$w; done
+  [ -n "$question" ] && break
+  sleep 0.1
+done
+[ -n "$question" ] || fail "no question names the wrong folder"
+enter_in "$question"
+picker=$(find_window 'simpleconfig/Market.xml') || fail "the question's button opened no folder picker"
+enter_in "$picker" "$work/host"
+for _ in $(seq 100); do [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = Tarnwick ] && break; sleep 0.1; done
+[ "$(xdotool getwindowname "$wid")" = Tarnwick ] || fail "the folder picked was not loaded: $(xdotool getwindowname "$wid")"
+
+# Pointing at a row shows its tooltip (the size of its data); none below the rows.
+tooltip_shown() {
+  for w in $(xdotool search --onlyvisible --class tarnwick 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && return 0
+  done
+  return 1
+}
+xdotool windowactivate --sync "$wid" 2>/dev/null || true
+xdotool mousemove --window "$wid" 60 40
+shown=
+for _ in $(seq 50); do tooltip_shown && { shown=1; break; }; sleep 0.1; done
+[ -n "$shown" ] || fail "pointing at a row showed no tooltip"
+xdotool key --window "$wid" Escape 2>/dev/null || true
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window on the folder picked"
+app_pid=
+
+# The installed program started from the menu, with no folder, on a display
+# of its own (on the one above, after the typing there, the keys xdotool sent
+# no longer reached a program started later):
+# the picker comes first, a folder that is no terminal's is refused with its
+# reason and the picker shown again, and the terminal's folder is taken. The
+# program counts as installed under /usr: it runs from a folder bound over
+# /usr/games in a mount namespace of its own (root only).
+if [ "$(id -u)" -eq 0 ] && [ -d /usr/games ] && unshare --mount true 2>/dev/null; then
+  kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+  wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+  exec 4< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+  xvfb_pid=$!
+  read -r -t 10 display <&4 || fail "the second Xvfb did not start"
+  export DISPLAY=":$display"
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  mkdir -p "$work/installed" "$work/not-a-terminal"
+  # The menu starts the window program itself.
+  cp "$window_program" "$work/installed/tarnwick-window"
+  unshare --mount sh -c 'mount --bind "$1" /usr/games && cd / && LANG=zh_CN.UTF-8 exec /usr/games/tarnwick-window' sh \
+    "$work/installed" &
+  app_pid=$!
+  picker=$(find_window 'simpleconfig/Market.xml') || fail "the installed program started without a folder opened no picker"
+  enter_in "$picker" "$work/not-a-terminal"
+  question=$(find_window '^Tarnwick$') || fail "a folder that is no terminal's was taken without a word"
+  [ -n "$(xdotool search --onlyvisible --name '^Orvalent-' 2>/dev/null)" ] && fail "the window opened on a folder that is no terminal's"
+  enter_in "$question"
+  picker=$(find_window 'simpleconfig/Market.xml') || fail "the picker was not shown again"
+  enter_in "$picker" "$work/host"
+  # The question is gone by now: the window named Tarnwick is the main one.
+  wid=$(find_window '^Tarnwick$') || fail "the terminal's folder picked from the menu start was not opened"
+  xdotool key --window "$wid" Escape 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window opened from the menu start"
+  app_pid=
+else
+  echo "skipped the menu start: it needs root and a mount namespace to put the program under /usr"
+fi
+
+echo "end-to-end: no display, trim, purge, IM switch, moves by Enter, Esc during a purge, a wrong folder and the picker, a row's tooltip, the menu start all checked"

@@ -169,11 +169,38 @@ TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   window.fill_main_window();
   EXPECT_EQ(host.caption, messages::failure_caption());
   EXPECT_EQ(window.lists().count(kInUseList), 0);
-  EXPECT_EQ(host.failures, Rows{}) << "no message before the window is shown";
+  EXPECT_EQ(host.questions, Rows{}) << "no message before the window is shown";
   host.run_posted();
-  ASSERT_EQ(host.failures.size(), 1u);
-  EXPECT_EQ(host.failures[0], messages::document_not_recovered(testing_support::unwritable_error()));
+  EXPECT_EQ(host.failures, Rows{});
+  EXPECT_EQ(host.questions,
+            Rows{messages::folder_unusable(platform::display_path(host_root_),
+                                           {hostcfg::Unusable::Cause::interrupted_write,
+                                            testing_support::unwritable_error()})});
   EXPECT_EQ(read_bytes(market_path()), torn);
+}
+
+// A measure asked for is handed back on the UI thread with its ticket; one
+// cancelled (the window moved to another folder) never is, and a size posted
+// after the worker has gone does nothing.
+TEST_F(MainWindowTest, SizeWorkerHandsBackOnlyWhatIsStillAskedFor) {
+  for (int i = 0; i < 2000; ++i) put("DATA/BIG/d" + std::to_string(i % 20) + "/" + std::to_string(i), "x");
+  put("DATA/SMALL/a", "abc");
+  testing_support::FakeHost host;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> arrived;  // ticket, bytes
+  {
+    SizeWorker worker(host, [&](std::uint64_t ticket, const platform::Result<platform::TreeSize>& size) {
+      arrived.emplace_back(ticket, size ? size->bytes : 0);
+    });
+    const std::uint64_t big = worker.measure(at("DATA\\BIG"));
+    worker.cancel();
+    const std::uint64_t small = worker.measure(at("DATA\\SMALL"));
+    EXPECT_NE(big, small);
+    ASSERT_TRUE(host.run_until([&] { return !arrived.empty(); }));
+    EXPECT_EQ(arrived, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{small, 3}}));
+    worker.measure(at("DATA\\SMALL"));
+  }
+  host.run_posted();
+  EXPECT_EQ(arrived.size(), 1u) << "nothing arrives once the worker is gone";
 }
 
 TEST(MarketLists, KeepTheContractOfTheListsAndCheckBoxes) {

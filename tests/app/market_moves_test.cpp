@@ -204,7 +204,7 @@ TEST_F(MarketMovesTest, EnterOnARowThatCannotBeWrittenLeavesItWhereItWas) {
   EXPECT_EQ(window->lists().selected(kInUseList), 1) << "the row itself, not the one that stood in for it";
   EXPECT_EQ(window->lists().selected(kTrimmedList), -1);
   EXPECT_EQ(on_disk(), document);
-  EXPECT_EQ(host.failures, Rows{messages::document_not_written(std::make_error_code(std::errc::permission_denied))});
+  EXPECT_EQ(host.failures, Rows{messages::document_not_written(testing_support::unwritable_error())});
   host.failures.clear();
   press_enter(kInUseList);
   EXPECT_EQ(on_disk(), market_document("A C", sections_abcdx())) << "Enter again tries the same row";
@@ -353,14 +353,21 @@ TEST_F(MarketMovesTest, APurgeThatLeavesEntriesSaysHowManyAndWhy) {
   double_click(kInUseList, row_of(kInUseList, "A"));
   EXPECT_EQ(on_disk(), market_document("B", sections_abcdx())) << "the trim itself stands";
   EXPECT_FALSE(fs::exists(data_path("A/quotes.dat")));
-  // DATA\A's own entries come before those of its folders.
+  // DATA\A's own entries come before those of its folders; its two files went.
   platform::RemoveOutcome left;
+  left.existed = true;
+  left.removed = 2;
+  left.bytes = 2;
   left.left = 2;
   left.first_left = host_root_ + "\\DATA\\A\\.keep";
   left.first_reason = platform::file_errc::dot_name;
   EXPECT_EQ(host.failures, Rows{messages::purge_left("A", left, host_root_)});
-  EXPECT_NE(host.failures[0].find("DATA\\A\\.keep"), std::string::npos) << "the path is shown from the host folder";
-  EXPECT_EQ(host.caption, "Tarnwick");
+  // From the host folder, in the platform's form (exactly so in the wording tests).
+  EXPECT_TRUE(host.failures[0].find(" DATA\\A\\.keep") != std::string::npos ||
+              host.failures[0].find(" DATA/A/.keep") != std::string::npos)
+      << "the path is shown from the host folder";
+  EXPECT_NE(host.failures[0].find(messages::size_for_people(2)), std::string::npos) << "with what was freed";
+  EXPECT_EQ(host.caption, messages::purged_caption("A", left)) << "what the purge did take";
 }
 
 // The trim stands; the folder, which a market in use reaches through its link,
@@ -440,22 +447,95 @@ TEST_F(MarketMovesTest, APurgeShowsItsProgressInTheCaption) {
   window->on_list_double_clicked(kInUseList);
   finish();
   // As the move begins the caption says whether the terminal runs; then the
-  // purge counts up, and the caption is "Tarnwick" again at the end.
+  // purge counts up (no total: nothing measured the folder), and at the end
+  // the caption says what was deleted.
   ASSERT_GE(host.captions.size(), 3u);
   EXPECT_EQ(host.captions[0], "Tarnwick");
-  EXPECT_EQ(host.captions[1], messages::purge_caption("A", 0, false));
-  EXPECT_EQ(host.captions.back(), "Tarnwick");
+  EXPECT_EQ(host.captions[1], messages::purge_caption("A", 0, std::nullopt, false));
+  platform::RemoveOutcome all;
+  all.removed = 6051;
+  EXPECT_EQ(host.captions.back(), messages::purged_caption("A", all));
   std::uint64_t last = 0;
   for (std::size_t i = 2; i + 1 < host.captions.size(); ++i) {
     bool found = false;
     for (std::uint64_t n = last + 1; n <= 6100 && !found; ++n) {
-      if (host.captions[i] == messages::purge_caption("A", n, false)) {
+      if (host.captions[i] == messages::purge_caption("A", n, std::nullopt, false)) {
         found = true;
         last = n;
       }
     }
     EXPECT_TRUE(found) << host.captions[i];
   }
+}
+
+// A row's tooltip gives the size of its market's data, measured on the
+// worker the first time and kept until it is stale.
+TEST_F(MarketMovesTest, ARowsTooltipSaysTheSizeOfItsData) {
+  open(market_document("A B", sections_abcdx()));
+  put("DATA/A/x.dat", "12345");
+  put("DATA/A/day/y.dat", "67");
+  window->lists().add(kInUseList, "no code");
+  const int a = row_of(kInUseList, "A");
+  const int b = row_of(kInUseList, "B");
+  EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size_measuring());
+  EXPECT_EQ(window->row_tooltip(kInUseList, b), messages::data_size_measuring());
+  ASSERT_TRUE(host.run_until([&] { return host.tooltip_refreshes == 2; }));
+  EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size(platform::TreeSize{7, 2, 1}));
+  EXPECT_EQ(window->row_tooltip(kInUseList, b), messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory)));
+  EXPECT_EQ(window->row_tooltip(kInUseList, 2), "") << "a row that names no market has no tooltip";
+  EXPECT_EQ(window->row_tooltip(kInUseList, 3), "");
+  // Asked again soon: what is known shows, nothing is measured again.
+  put("DATA/A/z.dat", "0");
+  EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size(platform::TreeSize{7, 2, 1}));
+  EXPECT_EQ(host.run_posted(), 0);
+  // Later, the last size shows while the folder is measured again.
+  const auto later = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  window->set_clock([later] { return later; });
+  EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size(platform::TreeSize{7, 2, 1}));
+  ASSERT_TRUE(host.run_until([&] { return host.tooltip_refreshes == 3; }));
+  EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size(platform::TreeSize{8, 3, 1}));
+  // A code that names no folder of its own has no data a purge would delete.
+  window->lists().add(kTrimmedList, item("坏", ".."));
+  EXPECT_EQ(window->row_tooltip(kTrimmedList, window->lists().count(kTrimmedList) - 1),
+            messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory)));
+  EXPECT_EQ(host.failures, Rows{});
+}
+
+// With the size of the folder measured for its tooltip, the purge counts
+// towards a total; afterwards the caption says what it freed, until the next
+// action, and the folder is measured again.
+TEST_F(MarketMovesTest, APurgeOfAMeasuredFolderCountsTowardsItsTotalAndSaysWhatItFreed) {
+  open(market_document("A B", sections_abcdx()));
+  for (int i = 0; i < 5000; ++i) put("DATA/A/d" + std::to_string(i % 40) + "/" + std::to_string(i), "xy");
+  const int a = row_of(kInUseList, "A");
+  EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size_measuring());
+  ASSERT_TRUE(host.run_until([&] { return host.tooltip_refreshes == 1; }));
+  const std::uint64_t total = 5000 + 40 + 1;
+  host.captions.clear();
+  double_click(kInUseList, a);
+  EXPECT_FALSE(fs::exists(data_path("A")));
+  ASSERT_GE(host.captions.size(), 3u);
+  EXPECT_EQ(host.captions[1], messages::purge_caption("A", 0, total, false));
+  for (std::size_t i = 2; i + 1 < host.captions.size(); ++i) {
+    bool found = false;
+    for (std::uint64_t n = 1; n <= total && !found; ++n) found = host.captions[i] == messages::purge_caption("A", n, total, false);
+    EXPECT_TRUE(found) << host.captions[i];
+  }
+  platform::RemoveOutcome all;
+  all.removed = total;
+  all.bytes = 10000;
+  EXPECT_EQ(host.caption, messages::purged_caption("A", all));
+  EXPECT_EQ(host.failures, Rows{});
+  // Pointed at again, the row is measured anew.
+  const int trimmed = row_of(kTrimmedList, "A");
+  EXPECT_EQ(window->row_tooltip(kTrimmedList, trimmed), messages::data_size_measuring());
+  ASSERT_TRUE(host.run_until([&] { return host.tooltip_refreshes == 2; }));
+  EXPECT_EQ(window->row_tooltip(kTrimmedList, trimmed),
+            messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory)));
+  // The next action takes the word of the purge out of the caption.
+  host.click(kPurgeBox);
+  window->on_check_box_clicked(kPurgeBox);
+  EXPECT_EQ(host.caption, "Tarnwick");
 }
 
 TEST_F(MarketMovesTest, AMarketInsideALongerCodeMovesWithoutEditingTheList) {

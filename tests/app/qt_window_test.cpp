@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <QElapsedTimer>
 #include <cstdlib>
@@ -101,6 +104,49 @@ void answer_next_message(QString* text) {
   });
 }
 
+QString utf8(std::string_view cp936) { return QString::fromStdString(textops::cp936_to_utf8_for_display(cp936)); }
+
+// Answers the next question box when it appears, keeping its text: with the
+// button that says `button`, or Esc when `button` is empty.
+void answer_next_question(QString* text, QString button) {
+  QTimer* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, text, button] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box->objectName() != "question") return;
+    *text = box->text();
+    poll->deleteLater();
+    for (QAbstractButton* b : box->buttons()) {
+      if (!button.isEmpty() && b->text() == button) return b->click();
+    }
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  poll->start(10);
+}
+
+// Runs `answer` on the folder picker when it appears.
+void answer_picker(std::function<void(QFileDialog*)> answer) {
+  QTimer* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll->deleteLater();
+    answer(dialog);
+  });
+  poll->start(10);
+}
+
+// Picks `folder` in the picker as a user would: goes into it and chooses it.
+// (A name selected in the listing does not hold: the picker lists folders in
+// the background, and a listing that comes in later selects its folder
+// again.) Accepts once the picker says what it will give.
+void choose(QFileDialog* dialog, const fs::path& folder) {
+  const QString path = QString::fromStdString(folder.string());
+  dialog->setDirectory(path);
+  const bool held = QTest::qWaitFor([&] { return dialog->selectedFiles() == QStringList{path}; });
+  if (!held) qWarning("the picker would not hold %s", qPrintable(path));
+  static_cast<QDialog*>(dialog)->accept();
+}
+
 void click_check_box(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
 // Whether the list shows what the plain item painter draws, row by row.
@@ -141,8 +187,7 @@ std::unique_ptr<QtMainWindow> QtWindowTest::open_window() {
 
 void QtWindowTest::init() {
   QVERIFY(dir_.isValid());
-  fs::remove_all(root() / "cfg");
-  fs::remove_all(root() / "DATA");
+  for (const char* made : {"cfg", "DATA", "picked", "empty"}) fs::remove_all(root() / made);
   write_bytes(market_path(), document("SH SZ"));
   write_bytes(script_path(), std::string(hostcfg::kTwoLineScript));
 }
@@ -202,13 +247,124 @@ void QtWindowTest::fills_before_showing_and_centres() {
   QCOMPARE(window->frameGeometry().size(), QSize(448, 254));
 }
 
+// The failure caption, as the spec has it, and a question that names the
+// folder and why; declined, the window stays as it is.
 void QtWindowTest::failure_caption_with_empty_lists() {
   fs::remove(market_path());
+  QString told;
+  answer_next_question(&told, {});
   auto window = open_window();
   QVERIFY(window);
   QCOMPARE(window->windowTitle(), QString::fromUtf8("Orvalent-本工具只能用于新金融终端"));
   QCOMPARE(count(child<QListView>(window.get(), "列表框1")), 0);
   QCOMPARE(count(child<QListView>(window.get(), "列表框2")), 0);
+  QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }));
+  QVERIFY2(told.contains(QString::fromStdString(root().string())), qPrintable(told));
+  QVERIFY2(told.contains(QString::fromUtf8("cfg/system/simpleconfig/Market.xml")), qPrintable(told));
+  QVERIFY(!QApplication::activeModalWidget());
+  QCOMPARE(window->windowTitle(), QString::fromUtf8("Orvalent-本工具只能用于新金融终端"));
+}
+
+// The question's button opens the picker, titled and labelled in Chinese; a
+// folder that is not a terminal's is refused with its reason, and the one
+// that is is loaded as a start would load it.
+void QtWindowTest::picked_folder_is_checked_then_taken() {
+  fs::remove(market_path());
+  const fs::path terminal = root() / "picked";
+  write_bytes(terminal / "cfg/system/simpleconfig/Market.xml", document("SZ HK"));
+  write_bytes(terminal / "cfg/system/dzh_main/dzhmain.ds", std::string(hostcfg::kOneLineScript));
+  fs::create_directories(root() / "empty");
+  const QString pick = utf8(messages::pick_folder_button());
+  QString first, second;
+  QString title, accept_label;
+  bool directories_only = false;
+  answer_next_question(&first, pick);
+  answer_picker([&](QFileDialog* dialog) {
+    title = dialog->windowTitle();
+    accept_label = dialog->labelText(QFileDialog::Accept);
+    directories_only = dialog->fileMode() == QFileDialog::Directory;
+    answer_next_question(&second, pick);
+    choose(dialog, root() / "empty");
+    answer_picker([&](QFileDialog* again) {
+      choose(again, terminal);
+    });
+  });
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitFor([&] { return window->windowTitle() == QString("Tarnwick"); }));
+  QCOMPARE(title, utf8(messages::choose_terminal_folder()));
+  QCOMPARE(accept_label, QString::fromUtf8("选择这个文件夹"));
+  QVERIFY(directories_only);
+  QVERIFY2(second.contains(QString::fromStdString((root() / "empty").string())), qPrintable(second));
+  QVERIFY2(second.contains(QString::fromUtf8("中没有市场配置文件")), qPrintable(second));
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  QCOMPARE(count(in_use), 2);
+  QCOMPARE(text(in_use, 0), QString::fromUtf8("深圳") + QString(100, ' ') + "SZ");
+  QVERIFY(child<QCheckBox>(window.get(), "选择框2")->isChecked());
+  // Moves now go to the folder picked.
+  window->set_checked(CheckBox::选择框1, false);
+  double_click_row(in_use, 0);
+  QCOMPARE(read_bytes(terminal / "cfg/system/simpleconfig/Market.xml"), document("HK"));
+  QVERIFY(!fs::exists(market_path()));
+}
+
+// A document another program holds (here: one this user may not read) is
+// told; F5 loads it again, as does coming back to the window once it can be read.
+void QtWindowTest::unreadable_document_is_told_and_reloaded() {
+  auto held = std::make_unique<testing_support::Unreadable>(market_path());
+  QString told;
+  answer_next_question(&told, {});
+  auto window = open_window();
+  QVERIFY(window);
+  QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }));
+  QVERIFY2(told.contains(QString::fromUtf8("没有读取这个文件的权限")), qPrintable(told));
+  QVERIFY2(!told.contains(QString::fromUtf8("管理员")), qPrintable(told));
+  QCOMPARE(window->windowTitle(), QString::fromUtf8("Orvalent-本工具只能用于新金融终端"));
+  QVERIFY(QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }));
+  // F5, still unreadable: told again.
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  told.clear();
+  answer_next_question(&told, {});
+  QTest::keyClick(child<QListView>(window.get(), "列表框1"), Qt::Key_F5);
+  QVERIFY(!told.isEmpty());
+  held.reset();
+  QEvent activated(QEvent::WindowActivate);
+  QApplication::sendEvent(window.get(), &activated);
+  QCOMPARE(window->windowTitle(), QString("Tarnwick"));
+  QCOMPARE(count(child<QListView>(window.get(), "列表框1")), 2);
+  // F5 on a readable document shows what it holds now; nothing is written.
+  write_bytes(market_path(), document("HK"));
+  window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window.get()));
+  QTest::keyClick(child<QListView>(window.get(), "列表框1"), Qt::Key_F5);
+  QCOMPARE(count(child<QListView>(window.get(), "列表框1")), 1);
+  QCOMPARE(read_bytes(market_path()), document("HK"));
+}
+
+// The tooltip of a row says the size of its data, measured while the window
+// goes on; then it shows again, brought up to date.
+void QtWindowTest::row_tooltip_shows_the_size_of_its_data() {
+  write_bytes(root() / "DATA/SH/day/1.dat", std::string(3000, 'x'));
+  write_bytes(root() / "DATA/SH/2.dat", "yy");
+  auto window = open_window();
+  QVERIFY(window);
+  auto* in_use = child<QListView>(window.get(), "列表框1");
+  const QRect row = in_use->visualRect(in_use->model()->index(0, 0));
+  QHelpEvent over(QEvent::ToolTip, row.center(), in_use->viewport()->mapToGlobal(row.center()));
+  QApplication::sendEvent(in_use->viewport(), &over);
+  const QString size = QString::fromUtf8("本地数据 2.9 KB，2 个文件");
+  QVERIFY(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == size; }));
+  // Below the rows: no tooltip.
+  QHelpEvent below(QEvent::ToolTip, QPoint(20, 170), in_use->viewport()->mapToGlobal(QPoint(20, 170)));
+  QApplication::sendEvent(in_use->viewport(), &below);
+  QVERIFY(QTest::qWaitFor([&] { return !QToolTip::isVisible(); }));
+  // 深圳 has no data folder.
+  const QRect second = in_use->visualRect(in_use->model()->index(1, 0));
+  QHelpEvent none(QEvent::ToolTip, second.center(), in_use->viewport()->mapToGlobal(second.center()));
+  QApplication::sendEvent(in_use->viewport(), &none);
+  QVERIFY(QTest::qWaitFor([&] { return QToolTip::text() == QString::fromUtf8("没有本地数据"); }));
+  QToolTip::hideText();
 }
 
 void QtWindowTest::escape_data() {
@@ -722,14 +878,17 @@ void QtWindowTest::purge_runs_while_the_window_keeps_working() {
   QVERIFY(!im->isChecked());
   QCOMPARE(read_bytes(script_path()), std::string(hostcfg::kTwoLineScript));
   QVERIFY(in_use->isEnabled());
-  QCOMPARE(window->windowTitle(), QString("Tarnwick"));
+  // What the purge deleted stays in the caption until the next action.
+  QCOMPARE(window->windowTitle(), QString::fromUtf8("Tarnwick - 已清理 DATA/SH，释放 0 字节"));
   QVERIFY(titles.size() >= 2);
-  QCOMPARE(titles.first(), QString::fromUtf8("Tarnwick - 正在清理 DATA\\SH：已删除 0 项"));
+  QCOMPARE(titles.first(), QString::fromUtf8("Tarnwick - 正在清理 DATA/SH：已删除 0 项"));
   for (const QString& title : titles.mid(1, titles.size() - 2))
-    QVERIFY2(QRegularExpression(QString::fromUtf8("^Tarnwick - 正在清理 DATA\\\\SH：已删除 [0-9,]+ 项$"))
+    QVERIFY2(QRegularExpression(QString::fromUtf8("^Tarnwick - 正在清理 DATA/SH：已删除 [0-9,]+ 项$"))
                  .match(title)
                  .hasMatch(),
              qPrintable(title));
+  click_check_box(child<QCheckBox>(window.get(), "选择框1"));
+  QCOMPARE(window->windowTitle(), QString("Tarnwick"));
 }
 
 void QtWindowTest::close_waits_for_the_purge() {

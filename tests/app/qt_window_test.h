@@ -45,6 +45,9 @@ class QtWindowTest : public QObject {
   void layout_and_initial_state();
   void fills_before_showing_and_centres();
   void failure_caption_with_empty_lists();
+  void picked_folder_is_checked_then_taken();
+  void unreadable_document_is_told_and_reloaded();
+  void row_tooltip_shows_the_size_of_its_data();
   void escape_data();
   void escape();
   void tab_order();

@@ -2,6 +2,8 @@
 // market, restore another, then compare the bytes on disk.
 #include <gtest/gtest.h>
 
+#include "hostcfg/change_record.h"
+#include "support/host_fixture.h"
 #include "support/market_xml.h"
 #include "support/window_fixture.h"
 
@@ -51,7 +53,26 @@ TEST_F(ScenarioTest, TrimThenRestoreRewritesOnlyTheMarketsEntry) {
   EXPECT_EQ(rows(app::kInUseList), (std::vector<std::string>{testing_support::item("上海证券交易所", "SH"),
                                                                   testing_support::item("香港联交所", "HK")}));
   EXPECT_EQ(rows(app::kTrimmedList), (std::vector<std::string>{testing_support::item("深圳证券交易所", "SZ")}));
-  EXPECT_EQ(testing_support::entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));
+  // The document as it was before the first move, kept once beside it, and
+  // one record a move.
+  EXPECT_EQ(testing_support::entries_of(market_path().parent_path()),
+            (std::vector<std::string>{"Market.xml", "Market.xml.tarnwick-log", "Market.xml.tarnwick-original"}));
+  EXPECT_EQ(read_bytes(market_path().parent_path() / "Market.xml.tarnwick-original"), document_with("SH SZ"));
+  const auto history = hostcfg::read_history(testing_support::host_path(market_path()) + ".tarnwick-log");
+  ASSERT_TRUE(history);
+  ASSERT_EQ(history->records.size(), 2u);
+  EXPECT_EQ(history->unreadable, 0u);
+  EXPECT_EQ(history->records[0].action, "trim SZ --purge");
+  EXPECT_EQ(history->records[0].before, "SH SZ");
+  EXPECT_EQ(history->records[0].after, "SH");
+  ASSERT_EQ(history->records[0].purges.size(), 1u);
+  EXPECT_EQ(history->records[0].purges[0].files, 2u);
+  EXPECT_EQ(history->records[0].purges[0].folders, 2u);
+  EXPECT_EQ(history->records[0].purges[0].left, 0u);
+  EXPECT_EQ(history->records[1].action, "restore HK");
+  EXPECT_EQ(history->records[1].after, "SH HK");
+  EXPECT_EQ(history->records[1].outcome, "done");
+  EXPECT_TRUE(history->records[1].program.ends_with(" window")) << history->records[1].program;
   EXPECT_EQ(host.failures, std::vector<std::string>{});
 }
 

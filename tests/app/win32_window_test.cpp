@@ -19,10 +19,13 @@
 #include "app/win32/win32_window.h"
 #include "textops/wide.h"
 #include "messages/messages.h"
+#include "hostcfg/market_document.h"
+#include "platform/files.h"
 #include "hostcfg/im_switch.h"
 #include "support/host_fixture.h"
 #include "support/controls_contract.h"
 #include "support/market_xml.h"
+#include "support/stand_in_win32.h"
 #include "support/unwritable.h"
 
 namespace app::win32 {
@@ -86,23 +89,85 @@ struct Ticker {
   }
 };
 
-// Answers the next message box of this thread, keeping its text.
+// The text of control `id` of `dialog`.
+std::wstring item_text(HWND dialog, int id) {
+  wchar_t text[2048] = L"";
+  GetDlgItemTextW(dialog, id, text, 2048);
+  return text;
+}
+
+// A message box of this thread (its text is control 0xFFFF), or the system's
+// folder picker (its file name box is control 1152), when one is open.
+HWND open_dialog(bool picker) {
+  struct Look {
+    bool picker;
+    HWND found = nullptr;
+  } look{picker};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto& look = *reinterpret_cast<Look*>(param);
+        wchar_t cls[16];
+        GetClassNameW(hwnd, cls, 16);
+        if (std::wstring(cls) != L"#32770" || !GetDlgItem(hwnd, look.picker ? 1152 : 0xFFFF)) return TRUE;
+        look.found = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&look));
+  return look.found;
+}
+
+// Answers the next message box of this thread with `button`, keeping its
+// text and the texts of its buttons.
 struct MessageAnswer {
-  static inline std::wstring text;
+  static inline std::wstring text, ok_text, cancel_text;
   static inline bool seen = false;
-  static BOOL CALLBACK find(HWND hwnd, LPARAM) {
-    wchar_t cls[16];
-    GetClassNameW(hwnd, cls, 16);
-    if (std::wstring(cls) != L"#32770") return TRUE;
-    wchar_t message[1024] = L"";
-    GetDlgItemTextW(hwnd, 0xFFFF, message, 1024);
-    text = message;
+  static inline int button = IDOK;
+  static BOOL CALLBACK find(HWND, LPARAM) {
+    HWND hwnd = open_dialog(false);
+    if (!hwnd) return TRUE;
+    text = item_text(hwnd, 0xFFFF);
+    ok_text = item_text(hwnd, IDOK);
+    cancel_text = item_text(hwnd, IDCANCEL);
     seen = true;
-    PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+    PostMessageW(hwnd, WM_COMMAND, button, 0);
     return FALSE;
   }
   static void CALLBACK poll(HWND, UINT, UINT_PTR, DWORD) {
-    if (!seen) EnumThreadWindows(GetCurrentThreadId(), find, 0);
+    if (!seen) find(nullptr, 0);
+  }
+};
+
+// Answers the questions and folder pickers the window opens, in turn: each
+// question with the button of its step, each picker with the folder of its
+// step (empty: cancelled). What each showed is kept.
+struct DialogScript {
+  struct Step {
+    int button = IDOK;  // for a question
+    fs::path folder;    // for a picker
+  };
+  static inline std::vector<Step> questions, pickers;
+  static inline std::vector<std::wstring> asked;                      // each question's text
+  static inline std::vector<std::pair<std::wstring, std::wstring>> picked_with;  // each picker's title and OK
+  static void CALLBACK poll(HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND box = open_dialog(false); box && asked.size() < questions.size()) {
+      asked.push_back(item_text(box, 0xFFFF));
+      PostMessageW(box, WM_COMMAND, questions[asked.size() - 1].button, 0);
+    } else if (HWND picker = open_dialog(true); picker && picked_with.size() < pickers.size()) {
+      wchar_t title[256] = L"";
+      GetWindowTextW(picker, title, 256);
+      picked_with.emplace_back(title, item_text(picker, IDOK));
+      const fs::path& folder = pickers[picked_with.size() - 1].folder;
+      if (folder.empty()) return (void)PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+      SetDlgItemTextW(picker, 1152, folder.wstring().c_str());
+      PostMessageW(picker, WM_COMMAND, IDOK, 0);
+    }
+  }
+  static void reset(std::vector<Step> q, std::vector<Step> p) {
+    questions = std::move(q);
+    pickers = std::move(p);
+    asked.clear();
+    picked_with.clear();
   }
 };
 
@@ -137,9 +202,10 @@ class Win32WindowTest : public testing_support::HostFolderTest {
     return window;
   }
   // open(), answering the first message box the window shows (for up to five
-  // seconds); MessageAnswer keeps its text.
-  std::unique_ptr<Win32MainWindow> open_answering_a_message() {
+  // seconds) with `button`; MessageAnswer keeps its text.
+  std::unique_ptr<Win32MainWindow> open_answering_a_message(int button = IDOK) {
     MessageAnswer::seen = false;
+    MessageAnswer::button = button;
     const UINT_PTR timer = SetTimer(nullptr, 0, 20, MessageAnswer::poll);
     auto window = open();
     for (int i = 0; window && i < 5000 && !MessageAnswer::seen; ++i) {
@@ -208,16 +274,108 @@ TEST_F(Win32WindowTest, OpensCentredFilledAndFixed) {
   EXPECT_EQ(GetFocus(), window->control("列表框1"));
 }
 
+// The failure caption as the spec has it; a question names the folder tried
+// and why, its buttons in Chinese; declined, the window stays as it is.
 TEST_F(Win32WindowTest, FailureCaptionWithEmptyLists) {
   fs::remove(market_path());
-  auto window = open();
+  auto window = open_answering_a_message(IDCANCEL);
   ASSERT_TRUE(window);
+  const std::wstring failure =
+      L"Orvalent-\u672C\u5DE5\u5177\u53EA\u80FD\u7528\u4E8E\u65B0\u91D1\u878D\u7EC8\u7AEF";
   wchar_t caption[64];
   GetWindowTextW(window->hwnd(), caption, 64);
-  EXPECT_EQ(std::wstring(caption),
-            L"Orvalent-\u672C\u5DE5\u5177\u53EA\u80FD\u7528\u4E8E\u65B0\u91D1\u878D\u7EC8\u7AEF");
+  EXPECT_EQ(std::wstring(caption), failure);
   EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 0);
   EXPECT_EQ(ListBox_GetCount(window->control("列表框2")), 0);
+  ASSERT_TRUE(MessageAnswer::seen);
+  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(messages::folder_unusable(
+                                     platform::display_path(host_root_),
+                                     *hostcfg::MarketConfig(hostcfg::HostFolder(host_root_)).load_document())));
+  EXPECT_NE(MessageAnswer::text.find(L"cfg\\system\\simpleconfig\\Market.xml"), std::wstring::npos);
+  EXPECT_EQ(MessageAnswer::ok_text, L"\u9009\u62E9\u6587\u4EF6\u5939\u2026");  // 选择文件夹…
+  EXPECT_EQ(MessageAnswer::cancel_text, L"\u53D6\u6D88");                         // 取消
+  pump(*window);
+  GetWindowTextW(window->hwnd(), caption, 64);
+  EXPECT_EQ(std::wstring(caption), failure);
+}
+
+// The question's button opens the system's folder picker, titled and
+// labelled in Chinese; a folder that is no terminal's is refused with its
+// reason, and the terminal's is loaded as a start loads one.
+TEST_F(Win32WindowTest, AWrongFolderOffersThePickerAndLoadsTheFolderPicked) {
+  fs::remove(market_path());
+  const fs::path picked = root_ / "picked";
+  testing_support::write_bytes(picked / "cfg/system/simpleconfig/Market.xml",
+                               testing_support::market_document("SZ HK", sections()));
+  testing_support::write_bytes(picked / "cfg/system/dzh_main/dzhmain.ds", hostcfg::kOneLineScript);
+  fs::create_directories(root_ / "empty");
+  DialogScript::reset({{IDOK, {}}, {IDOK, {}}}, {{IDOK, root_ / "empty"}, {IDOK, picked}});
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, DialogScript::poll);
+  auto window = open();
+  ASSERT_TRUE(window);
+  wchar_t caption[64] = L"";
+  for (int i = 0; i < 10000 && std::wstring(caption) != L"Tarnwick"; ++i) {
+    pump(*window);
+    GetWindowTextW(window->hwnd(), caption, 64);
+    Sleep(1);
+  }
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(std::wstring(caption), L"Tarnwick");
+  ASSERT_EQ(DialogScript::asked.size(), 2u);
+  ASSERT_EQ(DialogScript::picked_with.size(), 2u);
+  EXPECT_EQ(DialogScript::picked_with[0].first,
+            textops::win32::cp936_to_wide_for_display(messages::choose_terminal_folder()));
+  EXPECT_EQ(DialogScript::picked_with[0].second, L"\u9009\u62E9\u8FD9\u4E2A\u6587\u4EF6\u5939");  // 选择这个文件夹
+  EXPECT_NE(DialogScript::asked[1].find((root_ / "empty").wstring()), std::wstring::npos);
+  EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
+  EXPECT_EQ(window->logic().lists().row(ListBox::列表框1, 0), item("深圳", "SZ"));
+  EXPECT_TRUE(window->is_checked(CheckBox::选择框2));
+  window->set_checked(CheckBox::选择框1, false);
+  double_click_row(window->control("列表框1"), 0);
+  EXPECT_EQ(read_bytes(picked / "cfg/system/simpleconfig/Market.xml"), testing_support::market_document("HK", sections()));
+  EXPECT_FALSE(fs::exists(market_path()));
+}
+
+// The tooltip of the row under the pointer gives the size of its data, asked
+// for as the tooltip shows (TTN_GETDISPINFO) and measured meanwhile.
+TEST_F(Win32WindowTest, TheTooltipOfARowSaysTheSizeOfItsData) {
+  testing_support::write_bytes(data_path("SH") / "day/1.dat", std::string(3000, 'x'));
+  testing_support::write_bytes(data_path("SH") / "2.dat", "yy");
+  auto window = open();
+  ASSERT_TRUE(window);
+  HWND tip = window->tooltip();
+  ASSERT_TRUE(tip);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  HWND in_use = window->control("列表框1");
+  const auto shown_for = [&](int x, int y) {
+    SendMessageW(in_use, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = tip;
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(in_use);
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(window->hwnd(), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+    return std::wstring(info.lpszText ? info.lpszText : L"");
+  };
+  RECT first;
+  ListBox_GetItemRect(in_use, 0, &first);
+  const int x = (first.left + first.right) / 2;
+  const int y = (first.top + first.bottom) / 2;
+  EXPECT_EQ(shown_for(x, y), textops::win32::cp936_to_wide_for_display(messages::data_size_measuring()));
+  const std::wstring size = L"\u672C\u5730\u6570\u636E 2.9 KB\uFF0C2 \u4E2A\u6587\u4EF6";  // 本地数据 2.9 KB，2 个文件
+  for (int i = 0; i < 5000 && shown_for(x, y) != size; ++i) {
+    pump(*window);
+    Sleep(1);
+  }
+  EXPECT_EQ(shown_for(x, y), size);
+  // 深圳, the next row, has no data folder.
+  const int next = y + (first.bottom - first.top);
+  const std::wstring none = L"\u6CA1\u6709\u672C\u5730\u6570\u636E";  // 没有本地数据
+  for (int i = 0; i < 5000 && shown_for(x, next) != none; ++i) {
+    pump(*window);
+    Sleep(1);
+  }
+  EXPECT_EQ(shown_for(x, next), none);
+  EXPECT_EQ(shown_for(x, 170), L"") << "below the rows";
 }
 
 TEST_F(Win32WindowTest, DoubleClicksMoveRowsAndWriteTheDocument) {
@@ -566,7 +724,12 @@ TEST_F(Win32WindowTest, APurgeRunsWhileTheWindowKeepsWorking) {
   ASSERT_GE(captions.size(), 2u);
   const std::wstring purging = L"Tarnwick - \u6B63\u5728\u6E05\u7406 DATA\\SH";  // 正在清理
   EXPECT_EQ(captions.front().substr(0, purging.size()), purging);
-  EXPECT_EQ(captions.back(), L"Tarnwick");
+  // 已清理 DATA\SH，释放 0 字节, until the next action.
+  EXPECT_EQ(captions.back(), L"Tarnwick - \u5DF2\u6E05\u7406 DATA\\SH\uFF0C\u91CA\u653E 0 \u5B57\u8282");
+  SendMessageW(window->control("选择框1"), BM_CLICK, 0, 0);
+  wchar_t caption[64];
+  GetWindowTextW(window->hwnd(), caption, 64);
+  EXPECT_EQ(std::wstring(caption), L"Tarnwick");
 }
 
 TEST_F(Win32WindowTest, CloseWaitsForThePurge) {
@@ -599,8 +762,11 @@ TEST_F(Win32WindowTest, AFailedWriteIsToldInABoxAndUndone) {
   double_click_row(window->control("列表框1"), 1);  // 深圳
   KillTimer(nullptr, timer);
   ASSERT_TRUE(MessageAnswer::seen);
-  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(messages::document_not_written(
-                                     std::error_code(ERROR_ACCESS_DENIED, std::system_category()))));
+  // The read-only attribute: the advice is about the attribute, not rights.
+  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(
+                                     messages::document_not_written(testing_support::unwritable_error())));
+  EXPECT_NE(MessageAnswer::text.find(L"\u201C\u53EA\u8BFB\u201D\u5C5E\u6027"), std::wstring::npos);  // “只读”属性
+  EXPECT_EQ(MessageAnswer::text.find(L"\u7BA1\u7406\u5458"), std::wstring::npos);  // 管理员
   EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
   EXPECT_EQ(window->logic().lists().row(ListBox::列表框1, 1), item("深圳", "SZ"));
   EXPECT_EQ(ListBox_GetCurSel(window->control("列表框1")), 1);
@@ -613,13 +779,8 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   const fs::path helper = fs::path(self).parent_path().parent_path() / "win32_helper.exe";
   fs::copy_file(helper, root_ / "terminal.exe");
-  std::wstring command = L"\"" + (root_ / "terminal.exe").wstring() + L"\" sleep 60000";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  CloseHandle(pi.hThread);
-  Sleep(300);
+  testing_support::StandIn terminal(root_ / "terminal.exe");
+  ASSERT_TRUE(terminal.running());
   auto window = open_answering_a_message();
   ASSERT_TRUE(window);
   ASSERT_TRUE(MessageAnswer::seen);
@@ -628,9 +789,7 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   wchar_t caption[64];
   GetWindowTextW(window->hwnd(), caption, 64);
   EXPECT_EQ(std::wstring(caption), L"Tarnwick - \u7EC8\u7AEF\u6B63\u5728\u8FD0\u884C");  // 终端正在运行
-  TerminateProcess(pi.hProcess, 0);
-  WaitForSingleObject(pi.hProcess, 10000);
-  CloseHandle(pi.hProcess);
+  terminal.stop();
   // The user comes back to the window after closing the terminal.
   SendMessageW(window->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
   GetWindowTextW(window->hwnd(), caption, 64);
@@ -947,6 +1106,93 @@ TEST_F(Win32WindowTest, ControlsKeepTheirContract) {
       },
       [&](ListBox which) { return ListBox_GetCurSel(box(which)); }};
   EXPECT_EQ(testing_support::controls_contract_failures(subject), std::vector<std::string>{});
+}
+
+// Held by another program: told, with F5 as the way to load it again; F5
+// loads, and so does coming back to the window once the file can be read.
+TEST_F(Win32WindowTest, AHeldDocumentIsToldAndLoadedOnceItCanBeRead) {
+  auto held = std::make_unique<testing_support::Unreadable>(market_path());
+  auto window = open_answering_a_message(IDCANCEL);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(MessageAnswer::seen);
+  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(messages::folder_unusable(
+                                     platform::display_path(host_root_),
+                                     {hostcfg::Unusable::Cause::reads_empty,
+                                      std::error_code(ERROR_SHARING_VIOLATION, std::system_category())})));
+  EXPECT_NE(MessageAnswer::text.find(L"F5"), std::wstring::npos);
+  held.reset();
+  SendMessageW(window->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+  wchar_t caption[64];
+  GetWindowTextW(window->hwnd(), caption, 64);
+  EXPECT_EQ(std::wstring(caption), L"Tarnwick");
+  EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
+  // F5 shows what the document holds now; Ctrl+F5 does nothing; nothing is written.
+  put_market_document(testing_support::market_document("HK", sections()));
+  hold_modifiers(true, false, false);
+  press(*window, window->control("列表框1"), VK_F5, 0x003F0001);
+  EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
+  hold_modifiers(false, false, false);
+  press(*window, window->control("列表框1"), VK_F5, 0x003F0001);
+  EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 1);
+  EXPECT_EQ(window->logic().lists().row(ListBox::列表框1, 0), item("香港", "HK"));
+  EXPECT_EQ(read_bytes(market_path()), testing_support::market_document("HK", sections()));
+}
+
+// The question's buttons say the window's words, each wide enough for its
+// text, side by side inside the box, however long the words.
+struct BoxSeen {
+  static inline std::wstring ok, cancel;
+  static inline RECT client{}, buttons[2]{};
+  static inline int needed[2]{};
+  static void CALLBACK look(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = open_dialog(false);
+    if (!box) return;
+    KillTimer(nullptr, id);
+    GetClientRect(box, &client);
+    const int ids[] = {IDOK, IDCANCEL};
+    for (int i = 0; i < 2; ++i) {
+      HWND button = GetDlgItem(box, ids[i]);
+      GetWindowRect(button, &buttons[i]);
+      MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&buttons[i]), 2);
+      const std::wstring text = item_text(box, ids[i]);
+      (i == 0 ? ok : cancel) = text;
+      HDC dc = GetDC(button);
+      HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      SelectObject(dc, before);
+      ReleaseDC(button, dc);
+      needed[i] = extent.cx;
+    }
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  }
+};
+
+TEST_F(Win32WindowTest, TheQuestionsButtonsSayTheWindowsWordsAndFitThem) {
+  auto window = open();
+  ASSERT_TRUE(window);
+  const struct {
+    const char* accept;
+    const wchar_t* shown;
+  } cases[] = {
+      {"\xD1\xA1\xD4\xF1\xCE\xC4\xBC\xFE\xBC\xD0\xA1\xAD", L"\u9009\u62E9\u6587\u4EF6\u5939\u2026"},  // 选择文件夹…
+      // 选择行情终端的安装文件夹并重新载入…: wider than the box as the short message makes it
+      {"\xD1\xA1\xD4\xF1\xD0\xD0\xC7\xE9\xD6\xD5\xB6\xCB\xB5\xC4\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xB2\xA2\xD6\xD8\xD0\xC2\xD4\xD8\xC8\xEB\xA1\xAD",
+       L"\u9009\u62E9\u884C\u60C5\u7EC8\u7AEF\u7684\u5B89\u88C5\u6587\u4EF6\u5939\u5E76\u91CD\u65B0\u8F7D\u5165\u2026"},
+  };
+  for (const auto& c : cases) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, BoxSeen::look);
+    EXPECT_FALSE(window->ask("x", c.accept, "\xC8\xA1\xCF\xFB")) << "Cancel rejects";  // 取消
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(BoxSeen::ok, c.shown);
+    EXPECT_EQ(BoxSeen::cancel, L"\u53D6\u6D88");
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_GE(BoxSeen::buttons[i].right - BoxSeen::buttons[i].left, BoxSeen::needed[i]);
+      EXPECT_GE(BoxSeen::buttons[i].left, 0);
+      EXPECT_LE(BoxSeen::buttons[i].right, BoxSeen::client.right);
+    }
+    EXPECT_LT(BoxSeen::buttons[0].right, BoxSeen::buttons[1].left) << "side by side";
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 set -euo pipefail
 wine_mode=false
 if [ "$1" = --wine ]; then wine_mode=true; shift; fi
-program=$1
+program=$(readlink -f "$1")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+schema="$here/../../cli/tarnwick-cli.schema.json"
 work=$(mktemp -d)
 trap 'chattr -i "$work"/host/cfg/system/simpleconfig/Market.xml 2>/dev/null || true; rm -rf "$work"' EXIT
 failures=0
@@ -49,8 +51,15 @@ invoke() {
   fi
   out=$(tr -d '\r' <"$work/out")
   err=$(tr -d '\r' <"$work/err")
+  # Where the document was kept before the first change: said last, and
+  # checked apart from the lines of each case.
+  kept=$(grep '^kept the market document as it was: ' <<<"$out" || true)
+  out=$(grep -v '^kept the market document as it was: ' <<<"$out" || true)
   return $status
 }
+# The output of the last invoke is one JSON object the schema accepts, of
+# which each Python expression over it (j) holds.
+json_holds() { python3 "$here/check_json.py" "$schema" "$@" <"$work/out"; }
 entry() { LC_ALL=C sed -n 's/.*<entry name="markets" type="STRING">\(.*\)<\/entry>.*/\1/p' "$(market)"; }
 data_left() { (cd "$work/host/DATA" 2>/dev/null && ls | tr '\n' ' ' | sed 's/ $//'); }
 # Which file a name stands for and when it last changed, to the nanosecond: a
@@ -80,6 +89,17 @@ $want_lines"
   document "$(entry)" >"$expected"
   cmp -s "$expected" "$(market)" || fail "$what changed bytes outside the markets entry"
   rm -f "$expected"
+  # The same with --json: one object the schema accepts, with the same status.
+  lay_out
+  status=0
+  # shellcheck disable=SC2086
+  invoke --json $args || status=$?
+  [ "$status" = "$want_status" ] || fail "$what --json exited $status, not $want_status"
+  changes=True
+  [ "$want_out" = "nothing to change" ] || [ "$status" != 0 ] && changes=False
+  json_holds "j['status'] == $status" "j['changed'] == $changes" \
+    "($status == 0) == (j['errors'] == [])" || fail "$what --json printed that"
+  [ "$(entry)" = "$want_entry" ] || fail "$what --json left the markets entry '$(entry)', not '$want_entry'"
 done <<'EOF'
 trim SH|0|trimmed SH 上海|SZ HK|FE NQ SH
 trim SH HK|0|trimmed SH 上海;trimmed HK 香港|SZ|FE NQ SH
@@ -96,7 +116,8 @@ trim XX SH YY|2||SH SZ HK|FE NQ SH
 trim|2||SH SZ HK|FE NQ SH
 restore SH --purge|2||SH SZ HK|FE NQ SH
 frobnicate|2||SH SZ HK|FE NQ SH
-trim SH --json|0|{"status":0,"dry_run":false,"changes":[{"action":"trim","code":"SH","name":"\u4e0a\u6d77"}]}|SZ HK|FE NQ SH
+trim sh|0|trimmed SH 上海|SZ HK|FE NQ SH
+trim -- SH|0|trimmed SH 上海|SZ HK|FE NQ SH
 EOF
 
 # The listing: every market with its state, the hidden one included, and the
@@ -245,6 +266,267 @@ else
   "$program" --folder /no/such/folder list >/dev/null 2>&1 || status=$?
 fi
 [ "$status" = 2 ] || fail "a folder that does not exist gave exit $status, not 2"
+
+# Every usage error prints JSON with --json: one object with its code.
+while IFS='|' read -r args want_code; do
+  [ -z "$args" ] && continue
+  lay_out
+  status=0
+  # shellcheck disable=SC2086
+  invoke --json $args || status=$?
+  [ "$status" = 2 ] || fail "[$args] exited $status, not 2"
+  json_holds "j['status'] == 2" "[e['code'] for e in j['errors']] == ['$want_code']" "not j['changed']" ||
+    fail "[$args] --json printed that"
+done <<'CASES'
+trim|no_codes
+restore NQ --purge|purge_not_allowed
+list SH|extra_operands
+im maybe|bad_operand
+frobnicate|unknown_command
+--bogus list|unknown_option
+trim XX|unknown_code
+list --log|missing_argument
+list --wait never|bad_value
+list --check|check_not_allowed
+CASES
+status=0
+if $wine_mode; then
+  WINEDEBUG=-all timeout 60 wine "$program" --json --folder >"$work/out" 2>/dev/null </dev/null || status=$?
+else
+  "$program" --json --folder >"$work/out" 2>/dev/null || status=$?
+fi
+[ "$status" = 2 ] && json_holds "j['errors'][0]['code'] == 'missing_argument'" "j['folder'] is None" ||
+  fail "a --folder without its folder exited $status and printed $(cat "$work/out")"
+
+# A code in another letter case names the market whose code it is, when only
+# one is; when two are, nothing is changed.
+lay_out
+{ printf '<simpleconfig>\r\n<section name="system">\r\n\t<entry name="markets" type="STRING">SH sh SZ</entry>\r\n</section>\r\n'
+  section SH 上海; section sh 小写; section SZ 深圳; printf '</simpleconfig>\r\n'; } >"$(market)"
+status=0; invoke trim Sh --json || status=$?
+[ "$status" = 2 ] && json_holds "j['errors'][0]['code'] == 'ambiguous_code'" || fail "an ambiguous code exited $status"
+[ "$(entry)" = "SH sh SZ" ] || fail "an ambiguous code changed the entry to '$(entry)'"
+invoke trim sz sh || fail "trim sz sh exited $?"
+[ "$out" = "$(printf 'trimmed SZ 深圳\ntrimmed sh 小写')" ] && [ "$(entry)" = SH ] ||
+  fail "trim sz sh printed $out, left '$(entry)'"
+
+# The check: 0 when the folder is as asked, 5 when a change would be made,
+# the run's own failure status when it could not be made; never a change.
+check_case() {  # arguments...; wants $want
+  local status=0 before after
+  before=$(mtime "$(market)"; ls -l --time-style=+%s.%N "$(market)".tarnwick-* 2>/dev/null || true)
+  invoke --check "$@" --json || status=$?
+  after=$(mtime "$(market)"; ls -l --time-style=+%s.%N "$(market)".tarnwick-* 2>/dev/null || true)
+  [ "$status" = "$want" ] || fail "--check $* exited $status, not $want ($err)"
+  json_holds "j['status'] == $want" "j['check'] and j['dry_run']" "j['changed'] == ($want in (1, 5))" ||
+    fail "--check $* printed that"
+  [ "$before" = "$after" ] || fail "--check $* wrote the document, or kept a copy or a record"
+}
+lay_out
+want=0 check_case ensure SH SZ HK
+want=0 check_case trim NQ
+want=5 check_case trim SH
+want=5 check_case ensure SH SZ HK --purge
+want=5 check_case im on
+want=0 check_case im off
+want=2 check_case trim XX
+invoke --check ensure SZ --purge --json || true
+json_holds "[m['code'] for m in j['markets'] if m['state'] == 'in use'] == ['SZ']" \
+  "[(c['code'], c['files'], c['folders'], c['bytes'], c['done']) for c in j['changes'] if c['action'] == 'purge'] == [('SH', 1, 2, 2, False), ('NQ', 1, 2, 2, False), ('FE', 1, 2, 2, False)]" ||
+  fail "a check's purges do not say what they would remove and free"
+[ "$(data_left)" = "FE NQ SH" ] || fail "a check purged"
+printf '<section name="only">' >"$(market)"
+want=3 check_case trim SH
+lay_out
+if ! $wine_mode && [ "$(id -u)" -eq 0 ] && chattr +i "$(market)" 2>/dev/null; then :; else chmod 444 "$(market)"; fi
+want=4 check_case trim SH
+want=0 check_case trim NQ
+status=0; invoke --dry-run trim SH || status=$?
+[ "$status" = 4 ] || fail "a dry run on a document that may not be written exited $status, not 4"
+chattr -i "$(market)" 2>/dev/null || true
+chmod 644 "$(market)"
+if ! $wine_mode && [ "$(id -u)" -eq 0 ] && chattr +i "$work/host/DATA" 2>/dev/null; then
+  # A data folder in a folder that may not be written would stay: the run
+  # would end in part, and the check says so.
+  want=1 check_case trim SH --purge
+  json_holds "[e['code'] for e in j['errors']] == ['purge_not_removable']" || fail "the check told no unremovable folder"
+  chattr -i "$work/host/DATA"
+fi
+
+# The original is kept before the first change and never replaced; every
+# change is recorded; reset puts the original back, byte for byte.
+lay_out
+cp "$(market)" "$work/as-it-was"
+invoke trim SH || fail "trim SH exited $?"
+if $wine_mode; then
+  original_shown="Z:${work//\//\\}\\host\\cfg\\system\\simpleconfig\\Market.xml.tarnwick-original"
+else
+  original_shown="$(market).tarnwick-original"
+fi
+[ "$kept" = "kept the market document as it was: $original_shown" ] || fail "the first change said '$kept'"
+cmp -s "$work/as-it-was" "$(market).tarnwick-original" || fail "the original is not the document as it was"
+invoke ensure NQ --purge || fail "ensure NQ exited $?"
+[ -z "$kept" ] || fail "a second change kept the original again: $kept"
+cmp -s "$work/as-it-was" "$(market).tarnwick-original" || fail "the original changed"
+[ -d "$work/host/DATA/SH" ] && fail "ensure NQ --purge left DATA/SH"
+invoke im on || fail "im on exited $?"
+invoke history || fail "history exited $?"
+[ "$(wc -l <<<"$out")" = 5 ] || fail "history printed $out"
+grep -q $'\ttrim SH\tdone\tSH SZ HK -> SZ HK$' <<<"$out" || fail "history did not record trim SH: $out"
+grep -q $'\tensure NQ --purge\tdone\tSZ HK -> NQ$' <<<"$out" || fail "history did not record ensure NQ: $out"
+grep -q $'^\tpurged .*SH: 1 files, 2 folders, 2 bytes$' <<<"$out" || fail "history did not record the purge: $out"
+grep -q $'\tim on\tdone\t' <<<"$out" || fail "history did not record im on: $out"
+invoke history --json || fail "history --json exited $?"
+json_holds "[r['action'] for r in j['records']] == ['trim SH', 'ensure NQ --purge', 'im on']" \
+  "all(r['user'] and r['machine'] and r['time'].endswith('Z') for r in j['records'])" \
+  "[p['bytes'] for p in j['records'][1]['purges']] == [2, 2]" || fail "history --json printed that"
+if ! $wine_mode; then
+  json_holds "j['records'][0]['user'] == '$(id -un)' and j['records'][0]['machine'] == '$(hostname)'" ||
+    fail "history names another user or machine"
+fi
+want=5 check_case reset
+invoke reset --dry-run || fail "reset --dry-run exited $?"
+[ "$(entry)" = NQ ] || fail "reset --dry-run changed the entry"
+invoke reset --json || fail "reset exited $?"
+json_holds "j['changed']" "[m['code'] for m in j['markets'] if m['state'] == 'in use'] == ['SH', 'SZ', 'HK']" ||
+  fail "reset --json printed that"
+cmp -s "$work/as-it-was" "$(market)" || fail "reset did not put the document back byte for byte"
+invoke reset || fail "reset again exited $?"
+[ "$out" = "nothing to change" ] || fail "reset again printed $out"
+mv "$(market).tarnwick-original" "$work/original"
+invoke reset --json || fail "reset without an original exited $?"
+json_holds "not j['changed']" "[w['code'] for w in j['warnings']] == ['no_original']" ||
+  fail "reset without an original printed that"
+printf 'not a document' >"$(market).tarnwick-original"
+status=0; invoke reset || status=$?
+[ "$status" = 3 ] && cmp -s "$work/as-it-was" "$(market)" || fail "reset from an unusable copy exited $status"
+if ! $wine_mode; then
+  lay_out
+  invoke --log "$work/elsewhere.log" trim SH || fail "trim --log exited $?"
+  [ -s "$work/elsewhere.log" ] && [ ! -e "$(market).tarnwick-log" ] || fail "--log did not send the record elsewhere"
+  invoke --log "$work/elsewhere.log" history || fail "history --log exited $?"
+  grep -q $'\ttrim SH\tdone\t' <<<"$out" || fail "history --log printed $out"
+  status=0; invoke --log "$work/no/such/folder/x.log" trim SH || status=$?
+  [ "$status" = 2 ] || fail "a --log in no folder exited $status"
+fi
+
+# Links planted where the program keeps its own files lead nowhere: the
+# change goes ahead, warned of, and what they name stays as it was.
+if ! $wine_mode; then
+  lay_out
+  echo precious >"$work/precious"
+  ln -s "$work/precious" "$(market).tarnwick-log"
+  ln -s "$work/made-elsewhere" "$(market).tarnwick-original"
+  invoke trim SH --json || fail "trim with links planted exited $?"
+  json_holds "sorted(w['code'] for w in j['warnings']) == ['original_not_kept', 'record_not_written']" ||
+    fail "the planted links were not warned of"
+  [ "$(cat "$work/precious")" = precious ] && [ ! -e "$work/made-elsewhere" ] || fail "a planted link was followed"
+  [ "$(entry)" = "SZ HK" ] || fail "the trim did not stand beside the planted links"
+  rm "$(market).tarnwick-original"
+  ln -s "$work/as-it-was" "$(market).tarnwick-original"
+  status=0; invoke reset || status=$?
+  [ "$status" = 3 ] && [ "$(entry)" = "SZ HK" ] || fail "reset through a planted link exited $status"
+  status=0; invoke history || status=$?
+  [ "$status" = 3 ] || fail "history through a planted link exited $status"
+fi
+
+# Several copies at once on one folder, each waiting for the others: every
+# trim is made, none is lost, none fails.
+lay_out
+{ printf '<simpleconfig>\r\n<section name="system">\r\n\t<entry name="markets" type="STRING">M1 M2 M3 M4 M5 M6 M7 M8 KEEP</entry>\r\n</section>\r\n'
+  for code in M1 M2 M3 M4 M5 M6 M7 M8 KEEP; do section "$code" "市场$code"; done; printf '</simpleconfig>\r\n'; } >"$(market)"
+pids=()
+for i in 1 2 3 4 5 6 7 8; do
+  if $wine_mode; then
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wine "$program" --folder "$(folder_arg)" --wait 60 \
+      trim "M$i" >"$work/par$i" 2>&1 </dev/null &
+  else
+    timeout 120 "$program" --folder "$(folder_arg)" --wait 60 trim "M$i" >"$work/par$i" 2>&1 </dev/null &
+  fi
+  pids+=($!)
+done
+for i in 1 2 3 4 5 6 7 8; do
+  status=0; wait "${pids[$((i - 1))]}" || status=$?
+  [ "$status" = 0 ] || fail "a parallel trim M$i with --wait exited $status: $(cat "$work/par$i")"
+done
+[ "$(entry)" = KEEP ] || fail "parallel trims left '$(entry)'"
+invoke history || true
+[ "$(grep -c $'\ttrim M[1-8]\tdone\t' <<<"$out")" = 8 ] || fail "the parallel trims were not each recorded once: $out"
+
+# A program started from the terminal's folder (a copy of cat here, which
+# runs until its input closes): warned of, refused, or waited for.
+if ! $wine_mode; then
+  lay_out
+  cp "$(command -v cat)" "$work/host/Terminal"
+  mkfifo "$work/terminal-input"
+  "$work/host/Terminal" <"$work/terminal-input" >/dev/null &
+  terminal=$!
+  exec 7>"$work/terminal-input"
+  invoke trim SH --json || fail "trim with the terminal running exited $?"
+  json_holds "[w['code'] for w in j['warnings']] == ['terminal_running']" || fail "no warning of the running terminal"
+  status=0; invoke --if-terminal-running fail trim SZ --json || status=$?
+  [ "$status" = 4 ] && json_holds "j['errors'][0]['code'] == 'terminal_running'" ||
+    fail "--if-terminal-running fail exited $status"
+  want=4 check_case --if-terminal-running fail trim SZ
+  status=0; invoke --if-terminal-running wait --wait 0.3 trim SZ || status=$?
+  [ "$status" = 4 ] || fail "--if-terminal-running wait past --wait exited $status"
+  [ "$(entry)" = "SZ HK" ] || fail "a refused trim changed the entry to '$(entry)'"
+  exec 7>&-
+  wait "$terminal" || true
+  invoke --if-terminal-running wait --wait 30 trim SZ || fail "--if-terminal-running wait, the terminal gone, exited $?"
+  [ "$(entry)" = HK ] || fail "the waited-for trim left '$(entry)'"
+  rm -f "$work/terminal-input" "$work/host/Terminal"
+fi
+
+# Redirected output begins with a byte order mark only when asked; -V; and
+# --help in both languages, Chinese first in a Chinese locale.
+lay_out
+invoke --bom list || fail "list --bom exited $?"
+[ "$(head -c 3 "$work/out" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "--bom wrote no byte order mark"
+invoke list || true
+[ "$(head -c 3 "$work/out" | od -An -tx1 | tr -d ' ')" != efbbbf ] || fail "a byte order mark without --bom"
+invoke -V || fail "-V exited $?"
+grep -qE '^tarnwick [0-9]+\.[0-9]+\.[0-9]+$' <<<"$out" || fail "-V printed $out"
+for lang in C.UTF-8 zh_CN.UTF-8; do
+  if $wine_mode; then
+    # Wine takes the user's language from LC_ALL even where the locale is not
+    # generated.
+    LC_ALL=$lang WINEDEBUG=-all timeout 60 wine "$program" --help >"$work/out" 2>/dev/null </dev/null ||
+      fail "--help exited $?"
+  else
+    LANG=$lang LC_ALL='' LC_MESSAGES='' "$program" --help >"$work/out" || fail "--help exited $?"
+  fi
+  first=$(tr -d '\r' <"$work/out" | head -1)
+  case $lang in
+    zh*) [[ $first == 用法* ]] || fail "--help under $lang begins with $first" ;;
+    *) [[ $first == Usage* ]] || fail "--help under $lang begins with $first" ;;
+  esac
+  for word in list trim restore ensure im reset history --folder --purge --dry-run --check --json --wait \
+    --if-terminal-running --log --bom --help --version 退出码 'Exit status'; do
+    grep -q -- "$word" "$work/out" || fail "--help under $lang does not name $word"
+  done
+done
+
+# Without --folder the program looks in its own folder, then in the current
+# one; a failure names both.
+if ! $wine_mode; then
+  lay_out
+  status=0; (cd "$work/host" && "$program" list >"$work/out" 2>"$work/err") || status=$?
+  [ "$status" = 0 ] && grep -q $'^SH\tin use\t' "$work/out" || fail "list in the terminal's folder exited $status"
+  mkdir -p "$work/empty"
+  status=0; (cd "$work/empty" && "$program" list --json >"$work/out" 2>"$work/err") || status=$?
+  [ "$status" = 3 ] && json_holds "j['errors'][0]['code'] == 'no_document'" "'$work/empty' in j['errors'][0]['message']" \
+    "'$(dirname "$(readlink -f "$program")")' in j['errors'][0]['message']" ||
+    fail "list in no terminal's folder exited $status"
+  mkdir -p "$work/한국"
+  cp -r "$work/host/cfg" "$work/host/DATA" "$work/한국/"
+  status=0; "$program" --folder "$work/한국" list --json >"$work/out" 2>/dev/null || status=$?
+  [ "$status" = 2 ] && json_holds "j['errors'][0]['code'] == 'folder_not_cp936'" ||
+    fail "a folder no code page 936 name names exited $status"
+  status=0; (cd "$work/한국" && "$program" list --json >"$work/out" 2>/dev/null) || status=$?
+  [ "$status" = 3 ] && json_holds "j['errors'][0]['code'] == 'folder_not_cp936'" ||
+    fail "a current folder no code page 936 name names exited $status"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "command line: every case held"

@@ -157,7 +157,8 @@ TEST_F(OutOfMemoryTest, TheCommandLineSaysSoAndExitsThree) {
   EXPECT_EQ(status, cli::kUnusable);
   ASSERT_EQ(console.err_.size(), 1u);
   EXPECT_EQ(console.err_[0], messages::cli::unusable({hostcfg::Unusable::Cause::too_large,
-                                                      std::make_error_code(std::errc::not_enough_memory)}));
+                                                      std::make_error_code(std::errc::not_enough_memory)},
+                                                     platform::display_path(host_root_)));
   EXPECT_EQ(read_bytes(market_path()), document_);
   EXPECT_TRUE(fs::exists(data_path("M1/day/1.dat")));
 }
@@ -172,7 +173,9 @@ TEST_F(OutOfMemoryTest, TheWindowShowsTheFailureCaptionAndSaysWhy) {
   EXPECT_EQ(host.caption, messages::failure_caption());
   EXPECT_EQ(window.lists().count(app::kInUseList), 0);
   host.run_posted();
-  EXPECT_EQ(host.failures, std::vector<std::string>{messages::document_too_large()});
+  EXPECT_EQ(host.questions, std::vector<std::string>{messages::folder_unusable(
+                                platform::display_path(host_root_), {hostcfg::Unusable::Cause::too_large,
+                                                                     std::make_error_code(std::errc::not_enough_memory)})});
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ constexpr int kDied = 42;
 
 struct Way {
   const char* name;
-  bool in_place;  // a hard link makes every write go in place
+  bool in_place;                   // a hard link makes every write go in place
   std::vector<WritePoint> points;  // the points a write this way passes, in order
   WritePoint takes_effect;         // the first point at which the file holds the new bytes
 };
@@ -43,8 +43,8 @@ const Way kWays[] = {
      WritePoint::replaced},
     {"in place",
      true,
-     {WritePoint::locked, WritePoint::recovered, WritePoint::compared, WritePoint::backed_up, WritePoint::compared_again,
-      WritePoint::rewritten, WritePoint::rewrite_flushed, WritePoint::backup_removed},
+     {WritePoint::locked, WritePoint::recovered, WritePoint::compared, WritePoint::backed_up,
+      WritePoint::compared_again, WritePoint::rewritten, WritePoint::rewrite_flushed, WritePoint::backup_removed},
      WritePoint::rewritten},
 };
 
@@ -206,8 +206,8 @@ TEST_F(DurableWriteTest, AnotherProgramsSaveBetweenAnyTwoPointsIsNeverLost) {
         // POSIX call can keep another program out: a rename over this one's
         // name, or a rewrite in place, lands in the moment between two system
         // calls. Windows holds the file against other writers up to there.
-        const bool unguarded_moment = point == WritePoint::compared_again &&
-                                      (way.in_place || std::string_view(save) == "theirs-by-rename");
+        const bool unguarded_moment =
+            point == WritePoint::compared_again && (way.in_place || std::string_view(save) == "theirs-by-rename");
         if (unguarded_moment && testing_support::kOthersWriteHeldFiles) continue;
         lay_out(way, kOld);
         ASSERT_EQ(testing_support::run_child("DurableWriteChild.DISABLED_Writes", plan(point, save)), 0);
@@ -274,7 +274,8 @@ TEST_F(DurableWriteTest, ARecoveryWaitsForTheWriterItWouldUndo) {
   EXPECT_EQ(read_bytes(document()), kOld);
   EXPECT_TRUE(fs::exists(root_ / "host/.Market.xml.tarnwick-backup")) << "the writer's backup was taken away";
 
-  auto patient = std::async(std::launch::async, [&] { return file_read_guarded(path(), LockWait{std::chrono::seconds(60)}); });
+  auto patient =
+      std::async(std::launch::async, [&] { return file_read_guarded(path(), LockWait{std::chrono::seconds(60)}); });
   write_bytes(root_ / "gate/go", "");
   EXPECT_EQ(writer.wait(), 0);
   EXPECT_EQ(read_bytes(root_ / "report"), "ok");
@@ -377,8 +378,8 @@ TEST_F(DurableWriteTest, TemporariesOfKilledWritesGoAtTheNextStart) {
   put("host/.Market.xml.tarnwick-notours", "kept");
   put("host/.Other.xml.tarnwick-0123456789ab", "another file's");
   ASSERT_TRUE(file_read_guarded(path()).has_value());
-  EXPECT_EQ(entries_of(root_ / "host"),
-            (std::vector<std::string>{".Market.xml.tarnwick-notours", ".Other.xml.tarnwick-0123456789ab", "Market.xml"}));
+  EXPECT_EQ(entries_of(root_ / "host"), (std::vector<std::string>{".Market.xml.tarnwick-notours",
+                                                                  ".Other.xml.tarnwick-0123456789ab", "Market.xml"}));
 }
 
 }  // namespace

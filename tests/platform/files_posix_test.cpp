@@ -17,13 +17,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <thread>
 
-#include "support/host_fixture.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "support/host_fixture.h"
 
 namespace platform {
 namespace {
@@ -58,6 +60,46 @@ struct stat stat_of(const fs::path& p) {
   return st;
 }
 
+// Watches `path` for the inotify events of `mask`; `wait` gives true once one
+// came for a name beginning with `prefix` in the folder `path` (or, with no
+// prefix, for `path` itself), false when none came in half a minute.
+class InotifyWatch {
+ public:
+  InotifyWatch(const fs::path& path, std::uint32_t mask, std::string prefix = "") : prefix_(std::move(prefix)) {
+    fd_ = inotify_init1(IN_CLOEXEC);
+    inotify_add_watch(fd_, path.c_str(), mask);
+  }
+  ~InotifyWatch() { close(fd_); }
+  InotifyWatch(const InotifyWatch&) = delete;
+  InotifyWatch& operator=(const InotifyWatch&) = delete;
+  bool wait() {
+    alignas(inotify_event) char buffer[4096];
+    while (true) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (poll(&ready, 1, 30000) != 1) return false;  // never came: the test fails instead of hanging
+      const ssize_t n = read(fd_, buffer, sizeof(buffer));
+      if (n <= 0) return false;
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(at);
+        if (std::string_view(e->len ? e->name : "").starts_with(prefix_)) return true;
+        at += sizeof(inotify_event) + e->len;
+      }
+    }
+  }
+
+ private:
+  int fd_;
+  std::string prefix_;
+};
+
+// Dates the file's last change a day back: another date than any the clock
+// gives now, however coarse its tick.
+void date_back(const fs::path& file) {
+  const struct stat st = stat_of(file);
+  const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 86400, st.st_mtim.tv_nsec}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
 std::string xattr_of(const fs::path& p, const char* name) {
   char value[256];
   const ssize_t n = getxattr(p.c_str(), name, value, sizeof(value));
@@ -72,9 +114,9 @@ TEST(HostForm, RefusesNamesWithoutOne) {
       {"/opt/host/tarnwick", "\\opt\\host\\tarnwick"},
       {"/opt/\xE6\xAD\xA3", "\\opt\\\xD5\xFD"},
       {"/opt/\xE4\xB9\x97", "\\opt\\\x81\x5C"},  // trail byte 0x5C stays in the name
-      {"/opt/a\\b", std::nullopt},                 // the backslash would turn into a separator
-      {"/opt/\xF0\x9F\x98\x80", std::nullopt},        // no code page 936 form
-      {"/opt/\xFF", std::nullopt},                  // not even UTF-8
+      {"/opt/a\\b", std::nullopt},               // the backslash would turn into a separator
+      {"/opt/\xF0\x9F\x98\x80", std::nullopt},   // no code page 936 form
+      {"/opt/\xFF", std::nullopt},               // not even UTF-8
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -105,6 +147,19 @@ TEST_F(PosixFilesTest, WriteThroughALinkKeepsTheLink) {
   EXPECT_TRUE(fs::is_symlink(root_ / "cfg/Market.xml"));
   EXPECT_EQ(read_bytes(root_ / "real/Market.xml"), "new");
   EXPECT_EQ(entries_of(root_ / "real"), (std::vector<std::string>{"Market.xml"}));
+}
+
+// A record or a copy of this program's own goes to its very name: a link
+// planted there, dangling or not, leads nowhere, and what it names stays.
+TEST_F(PosixFilesTest, OwnFilesNeverFollowALink) {
+  put("precious", "keep");
+  fs::create_symlink(root_ / "precious", root_ / "log");
+  fs::create_symlink(root_ / "made-elsewhere", root_ / "copy");
+  EXPECT_EQ(file_append(at("log"), "record\n").error(), file_errc::resolves_elsewhere);
+  EXPECT_EQ(file_create_new(at("copy"), "bytes"), file_errc::resolves_elsewhere);
+  EXPECT_EQ(read_bytes(root_ / "precious"), "keep");
+  EXPECT_FALSE(fs::exists(root_ / "made-elsewhere"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "log") && fs::is_symlink(root_ / "copy"));
 }
 
 TEST_F(PosixFilesTest, WriteKeepsPermissionBits) {
@@ -160,7 +215,11 @@ TEST_F(PosixFilesTest, GuardedWriteWritesOnlyOverWhatWasSeen) {
     std::string after;
   } cases[] = {
       {"nothing changed", [] {}, kNoError, "mine"},
-      {"rewritten with the same bytes and a new date", [&] { testing_support::write_bytes(root_ / "Market.xml", "seen"); },
+      {"rewritten with the same bytes and a new date",
+       [&] {
+         testing_support::write_bytes(root_ / "Market.xml", "seen");
+         date_back(root_ / "Market.xml");
+       },
        kNoError, "mine"},
       {"another program wrote other bytes", [&] { testing_support::write_bytes(root_ / "Market.xml", "theirs"); },
        file_errc::changed, "theirs"},
@@ -172,7 +231,6 @@ TEST_F(PosixFilesTest, GuardedWriteWritesOnlyOverWhatWasSeen) {
     testing_support::write_bytes(root_ / "Market.xml", "seen");
     FileStamp seen;
     ASSERT_TRUE(file_read_all(at("Market.xml"), &seen).has_value());
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a later date for the rewrites
     c.meanwhile();
     const std::string_view seen_bytes[] = {"se", "en"};
     const ExpectedContent expected{seen_bytes, seen};
@@ -201,8 +259,12 @@ TEST_F(PosixFilesTest, AWriterWaitsForAnotherCopyOfThisProgram) {
   ASSERT_TRUE(file_read_all(at("Market.xml"), &seen).has_value());
   const int held = open((root_ / "Market.xml").c_str(), O_RDONLY);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
+  // The writer opens the file, finds it locked and lets it go again: from
+  // then on it waits.
+  InotifyWatch refused(root_ / "Market.xml", IN_CLOSE);
+  bool waited = false;
   std::thread other([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    waited = refused.wait();
     testing_support::write_bytes(root_ / "next", "theirs");
     rename((root_ / "next").c_str(), (root_ / "Market.xml").c_str());
     close(held);
@@ -212,6 +274,7 @@ TEST_F(PosixFilesTest, AWriterWaitsForAnotherCopyOfThisProgram) {
   const std::string_view pieces[] = {"mine"};
   EXPECT_EQ(file_write_all(at("Market.xml"), pieces, &expected), file_errc::changed);
   other.join();
+  EXPECT_TRUE(waited) << "the writer never tried the locked file";
   EXPECT_EQ(read_bytes(root_ / "Market.xml"), "theirs");
 }
 
@@ -223,7 +286,7 @@ TEST_F(PosixFilesTest, WriteKeepsOwnerGroupAttributesAndLinks) {
   struct {
     const char* what;
     std::function<void(const fs::path&)> prepare;  // as root
-    uid_t writer_uid;                               // 0: root writes
+    uid_t writer_uid;                              // 0: root writes
     std::vector<gid_t> writer_groups;
     std::function<void(const fs::path&)> check;
   } cases[] = {
@@ -232,14 +295,17 @@ TEST_F(PosixFilesTest, WriteKeepsOwnerGroupAttributesAndLinks) {
          ASSERT_EQ(chown(f.c_str(), 2000, 3000), 0);
          ASSERT_EQ(chmod(f.c_str(), 0664), 0);
        },
-       1000, {3000},
+       1000,
+       {3000},
        [](const fs::path& f) {
          EXPECT_EQ(stat_of(f).st_uid, 2000u);
          EXPECT_EQ(stat_of(f).st_gid, 3000u);
          EXPECT_EQ(stat_of(f).st_mode & 07777, 0664u);
        }},
       {"root keeps a foreign owner and group by rename",
-       [](const fs::path& f) { ASSERT_EQ(chown(f.c_str(), 2000, 3000), 0); }, 0, {},
+       [](const fs::path& f) { ASSERT_EQ(chown(f.c_str(), 2000, 3000), 0); },
+       0,
+       {},
        [](const fs::path& f) {
          EXPECT_EQ(stat_of(f).st_uid, 2000u);
          EXPECT_EQ(stat_of(f).st_gid, 3000u);
@@ -248,18 +314,27 @@ TEST_F(PosixFilesTest, WriteKeepsOwnerGroupAttributesAndLinks) {
        [](const fs::path& f) {
          ASSERT_EQ(setxattr(f.c_str(), "user.origin", "terminal", 8, 0), 0);
          // u::rw- g::r-- u:2000:rw- m::rw- o::r--, as setfacl -m u:2000:rw writes it.
-         const unsigned char acl[] = {2, 0, 0, 0, 1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff, 2, 0, 6, 0, 0xd0, 7, 0, 0,
-                                      4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff, 0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+         // A header, then one entry of tag, permissions and id a line.
+         // clang-format off
+         const unsigned char acl[] = {2, 0, 0, 0,
+                                      1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+                                      2, 0, 6, 0, 0xd0, 7, 0, 0,
+                                      4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,
+                                      0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
                                       0x20, 0, 4, 0, 0xff, 0xff, 0xff, 0xff};
+         // clang-format on
          ASSERT_EQ(setxattr(f.c_str(), "system.posix_acl_access", acl, sizeof(acl), 0), 0);
        },
-       0, {},
+       0,
+       {},
        [](const fs::path& f) {
          EXPECT_EQ(xattr_of(f, "user.origin"), "terminal");
          EXPECT_EQ(xattr_of(f, "system.posix_acl_access").size(), 44u);
        }},
       {"a hard link keeps sharing the file",
-       [](const fs::path& f) { fs::create_hard_link(f, f.parent_path() / "Market.bak"); }, 0, {},
+       [](const fs::path& f) { fs::create_hard_link(f, f.parent_path() / "Market.bak"); },
+       0,
+       {},
        [](const fs::path& f) {
          EXPECT_EQ(read_bytes(f.parent_path() / "Market.bak"), "new bytes");
          EXPECT_EQ(stat_of(f).st_ino, stat_of(f.parent_path() / "Market.bak").st_ino);
@@ -331,8 +406,9 @@ TEST_F(PosixFilesTest, WriteOnAFullDiskShrinksInPlaceAndNeverGrows) {
   const fs::path state = root_ / "state";  // on another file system, with room
   const std::string old(16 * 1024, 'o');
   testing_support::write_bytes(disk / "Market.xml", old);
-  testing_support::write_bytes(disk / "filler", std::string(48 * 1024, 'f'));  // the rest of the disk
-  while (true) {  // every last block
+  // The rest of the disk, to its last block.
+  testing_support::write_bytes(disk / "filler", std::string(48 * 1024, 'f'));
+  while (true) {
     const int fd = open((disk / "more").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     const bool wrote = write(fd, "x", 1) == 1;
     close(fd);
@@ -437,7 +513,8 @@ TEST_F(PosixFilesTest, RemoveNeverEntersAnotherMount) {
   EXPECT_EQ(sh.first_reason, file_errc::mount_point);
   EXPECT_EQ(read_bytes(root_ / "DATA/SZ/quotes.dat"), "q");
   EXPECT_EQ(sz.first_reason, file_errc::mount_point);
-  for (const char* point : {"DATA/SH/bound", "DATA/SH/day/memory", "DATA/SZ"}) umount2((root_ / point).c_str(), MNT_DETACH);
+  for (const char* point : {"DATA/SH/bound", "DATA/SH/day/memory", "DATA/SZ"})
+    umount2((root_ / point).c_str(), MNT_DETACH);
   EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
 }
 
@@ -477,40 +554,11 @@ TEST_F(PosixFilesTest, RemoveTakesADeepTreeWithBoundedStackAndDescriptors) {
     std::pair<RemoveOutcome*, Text> args{&out, textops::text_join({host_root_, "\\DATA\\d"})};
     if (pthread_create(&thread, &attr, run, &args) != 0) return 2;
     pthread_join(thread, nullptr);
-    return out.gone && out.left == 0 && out.removed == static_cast<std::uint64_t>(levels + levels / 100) ? 0 : 1;
+    return out.gone && out.left == 0 && out.removed == static_cast<std::uint64_t>(levels) + levels / 100 ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(entries_of(root_ / "DATA"), std::vector<std::string>{"f.dat"});
 }
-
-// Watches `dir` for a file named `name` being created; `wait` gives true once
-// it appeared (or after the timeout, false).
-class CreationWatch {
- public:
-  CreationWatch(const fs::path& dir, std::string prefix) : prefix_(std::move(prefix)) {
-    fd_ = inotify_init1(IN_CLOEXEC);
-    inotify_add_watch(fd_, dir.c_str(), IN_CREATE);
-  }
-  ~CreationWatch() { close(fd_); }
-  bool wait() {
-    alignas(inotify_event) char buffer[4096];
-    while (true) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (poll(&ready, 1, 30000) != 1) return false;  // never came: the test fails instead of hanging
-      const ssize_t n = read(fd_, buffer, sizeof(buffer));
-      if (n <= 0) return false;
-      for (char* at = buffer; at < buffer + n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(at);
-        if (e->len && std::string_view(e->name).starts_with(prefix_)) return true;
-        at += sizeof(inotify_event) + e->len;
-      }
-    }
-  }
-
- private:
-  int fd_;
-  std::string prefix_;
-};
 
 int files_starting(const fs::path& dir, std::string_view prefix) {
   int n = 0;
@@ -544,7 +592,7 @@ TEST_F(PosixFilesTest, KilledWritesLeaveTheOldOrTheNewDocument) {
     int interrupted = 0;
     for (int round = 0; round < 30; ++round) {
       SCOPED_TRACE(round);
-      CreationWatch watch(root_ / "host", way.artifact);
+      InotifyWatch watch(root_ / "host", IN_CREATE, way.artifact);
       const pid_t child = fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
@@ -600,6 +648,84 @@ TEST_F(PosixFilesTest, PurgeNeverFollowsALinkSwappedInDuringTheWalk) {
   EXPECT_EQ(read_bytes(root_ / "sentinel/keep.dat"), "k");
   EXPECT_EQ(read_bytes(root_ / "sentinel/inner/keep.dat"), "k");
   EXPECT_EQ(walked, 400);
+}
+
+TEST_F(PosixFilesTest, APurgeThatCannotLookIntoDataIsAFailureNotAnAbsence) {
+  // Permissions hold for another user only: the walk runs as nobody.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the folders to another user";
+  put("DATA/SH/a.dat", "a");
+  ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+  struct {
+    const char* what;
+    mode_t data_mode;
+  } cases[] = {
+      {"DATA may not be searched", 0600},
+      {"DATA may not be read or searched", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod((root_ / "DATA").c_str(), c.data_mode), 0);
+    const int status = in_child([&] {
+      if (!become(65534, 65534, {})) return 2;
+      const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+      if (out.gone || out.removed != 0) return 3;
+      // There may be a folder there: it counts as one that stays, for its reason.
+      if (!out.existed || out.left != 1) return 4;
+      return failure_kind(out.first_reason) == FailureKind::denied ? 0 : 5;
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(chmod((root_ / "DATA").c_str(), 0755), 0);
+    EXPECT_EQ(read_bytes(root_ / "DATA/SH/a.dat"), "a");
+  }
+}
+
+// On a file system whose clock counts whole seconds (ext2 with small inodes),
+// another program's same-length save within the second of this program's own
+// write keeps every stamp: only the bytes tell, and the next write compares them.
+TEST_F(PosixFilesTest, ASaveWithinOneTickOfACoarseClockIsNeverOverwritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a file system image";
+  const fs::path image = root_ / "coarse.img";
+  const fs::path disk = root_ / "coarse";
+  fs::create_directories(disk);
+  {
+    std::FILE* f = std::fopen(image.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    fs::resize_file(image, 8 << 20);
+  }
+  const std::string make = "mkfs.ext2 -q -F -I 128 " + image.string() + " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "mkfs.ext2 (e2fsprogs) is not installed";
+  const std::string attach = "mount -o loop " + image.string() + " " + disk.string() + " >/dev/null 2>&1";
+  if (std::system(attach.c_str()) != 0) GTEST_SKIP() << "loop mounts are not allowed here";
+  const Text path = at("coarse\\Market.xml");
+  int tried = 0, same_stamps = 0;
+  for (; tried < 20 && same_stamps < 3; ++tried) {
+    testing_support::write_bytes(disk / "Market.xml", "<doc>SH SZ</doc>");
+    FileStamp seen;
+    ASSERT_TRUE(file_read_all(path, &seen).has_value());
+    const std::string_view mine[] = {"<doc>SH HK</doc>"};
+    const std::string_view seen_bytes[] = {"<doc>SH SZ</doc>"};
+    const ExpectedContent expected{seen_bytes, seen};
+    FileStamp written;
+    ASSERT_EQ(file_write_all(path, mine, &expected, &written), kNoError);
+    // The terminal saves over it, in place, as many programs do.
+    {
+      std::FILE* f = std::fopen((disk / "Market.xml").c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      std::fwrite("<doc>XX YY</doc>", 1, 16, f);
+      std::fclose(f);
+    }
+    FileStamp now;
+    ASSERT_TRUE(file_read_all(path, &now).has_value());
+    if (now == written) ++same_stamps;  // within the same second: nothing but the bytes differ
+    const std::string_view next[] = {"<doc>SH QQ</doc>"};
+    const std::string_view last_written[] = {"<doc>SH HK</doc>"};
+    const ExpectedContent after_mine{last_written, written};
+    EXPECT_EQ(file_write_all(path, next, &after_mine), file_errc::changed);
+    EXPECT_EQ(read_bytes(disk / "Market.xml"), "<doc>XX YY</doc>");
+  }
+  umount2(disk.c_str(), MNT_DETACH);
+  EXPECT_GT(same_stamps, 0) << "the clock never kept a stamp in " << tried << " tries";
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "support/host_fixture.h"
+#include "support/unwritable.h"
 
 namespace platform {
 namespace {
@@ -82,6 +87,115 @@ TEST_F(FilesTest, WriteRefusesWithoutTouchingAnything) {
   EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"dir"}));
 }
 
+// The original of a document is written once: a second writer, or one that
+// finds a file there by the time it names its own, changes nothing.
+TEST_F(FilesTest, CreateNewNeverReplacesAFile) {
+  EXPECT_EQ(file_create_new(at("copy"), "first\0"s), kNoError);
+  EXPECT_EQ(read_bytes(root_ / "copy"), "first\0"s);
+  const WriteResult again = file_create_new(at("copy"), "second");
+  EXPECT_EQ(again, std::make_error_code(std::errc::file_exists));
+  EXPECT_EQ(read_bytes(root_ / "copy"), "first\0"s);
+  fs::create_directories(root_ / "dir");
+  EXPECT_EQ(file_create_new(at("dir"), "x"), std::make_error_code(std::errc::file_exists));
+  EXPECT_EQ(failure_kind(file_create_new(at("missing\\copy"), "x").error), FailureKind::missing);
+  EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"copy", "dir"}));  // no temporary left
+}
+
+TEST_F(FilesTest, WriteCheckTouchesNothingAndTellsWhatAWriteWouldMeet) {
+  put("f", "bytes");
+  const auto before = fs::last_write_time(root_ / "f");
+  EXPECT_EQ(file_write_check(at("f")), kNoError);
+  EXPECT_EQ(file_write_check(at("new")), kNoError) << "a write would make it";
+  EXPECT_EQ(failure_kind(file_write_check(at("missing\\f")).error), FailureKind::missing);
+  fs::create_directories(root_ / "dir");
+  EXPECT_EQ(file_write_check(at("dir")), file_errc::not_a_regular_file);
+  {
+    testing_support::Unwritable unwritable(root_ / "f");
+    const WriteResult refused = file_write_check(at("f"));
+    EXPECT_EQ(failure_kind(refused.error), failure_kind(testing_support::unwritable_error()));
+    EXPECT_EQ(refused.step, Step::open);
+  }
+  EXPECT_EQ(read_bytes(root_ / "f"), "bytes");
+  EXPECT_EQ(fs::last_write_time(root_ / "f"), before);
+  EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"dir", "f"}));
+}
+
+// Copies writing records at once never cut into each other's, and a record
+// file shortened by a durable write that expects what it read loses none of
+// the records written meanwhile: the shortening fails instead.
+TEST_F(FilesTest, AppendAddsWholeRecordsAtTheEnd) {
+  EXPECT_EQ(file_append(at("log"), "one\n").value(), 4u);
+  EXPECT_EQ(file_append(at("log"), "two\n").value(), 8u);
+  EXPECT_EQ(read_bytes(root_ / "log"), "one\ntwo\n");
+  EXPECT_EQ(failure_kind(file_append(at("missing\\log"), "x").error()), FailureKind::missing);
+  ASSERT_EQ(file_write_all(at("log"), ""), kNoError);
+
+  constexpr int kWriters = 7, kRecords = 40;
+  std::atomic<int> writing{kWriters};
+  std::vector<std::string> dropped;
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w) {
+    threads.emplace_back([&, w] {
+      for (int i = 0; i < kRecords; ++i) {
+        const std::string record = std::to_string(w) + ":" + std::to_string(i) + ":" + std::string(100, 'x') + "\n";
+        // However long the others hold the lock: what is checked is that no
+        // record is lost or cut, not how soon each gets its turn.
+        const auto appended = file_append(at("log"), record, LockWait{std::chrono::minutes(2)});
+        EXPECT_TRUE(appended.has_value()) << appended.error().message();
+      }
+      --writing;
+    });
+  }
+  threads.emplace_back([&] {
+    while (writing > 0) {
+      FileStamp stamp;
+      // A file that grows under the read may be refused as unsteady: the
+      // shortening waits for the next look.
+      auto bytes = file_read_all(at("log"), &stamp);
+      if (!bytes) continue;
+      const std::size_t first = bytes->find('\n');
+      if (first == std::string::npos) continue;
+      const std::string_view rest = std::string_view(*bytes).substr(first + 1);
+      const std::string_view expected[] = {*bytes};
+      const ExpectedContent was{expected, stamp};
+      const std::string_view pieces[] = {rest};
+      if (file_write_all(at("log"), pieces, &was, nullptr, LockWait{std::chrono::minutes(2)}).ok())
+        dropped.push_back(bytes->substr(0, first));
+    }
+  });
+  for (std::thread& t : threads) t.join();
+  std::vector<std::string> lines(dropped);
+  const std::string all = read_bytes(root_ / "log");
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t end = all.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "a cut record at the end";
+    lines.push_back(all.substr(at, end - at));
+    at = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> want;
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kRecords; ++i)
+      want.push_back(std::to_string(w) + ":" + std::to_string(i) + ":" + std::string(100, 'x'));
+  }
+  std::sort(want.begin(), want.end());
+  std::vector<std::string> missing, extra;
+  std::set_difference(want.begin(), want.end(), lines.begin(), lines.end(), std::back_inserter(missing));
+  std::set_difference(lines.begin(), lines.end(), want.begin(), want.end(), std::back_inserter(extra));
+  EXPECT_EQ(missing, std::vector<std::string>{});
+  EXPECT_EQ(extra, std::vector<std::string>{});
+}
+
+TEST_F(FilesTest, RemovableTellsWithoutRemoving) {
+  put("DATA/SH/day/1.dat", "x");
+  put("DATA/file", "f");
+  EXPECT_EQ(directory_removable(at("DATA\\SH")), kNoError);
+  EXPECT_EQ(failure_kind(directory_removable(at("DATA\\SZ"))), FailureKind::missing);
+  EXPECT_EQ(directory_removable(at("DATA\\file")), std::make_error_code(std::errc::not_a_directory));
+  EXPECT_EQ(directory_removable("C:\\"), file_errc::refused_path);
+  EXPECT_EQ(read_bytes(root_ / "DATA/SH/day/1.dat"), "x");
+}
+
 TEST_F(FilesTest, PresentForFilesAndDirectories) {
   put("f", "x");
   fs::create_directories(root_ / "d");
@@ -101,6 +215,8 @@ TEST_F(FilesTest, RemoveTakesTheWholeTree) {
   EXPECT_TRUE(out.gone);
   EXPECT_TRUE(out.existed);
   EXPECT_EQ(out.removed, 6u);  // three files, two folders and DATA/SH itself
+  EXPECT_EQ(out.folders, 3u);
+  EXPECT_EQ(out.bytes, 3u);
   EXPECT_EQ(out.left, 0u);
   EXPECT_FALSE(fs::exists(root_ / "DATA/SH"));
   EXPECT_EQ(read_bytes(root_ / "DATA/SZ/keep.dat"), "k");
@@ -123,6 +239,34 @@ TEST_F(FilesTest, RemoveReportsProgressAndCanBeStopped) {
   EXPECT_GE(stopped.left, 1u);
   EXPECT_EQ(stopped.first_reason, std::make_error_code(std::errc::operation_canceled));
   EXPECT_TRUE(fs::exists(root_ / "DATA/SZ"));
+}
+
+// The measure counts what a purge of the same tree deletes: its entries (the
+// folder itself aside) and the bytes of its files; a stopped measure is no size.
+TEST_F(FilesTest, SizeCountsWhatARemoveDeletes) {
+  put("DATA/SH/a.dat", "aaaa");
+  put("DATA/SH/day/b.dat", "bb");
+  put("DATA/SH/day/deeper/c.dat", "");
+  put("DATA/SH/empty/.keepme", "k");
+  const auto size = directory_size(at("DATA\\SH"));
+  ASSERT_TRUE(size) << size.error().message();
+  EXPECT_EQ(size->files, 4u);
+  EXPECT_EQ(size->folders, 3u);
+  EXPECT_EQ(size->bytes, 7u);
+  fs::remove(root_ / "DATA/SH/empty/.keepme");
+  const auto before = directory_size(at("DATA\\SH"));
+  ASSERT_TRUE(before);
+  const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+  EXPECT_EQ(out.removed, before->files + before->folders + 1);
+  EXPECT_EQ(out.bytes, before->bytes);
+
+  put("DATA/SZ/a/1", "x");
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_EQ(directory_size(at("DATA\\SZ"), stop.get_token()).error(),
+            std::make_error_code(std::errc::operation_canceled));
+  EXPECT_EQ(failure_kind(directory_size(at("DATA\\SH")).error()), FailureKind::missing);
+  EXPECT_EQ(directory_size(at("DATA\\SZ\\a\\1")).error(), std::make_error_code(std::errc::not_a_directory));
 }
 
 TEST_F(FilesTest, RemoveLeavesDotEntriesAndTheirFolder) {
@@ -162,6 +306,28 @@ TEST_F(FilesTest, RemoveSkipsLeadingSpaces) {
   put("DATA/SH/a.dat", "a");
   EXPECT_TRUE(directory_remove(textops::text_join({"   ", at("DATA\\SH")})).gone);
   EXPECT_FALSE(fs::exists(root_ / "DATA/SH"));
+}
+
+TEST_F(FilesTest, RemoveAndSizeCountTheSameBytes) {
+  // What a purge frees is what the size of the folder said it held: the
+  // regular files' bytes, nothing for what stays.
+  put("DATA/SH/day/000001.day", std::string(1000, 'd'));
+  put("DATA/SH/day/000002.day", std::string(2345, 'd'));
+  put("DATA/SH/quotes.dat", std::string(17, 'q'));
+  put("DATA/SH/empty.dat", "");
+  fs::create_directories(root_ / "DATA/SH/nothing/inside");
+  put("DATA/SH/.kept", std::string(50, 'k'));
+  const Result<TreeSize> size = directory_size(at("DATA\\SH"));
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->bytes, 1000u + 2345u + 17u + 50u);
+  EXPECT_EQ(size->files, 5u);
+  EXPECT_EQ(size->folders, 3u);
+  const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+  EXPECT_EQ(out.bytes, 1000u + 2345u + 17u) << "the dot file stays, and so do its bytes";
+  EXPECT_EQ(out.left, 1u);
+  EXPECT_EQ(out.first_reason, file_errc::dot_name);
+  EXPECT_EQ(directory_size(at("DATA\\SH"))->bytes, 50u);
+  EXPECT_EQ(directory_size(at("DATA\\SZ")).error(), std::make_error_code(std::errc::no_such_file_or_directory));
 }
 
 TEST(RemovablePath, RefusesBareDrivesOnly) {

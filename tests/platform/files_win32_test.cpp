@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "hostcfg/market_moves.h"
+#include "platform/files.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
-#include "platform/files.h"
 #include "textops/wide.h"
 
 namespace platform {
@@ -45,27 +45,47 @@ DWORD wait_exit(HANDLE process) {
 
 using Win32FilesTest = testing_support::HostFolderTest;
 
-TEST_F(Win32FilesTest, WriteFailsWhileAnotherProcessHoldsTheFile) {
-  put_market_document("old bytes");
-  const std::wstring ready = L"Local\\tarnwick-ready-" + std::to_wstring(GetCurrentProcessId());
-  const std::wstring done = L"Local\\tarnwick-done-" + std::to_wstring(GetCurrentProcessId());
-  HANDLE ready_event = CreateEventW(nullptr, TRUE, FALSE, ready.c_str());
-  HANDLE done_event = CreateEventW(nullptr, TRUE, FALSE, done.c_str());
-  HANDLE holder = start_helper(L"hold \"" + market_path().wstring() + L"\" " + ready + L" " + done);
-  ASSERT_NE(holder, nullptr);
-  ASSERT_EQ(WaitForSingleObject(ready_event, 30000), WAIT_OBJECT_0);
+TEST_F(Win32FilesTest, AFileAnotherProgramHoldsIsReadWhereItSharesAndNeverWritten) {
+  struct {
+    const char* what;
+    const wchar_t* how;  // the helper's way of holding it
+    bool readable;
+  } cases[] = {
+      {"held sharing nothing", L"hold", false},
+      {"kept open for writing, shared (a running terminal)", L"keep", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_market_document("old bytes");
+    const std::wstring ready = L"Local\\tarnwick-ready-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring done = L"Local\\tarnwick-done-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE ready_event = CreateEventW(nullptr, TRUE, FALSE, ready.c_str());
+    HANDLE done_event = CreateEventW(nullptr, TRUE, FALSE, done.c_str());
+    std::wstring command(c.how);
+    command.append(L" \"").append(market_path().wstring()).append(L"\" ").append(ready).append(L" ").append(done);
+    HANDLE holder = start_helper(command);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(WaitForSingleObject(ready_event, 30000), WAIT_OBJECT_0);
 
-  const Text path = at("cfg\\system\\simpleconfig\\Market.xml");
-  EXPECT_EQ(failure_kind(file_write_all(path, "new bytes").error), FailureKind::in_use);
-  EXPECT_EQ(failure_kind(file_read_all(path).error()), FailureKind::in_use) << "reading shares with writers only";
-  SetEvent(done_event);
-  EXPECT_EQ(wait_exit(holder), 0u);
-  EXPECT_EQ(read_bytes(market_path()), "old bytes");
-  EXPECT_EQ(entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));
-  EXPECT_EQ(file_write_all(path, "new bytes"), testing_support::kNoError);
-  EXPECT_EQ(read_bytes(market_path()), "new bytes");
-  CloseHandle(ready_event);
-  CloseHandle(done_event);
+    const Text path = at("cfg\\system\\simpleconfig\\Market.xml");
+    EXPECT_EQ(failure_kind(file_write_all(path, "new bytes").error), FailureKind::in_use)
+        << "no write while another program may write it";
+    auto read = file_read_guarded(path);
+    if (c.readable) {
+      ASSERT_TRUE(read.has_value()) << read.error().message();
+      EXPECT_EQ(read->bytes, "old bytes");
+    } else {
+      EXPECT_EQ(failure_kind(read.error()), FailureKind::in_use);
+    }
+    SetEvent(done_event);
+    EXPECT_EQ(wait_exit(holder), 0u);
+    EXPECT_EQ(read_bytes(market_path()), "old bytes");
+    EXPECT_EQ(entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));
+    EXPECT_EQ(file_write_all(path, "new bytes"), testing_support::kNoError);
+    EXPECT_EQ(read_bytes(market_path()), "new bytes");
+    CloseHandle(ready_event);
+    CloseHandle(done_event);
+  }
 }
 
 TEST_F(Win32FilesTest, WriteRefusesAReadOnlyFile) {

@@ -2,14 +2,15 @@
 // the host folder stands for the terminal.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/processes.h"
 #include "support/host_fixture.h"
-#include "platform/files.h"
 
 extern char** environ;
 
@@ -41,20 +42,23 @@ class Child {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
 };
 
-// /proc/PID/exe is only there once the child has exec'd: wait for it.
-void wait_until_running(const fs::path& program) {
-  for (int i = 0; i < 500; ++i) {
-    for (const auto& e : fs::directory_iterator("/proc")) {
-      std::error_code ec;
-      if (fs::read_symlink(e.path() / "exe", ec) == fs::canonical(program)) return;
-    }
+// Whether the child runs `program`, as /proc/PID/exe shows once it has
+// exec'd: asked again until it does, for up to ten seconds.
+bool runs(const Child& child, const fs::path& program) {
+  const fs::path exe = "/proc/" + std::to_string(child.pid()) + "/exe";
+  const fs::path wanted = fs::canonical(program);
+  for (int i = 0; i < 5000; ++i) {
+    std::error_code ec;
+    if (fs::read_symlink(exe, ec) == wanted) return true;
     usleep(2000);
   }
+  return false;
 }
 
 using TerminalWatchTest = testing_support::TempDirTest;
@@ -66,14 +70,15 @@ TEST_F(TerminalWatchTest, FindsAProgramStartedFromTheFolderOnly) {
   {
     Child elsewhere("/bin/sleep", {"30"});
     ASSERT_TRUE(elsewhere.started());
-    wait_until_running("/bin/sleep");
+    ASSERT_TRUE(runs(elsewhere, "/bin/sleep"));
     EXPECT_EQ(running_terminal(at("host")), std::nullopt) << "a program from elsewhere is not the terminal";
   }
   Child terminal(root_ / "host/bin/terminal", {"30"});
   ASSERT_TRUE(terminal.started());
-  wait_until_running(root_ / "host/bin/terminal");
+  ASSERT_TRUE(runs(terminal, root_ / "host/bin/terminal"));
   EXPECT_EQ(running_terminal(at("host")), "terminal");
-  EXPECT_EQ(running_terminal(textops::text_join({at("host"), "\\"})), "terminal") << "a trailing backslash names the same folder";
+  EXPECT_EQ(running_terminal(textops::text_join({at("host"), "\\"})), "terminal")
+      << "a trailing backslash names the same folder";
   EXPECT_EQ(running_terminal(at("host\\bin")), "terminal");
   terminal.stop();
   EXPECT_EQ(running_terminal(at("host")), std::nullopt) << "an ended program is not reported";
@@ -92,6 +97,38 @@ TEST_F(TerminalWatchTest, NeverReportsThisProgram) {
              {"--gtest_also_run_disabled_tests", "--gtest_filter=TerminalWatchProbe.DISABLED_NeverReportsItself"});
   ASSERT_TRUE(self.started());
   EXPECT_EQ(self.wait(), 0);
+}
+
+// The folder and the program are the same files whatever names lead to them:
+// a terminal started through a bind mount of its folder is still seen.
+TEST_F(TerminalWatchTest, FindsATerminalByIdentityNotBySpelling) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to bind-mount a folder";
+  fs::create_directories(root_ / "host/bin");
+  fs::create_directories(root_ / "elsewhere");
+  fs::copy_file("/bin/sleep", root_ / "host/bin/terminal");
+  if (mount((root_ / "host").c_str(), (root_ / "elsewhere").c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "mounting is not allowed here";
+  {
+    Child terminal(root_ / "elsewhere/bin/terminal", {"30"});
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(runs(terminal, root_ / "elsewhere/bin/terminal"));
+    EXPECT_EQ(running_terminal(at("host")), "terminal") << "started by another name of the same folder";
+  }
+  umount2((root_ / "elsewhere").c_str(), MNT_DETACH);
+}
+
+// Copies of this program under the names it ships as are never the terminal.
+TEST_F(TerminalWatchTest, ThisProgramUnderItsOwnNamesIsNoTerminal) {
+  for (const char* name : {"tarnwick", "tarnwick-cli", "tarnwick-window"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(root_ / "host");
+    fs::create_directories(root_ / "host");
+    fs::copy_file("/bin/sleep", root_ / "host" / name);
+    Child copy(root_ / "host" / name, {"30"});
+    ASSERT_TRUE(copy.started());
+    ASSERT_TRUE(runs(copy, root_ / "host" / name));
+    EXPECT_EQ(running_terminal(at("host")), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ printf '%s' "$document" >"$WINEPREFIX/drive_c/terminal/cfg/system/simpleconfig/M
 cp "$helper" "$work/host/term.exe"
 cp "$helper" "$WINEPREFIX/drive_c/terminal/term.exe"
 
-check() {  # FOLDER STARTED-AS
-  wine "$2" sleep 60000 </dev/null >/dev/null 2>&1 &
+check() {  # FOLDER STARTED-AS [STARTED-IN]
+  (cd "${3:-.}" && exec wine "$2" sleep 60000 </dev/null >/dev/null 2>&1) &
   pid=$!
   # Wine takes its time to start the program; ask until it is seen.
   err=
@@ -29,14 +29,18 @@ check() {  # FOLDER STARTED-AS
     grep -q "is running (term.exe)" <<<"$err" && break
     sleep 0.1
   done
+  # wine execs the program in the process it started as: $! is the terminal.
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-  pkill -f "term.exe sleep" 2>/dev/null || true
   pid=
   grep -q "is running (term.exe)" <<<"$err" || fail "a terminal started as $2 was not seen: $err"
 }
 check "$work/host" "$work/host/term.exe"
 check "$WINEPREFIX/drive_c/terminal" 'C:\terminal\term.exe'
+# As the guide says to start it: from its folder, by a name relative to it.
+check "$work/host" term.exe "$work/host"
+# By a Windows path in another letter case than the folder's.
+check "$WINEPREFIX/drive_c/terminal" 'C:\TERMINAL\TERM.EXE'
 err=$("$linux_program" --folder "$work/host" trim SH --dry-run 2>&1 >/dev/null)
 [ -z "$err" ] || fail "a terminal was reported with none running: $err"
 rm -rf "$WINEPREFIX/drive_c/terminal"
-echo "terminals under Wine seen from Linux, by Unix and by Windows path"
+echo "terminals under Wine seen from Linux, by Unix, Windows and relative paths"

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,26 @@ class FakeHost : public app::WindowHost {
     posted_.notify_all();
   }
   void show_failure(std::string_view message) override { failures.emplace_back(message); }
+  // Answered from `answers`, then with the reject button.
+  bool ask(std::string_view message, std::string_view accept, std::string_view reject) override {
+    questions.emplace_back(message);
+    buttons.emplace_back(std::string(accept) + "|" + std::string(reject));
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  // Answered from `picks`, then cancelled.
+  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
+                                         const std::string& start) override {
+    picker_titles.emplace_back(std::string(title) + "|" + std::string(choose));
+    picker_starts.push_back(start);
+    if (picks.empty()) return std::nullopt;
+    auto picked = picks.front();
+    picks.pop_front();
+    return picked;
+  }
+  void refresh_tooltip() override { ++tooltip_refreshes; }
   bool apply_theme() override {
     ++themes;
     return true;
@@ -89,6 +110,13 @@ class FakeHost : public app::WindowHost {
   int repaints = 0;
   std::function<void()> on_repaint;
   std::vector<std::string> failures;
+  std::vector<std::string> questions;
+  std::vector<std::string> buttons;  // "accept|reject" of each question
+  std::deque<bool> answers;
+  std::vector<std::string> picker_titles;  // "title|choose" of each pick
+  std::vector<std::string> picker_starts;
+  std::deque<std::optional<std::string>> picks;
+  int tooltip_refreshes = 0;
   int themes = 0;
   bool closed = false;
 

@@ -1,0 +1,60 @@
+#include "app/size_worker.h"
+
+namespace app {
+
+SizeWorker::~SizeWorker() {
+  alive_.reset();
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    current_.request_stop();
+  }
+  thread_.request_stop();
+  thread_.join();
+}
+
+std::uint64_t SizeWorker::measure(textops::Text path) {
+  std::uint64_t ticket = 0;
+  {
+    std::lock_guard lock(mutex_);
+    ticket = ++last_ticket_;
+    queue_.emplace_back(ticket, std::move(path));
+  }
+  if (!thread_.joinable()) {
+    thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+  } else {
+    wake_.notify_one();
+  }
+  return ticket;
+}
+
+void SizeWorker::cancel() {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  first_valid_ = last_ticket_ + 1;
+  current_.request_stop();
+}
+
+void SizeWorker::run(std::stop_token stop) {
+  while (true) {
+    std::pair<std::uint64_t, textops::Text> job;
+    std::stop_token job_stop;
+    {
+      std::unique_lock lock(mutex_);
+      if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+      current_ = std::stop_source();
+      job_stop = current_.get_token();
+    }
+    auto size = platform::directory_size(job.second, job_stop);
+    std::lock_guard lock(mutex_);
+    // A measure cancelled meanwhile says nothing: the window no longer asks.
+    if (job_stop.stop_requested() || job.first < first_valid_) continue;
+    host_.post([this, alive = watch_, ticket = job.first, size = std::move(size)] {
+      if (alive.lock()) done_(ticket, size);
+    });
+  }
+}
+
+}  // namespace app

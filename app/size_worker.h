@@ -1,0 +1,62 @@
+// The measure of markets' data folders, on a thread of its own, one folder at
+// a time in the order asked, each size handed back on the UI thread: a
+// tooltip never holds up the window, and start-up and the moves never wait
+// for a large tree. The thread starts with the first measure asked for.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <utility>
+
+#include "app/window_host.h"
+#include "platform/files.h"
+#include "textops/text.h"
+
+namespace app {
+
+class SizeWorker {
+ public:
+  // `done` runs on the UI thread with the ticket of each measure and its size.
+  using Done = std::function<void(std::uint64_t ticket, const platform::Result<platform::TreeSize>& size)>;
+
+  SizeWorker(WindowHost& host, Done done) : host_(host), done_(std::move(done)) {}
+  // Stops the measure under way and waits for the thread: closing the window
+  // never waits for a large tree.
+  ~SizeWorker();
+  SizeWorker(const SizeWorker&) = delete;
+  SizeWorker& operator=(const SizeWorker&) = delete;
+
+  // Queues the measure of the folder `path` (host form); its ticket, never 0.
+  // UI thread.
+  std::uint64_t measure(textops::Text path);
+  // Drops the measures queued and stops the one under way: none of their
+  // sizes arrives. UI thread.
+  void cancel();
+
+ private:
+  void run(std::stop_token stop);
+
+  WindowHost& host_;
+  Done done_;
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::deque<std::pair<std::uint64_t, textops::Text>> queue_;
+  std::stop_source current_;  // of the measure under way
+  std::uint64_t last_ticket_ = 0;
+  std::uint64_t first_valid_ = 1;  // tickets below it were cancelled
+  // What the sizes posted to the UI thread look at before they call `done`:
+  // gone with the worker, so that a size arriving after it does nothing. The
+  // thread copies only `watch_`, which never changes.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  const std::weak_ptr<char> watch_ = alive_;
+  // Last: it stops and joins first, while everything it uses is still there.
+  std::jthread thread_;
+};
+
+}  // namespace app

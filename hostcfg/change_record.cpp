@@ -1,0 +1,264 @@
+#include "hostcfg/change_record.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "hostcfg/markets_list.h"
+#include "platform/processes.h"
+#include "textops/codepage.h"
+
+namespace hostcfg {
+namespace {
+
+using textops::Text;
+
+std::string utc_now() {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss time{now - day};
+  char out[32];
+  std::snprintf(out, sizeof(out), "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return out;
+}
+
+std::string escaped(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (const char c : value) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string unescaped(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    const char next = value[++i];
+    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> number(std::string_view digits) {
+  if (digits.empty() || digits.size() > 19) return std::nullopt;
+  std::uint64_t n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return n;
+}
+
+// "FILES,FOLDERS,BYTES,LEFT,PATH": the path last, whatever it holds.
+std::string purge_field(const PurgeRecord& p) {
+  return std::to_string(p.files) + "," + std::to_string(p.folders) + "," + std::to_string(p.bytes) + "," +
+         std::to_string(p.left) + "," + p.path;
+}
+
+std::optional<PurgeRecord> parse_purge(std::string_view value) {
+  PurgeRecord p;
+  std::uint64_t* fields[] = {&p.files, &p.folders, &p.bytes, &p.left};
+  for (std::uint64_t* field : fields) {
+    const std::size_t comma = value.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto n = number(value.substr(0, comma));
+    if (!n) return std::nullopt;
+    *field = *n;
+    value.remove_prefix(comma + 1);
+  }
+  p.path = std::string(value);
+  return p;
+}
+
+// The log's newest records that fit in kLogKeep bytes, cut at a line end.
+void shorten(std::string_view path, platform::LockWait wait) {
+  platform::FileStamp stamp;
+  auto bytes = platform::file_read_all(path, &stamp);
+  if (!bytes || bytes->size() <= kLogLimit) return;
+  std::size_t from = bytes->size() - kLogKeep;
+  from = bytes->find('\n', from);
+  if (from == std::string::npos) return;
+  const std::string_view all = *bytes;
+  const std::string_view was[] = {all};
+  const platform::ExpectedContent expected{was, stamp};
+  const std::string_view kept[] = {all.substr(from + 1)};
+  // Another copy that appended meanwhile makes this fail: its record stays,
+  // and the next append cuts the log instead.
+  (void)platform::file_write_all(path, kept, &expected, nullptr, wait);
+}
+
+}  // namespace
+
+Text original_path(const HostFolder& folder) {
+  return folder.path(textops::text_join({kMarketDocumentPath, kOriginalSuffix}));
+}
+
+platform::Result<bool> keep_original(const HostFolder& folder, std::string_view document) {
+  const Text path = original_path(folder);
+  const auto present = platform::file_present(path);
+  if (!present) return present.error();
+  if (*present) {
+    if (auto error = not_own_file(path)) return error;
+    return false;
+  }
+  const platform::WriteResult written = platform::file_create_new(path, document);
+  // Another copy of this program kept it first: the same bytes, or those of a
+  // change made before this one.
+  if (written == std::make_error_code(std::errc::file_exists)) return false;
+  if (!written.ok()) return written.error;
+  return true;
+}
+
+std::error_code not_own_file(std::string_view path) {
+  const auto entry = platform::file_identity(path, false);
+  if (!entry) return {};
+  const auto target = platform::file_identity(path, true);
+  if (target && *target == *entry) return {};
+  return platform::file_errc::resolves_elsewhere;
+}
+
+Text Recorder::log_path(const HostFolder& folder) const {
+  if (log) return *log;
+  return folder.path(textops::text_join({kMarketDocumentPath, kLogSuffix}));
+}
+
+ChangeRecord new_record(const HostFolder& folder, const Recorder& recorder, std::string action) {
+  ChangeRecord record;
+  record.time = utc_now();
+  record.user = platform::user_name();
+  record.machine = platform::machine_name();
+  record.program = recorder.program;
+  record.folder = textops::cp936_to_utf8_for_display(platform::display_path(folder.directory()));
+  record.action = std::move(action);
+  record.outcome = "done";
+  return record;
+}
+
+std::string list_for_record(std::string_view markets_list) {
+  if (markets_list.size() <= kListRecorded) return textops::cp936_to_utf8_for_display(markets_list);
+  std::size_t codes = 0;
+  std::size_t cut = 0;
+  for_each_separated_piece(markets_list, [&](std::string_view code) {
+    ++codes;
+    const std::size_t end = static_cast<std::size_t>(code.data() - markets_list.data()) + code.size();
+    if (end <= kListRecorded) cut = end;
+  });
+  return textops::cp936_to_utf8_for_display(markets_list.substr(0, cut)) + " ... (" + std::to_string(codes) + " codes)";
+}
+
+std::string record_line(const ChangeRecord& r) {
+  std::string line;
+  auto field = [&](std::string_view name, std::string_view value) {
+    if (!line.empty()) line += '\t';
+    line.append(name).append("=").append(escaped(value));
+  };
+  field("time", r.time);
+  field("user", r.user);
+  field("machine", r.machine);
+  field("program", r.program);
+  field("folder", r.folder);
+  field("action", r.action);
+  field("outcome", r.outcome);
+  field("before", r.before);
+  field("after", r.after);
+  for (const PurgeRecord& purge : r.purges) field("purge", purge_field(purge));
+  return line + "\n";
+}
+
+std::optional<ChangeRecord> parse_record(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  ChangeRecord r;
+  bool has_time = false, has_action = false;
+  while (!line.empty()) {
+    const std::size_t tab = line.find('\t');
+    const std::string_view field = line.substr(0, tab);
+    line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+    const std::size_t equals = field.find('=');
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view name = field.substr(0, equals);
+    std::string value = unescaped(field.substr(equals + 1));
+    if (name == "time") {
+      r.time = std::move(value);
+      has_time = !r.time.empty();
+    } else if (name == "user") {
+      r.user = std::move(value);
+    } else if (name == "machine") {
+      r.machine = std::move(value);
+    } else if (name == "program") {
+      r.program = std::move(value);
+    } else if (name == "folder") {
+      r.folder = std::move(value);
+    } else if (name == "action") {
+      r.action = std::move(value);
+      has_action = !r.action.empty();
+    } else if (name == "outcome") {
+      r.outcome = std::move(value);
+    } else if (name == "before") {
+      r.before = std::move(value);
+    } else if (name == "after") {
+      r.after = std::move(value);
+    } else if (name == "purge") {
+      auto purge = parse_purge(value);
+      if (!purge) return std::nullopt;
+      r.purges.push_back(*std::move(purge));
+    }
+  }
+  if (!has_time || !has_action) return std::nullopt;
+  return r;
+}
+
+std::error_code append_record(const HostFolder& folder, const Recorder& recorder, const ChangeRecord& record) {
+  const Text path = recorder.log_path(folder);
+  const auto size = platform::file_append(path, record_line(record), recorder.wait);
+  if (!size) return size.error();
+  if (*size > kLogLimit) shorten(path, recorder.wait);
+  return {};
+}
+
+platform::Result<History> read_history(std::string_view path) {
+  if (auto error = not_own_file(path)) return error;
+  auto bytes = platform::file_read_all(path);
+  if (!bytes) return bytes.error();
+  History history;
+  const std::string_view all = *bytes;
+  for (std::size_t at = 0; at < all.size();) {
+    std::size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view line = all.substr(at, end - at);
+    at = end + 1;
+    if (line.empty() || line == "\r") continue;
+    if (auto record = parse_record(line)) {
+      history.records.push_back(*std::move(record));
+    } else {
+      ++history.unreadable;
+    }
+  }
+  return history;
+}
+
+}  // namespace hostcfg

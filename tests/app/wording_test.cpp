@@ -1,0 +1,164 @@
+// What the window's texts say on this platform: paths in its own form, advice
+// about rights and read-only files that fits it, sizes as people read them.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "messages/messages.h"
+#include "support/market_xml.h"
+
+namespace messages {
+namespace {
+
+using testing_support::cp936;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+// ERROR_ACCESS_DENIED, ERROR_FILE_READ_ONLY
+const std::error_code kDenied(5, std::system_category());
+const std::error_code kReadOnly(6009, std::system_category());
+#else
+constexpr bool kWindows = false;
+const std::error_code kDenied(EACCES, std::generic_category());
+const std::error_code kReadOnly(EROFS, std::generic_category());
+#endif
+
+bool has(std::string_view text, std::string_view utf8) { return text.find(cp936(utf8)) != std::string_view::npos; }
+
+TEST(Wording, SizesReadAsPeopleReadThem) {
+  const struct {
+    std::uint64_t bytes;
+    const char* shown;
+  } cases[] = {
+      {0, "0 字节"},
+      {1023, "1023 字节"},
+      {1024, "1.0 KB"},
+      {1536, "1.5 KB"},
+      {1024 * 1024 - 51, "1.0 MB"},  // 1023.95 KB rounds up into the next unit
+      {1024 * 1024 - 103, "1023.9 KB"},
+      {3ull << 30, "3.0 GB"},
+      {(3ull << 30) + (1ull << 30) / 20 + 1, "3.1 GB"},  // 3.05 rounds half up
+      {5ull << 40, "5.0 TB"},
+      {std::numeric_limits<std::uint64_t>::max(), "16.0 EB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(size_for_people(c.bytes), cp936(c.shown));
+  }
+}
+
+TEST(Wording, TheTooltipSaysTheSizeOrWhyThereIsNone) {
+  EXPECT_EQ(data_size(platform::TreeSize{3ull << 30, 12345, 40}), cp936("本地数据 3.0 GB，12,345 个文件"));
+  EXPECT_EQ(data_size(std::make_error_code(std::errc::no_such_file_or_directory)), cp936("没有本地数据"));
+  EXPECT_TRUE(has(data_size(kDenied), "权限"));
+  EXPECT_TRUE(has(data_size(std::make_error_code(std::errc::not_a_directory)), "不是文件夹"));
+}
+
+// Paths in the platform's own form, a 0x5C that is the second byte of a
+// double-byte character kept as it is.
+TEST(Wording, PathsAreWrittenAsThePlatformWritesThem) {
+  const std::string slash = kWindows ? "\\" : "/";
+  EXPECT_EQ(purge_caption("SH", 12000, 20000, false),
+            cp936("Tarnwick - 正在清理 DATA") + slash + cp936("SH：已删除 12,000 / 20,000 项"));
+  // Past the total (the folder grew meanwhile), and with no total: the count alone.
+  EXPECT_EQ(purge_caption("SH", 20001, 20000, false),
+            cp936("Tarnwick - 正在清理 DATA") + slash + cp936("SH：已删除 20,001 项"));
+  EXPECT_EQ(purge_caption("SH", 5, std::nullopt, true),
+            cp936("Tarnwick - 正在清理 DATA") + slash + cp936("SH，完成后关闭窗口：已删除 5 项"));
+  platform::RemoveOutcome all;
+  all.removed = 4;
+  all.bytes = 3ull << 30;
+  EXPECT_EQ(purged_caption("SH", all), cp936("Tarnwick - 已清理 DATA") + slash + cp936("SH，释放 3.0 GB"));
+  platform::RemoveOutcome part = all;
+  part.left = 1;
+  EXPECT_EQ(purged_caption("SH", part), cp936("Tarnwick - 已清理 DATA") + slash + cp936("SH 的一部分，释放 3.0 GB"));
+  EXPECT_NE(purge_caption("\x81\x5C", 0, std::nullopt, false).find("DATA" + slash + "\x81\x5C"), std::string::npos);
+  EXPECT_NE(no_markets_entry().find("cfg" + slash + "system" + slash + "simpleconfig" + slash + "Market.xml"),
+            std::string::npos);
+  EXPECT_NE(script_not_read(kDenied).find("cfg" + slash + "system" + slash + "dzh_main" + slash + "dzhmain.ds"),
+            std::string::npos);
+  EXPECT_NE(choose_terminal_folder().find("simpleconfig" + slash + "Market.xml"), std::string::npos);
+  EXPECT_NE(purge_refused_in_use("SH", "sh").find("DATA" + slash + "SH"), std::string::npos);
+}
+
+// What stayed of a purge is named from the terminal's folder, in the
+// platform's form, with what was deleted and freed.
+TEST(Wording, APurgeThatLeftEntriesSaysWhatItFreedAndWhatStayed) {
+  const std::string host = kWindows ? "C:\\Term" : "\\tmp\\Term";
+  platform::RemoveOutcome left;
+  left.existed = true;
+  left.removed = 12000;
+  left.bytes = 3ull << 30;
+  left.left = 3;
+  left.first_left = host + "\\DATA\\SH\\day\\000001.day";
+  left.first_reason = kDenied;
+  const std::string told = purge_left("SH", left, host);
+  const std::string slash = kWindows ? "\\" : "/";
+  EXPECT_TRUE(has(told, "已删除 12,000 项、释放 3.0 GB"));
+  EXPECT_TRUE(has(told, "有 3 项留了下来"));
+  EXPECT_NE(told.find(" DATA" + slash + "SH" + slash + "day" + slash + "000001.day"), std::string::npos) << told;
+  EXPECT_EQ(told.find("\\tmp"), std::string::npos);
+  // Outside the folder (a link's target): the whole path, in the platform's form.
+  left.first_left = kWindows ? "D:\\Other\\x.day" : "\\srv\\other\\x.day";
+  EXPECT_NE(purge_left("SH", left, host).find(kWindows ? "D:\\Other\\x.day" : "/srv/other/x.day"), std::string::npos);
+  // Nothing deleted: no word of a size freed.
+  left.removed = 0;
+  left.bytes = 0;
+  EXPECT_FALSE(has(purge_left("SH", left, host), "释放"));
+}
+
+// Rights: run as administrator on Windows; the owner and the modes on Linux.
+// A read-only file or medium: its attribute or the mount, never rights.
+TEST(Wording, AdviceFitsThePlatform) {
+  const std::string denied[] = {
+      document_not_written(kDenied),
+      script_not_written(kDenied),
+      script_not_read(kDenied),
+      folder_unusable("F", {hostcfg::Unusable::Cause::reads_empty, kDenied}),
+  };
+  for (const std::string& text : denied) {
+    SCOPED_TRACE(textops::cp936_to_utf8_for_display(text));
+    EXPECT_EQ(has(text, "以管理员身份运行") || has(text, "管理员身份运行"), kWindows);
+    EXPECT_EQ(has(text, "所有者"), !kWindows);
+  }
+  for (const std::string& text : {document_not_written(kReadOnly), script_not_written(kReadOnly)}) {
+    SCOPED_TRACE(textops::cp936_to_utf8_for_display(text));
+    EXPECT_TRUE(has(text, "只读"));
+    EXPECT_FALSE(has(text, "权限"));
+    EXPECT_EQ(has(text, "“只读”属性"), kWindows);
+  }
+}
+
+// A document that could not be read is told with its reason, and with the way
+// to load it again; every folder message names the folder and the picker.
+TEST(Wording, FolderMessagesNameTheFolderTheReasonAndTheWayOut) {
+  using Cause = hostcfg::Unusable::Cause;
+  const std::string folder = kWindows ? "C:\\Term" : "/home/a/Term";
+  const struct {
+    const char* what;
+    hostcfg::Unusable why;
+    const char* says;
+  } cases[] = {
+      {"missing", {Cause::absent, std::make_error_code(std::errc::no_such_file_or_directory)}, "中没有市场配置文件"},
+      {"empty", {Cause::reads_empty, {}}, "是空的"},
+      {"incomplete", {Cause::too_few_sections, {}}, "不完整"},
+      {"held", {Cause::reads_empty, platform::file_errc::unsteady}, "不断变化"},
+      {"no permission", {Cause::reads_empty, kDenied}, "没有读取这个文件的权限"},
+      {"too large", {Cause::too_large, platform::file_errc::too_large}, "太大"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = folder_unusable(folder, c.why);
+    EXPECT_NE(text.find(folder), std::string::npos);
+    EXPECT_TRUE(has(text, c.says)) << textops::cp936_to_utf8_for_display(text);
+    EXPECT_TRUE(has(text, "选择文件夹…"));
+  }
+  EXPECT_TRUE(has(folder_unusable(folder, {Cause::reads_empty, platform::file_errc::unsteady}), "按 F5 重新载入"));
+  EXPECT_TRUE(has(folder_without_markets_entry(folder), "markets"));
+  EXPECT_TRUE(has(folder_name_unspellable("C:\\<U+D55C>"), "936"));
+  EXPECT_FALSE(has(folder_name_unspellable("C:\\<U+D55C>"), "没有市场配置文件"));
+}
+
+}  // namespace
+}  // namespace messages
