@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -15,18 +17,34 @@ namespace {
 
 using sys::NativeString;
 
+// What is known of folders met on the way up from earlier programs: whether
+// each lies in the terminal's folder (or is it). Most programs run from a
+// handful of folders, so most walks end at the first step.
+using Verdicts = std::unordered_map<NativeString, bool>;
+
 // Whether the executable at `path` lies in the folder `folder` or below it.
-bool inside(const NativeString& path, const FileId& folder) {
+bool inside(const NativeString& path, const FileId& folder, Verdicts& known) {
+  std::vector<NativeString> met;
+  bool verdict = false;
   NativeString at = path;
   for (int depth = 0; depth < 256; ++depth) {
     NativeString up = sys::split_last(at).first;
-    if (up.empty() || up.size() >= at.size()) return false;
+    if (up.empty() || up.size() >= at.size()) break;
+    if (const auto seen = known.find(up); seen != known.end()) {
+      verdict = seen->second;
+      break;
+    }
     auto id = sys::identity_of(up);
-    if (!id) return false;
-    if (*id == folder) return true;
+    if (!id) break;
+    met.push_back(up);
+    if (*id == folder) {
+      verdict = true;
+      break;
+    }
     at = std::move(up);
   }
-  return false;
+  for (NativeString& dir : met) known.emplace(std::move(dir), verdict);
+  return verdict;
 }
 
 // The name in lower case, for comparing with ASCII names; every character
@@ -70,8 +88,9 @@ std::optional<Text> running_terminal(std::string_view host_folder) {
   if (above.empty() || above.size() >= native->size()) return std::nullopt;
   std::optional<FileId> own;
   if (auto id = sys::identity_of(sys::own_program())) own = *id;
+  Verdicts known;
   for (const NativeString& program : sys::running_programs()) {
-    if (inside(program, *folder) && !is_this_program(program, own)) return sys::shown(sys::split_last(program).second);
+    if (inside(program, *folder, known) && !is_this_program(program, own)) return sys::shown(sys::split_last(program).second);
   }
   return std::nullopt;
 }
