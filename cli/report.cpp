@@ -1,5 +1,7 @@
 #include "cli/report.h"
 
+#include <utility>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -95,6 +97,7 @@ int Report::fail(int status, std::string_view code, std::string_view message) {
 }
 
 int Report::finish(int status, bool changed) {
+  if (pending_) std::exchange(pending_, nullptr)();
   if (!a_.json) return status;
   std::string out = "{\"schema\":" + json_string(kJsonSchema) + ",\"program\":\"tarnwick " TARNWICK_VERSION "\"" +
                     ",\"command\":" + (a_.command.empty() ? std::string("null") : json_utf8(a_.command)) +

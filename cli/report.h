@@ -3,6 +3,7 @@
 // standard error either way.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ class Report {
   // A further member of the JSON object: its name and its JSON value.
   void member(std::string name, std::string value) { members_.emplace_back(std::move(name), std::move(value)); }
 
+  // Work going on beside the command whose findings belong in the report:
+  // finish() waits for it first.
+  void before_finish(std::function<void()> work) { pending_ = std::move(work); }
+  [[nodiscard]] bool finishing_work() const { return static_cast<bool>(pending_); }
+
   // Prints the JSON object (with --json) and gives `status`. `changed`:
   // whether anything was changed (would be, for a dry run or a check).
   int finish(int status, bool changed);
@@ -58,6 +64,7 @@ class Report {
   std::vector<std::string> changes_, markets_, warnings_, errors_;
   std::optional<bool> im_;
   std::vector<std::pair<std::string, std::string>> members_;
+  std::function<void()> pending_;
 };
 
 }  // namespace cli::detail

@@ -2,6 +2,8 @@
 // command, with memory running out told as such; and the rules every command
 // follows before it changes anything.
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -109,12 +111,20 @@ int Command::done(int status, bool changes) const {
 }
 
 std::optional<int> Command::mind_the_terminal() const {
+  if (a.if_running == IfTerminalRunning::warn) {
+    // Only a warning hangs on it: the look at every running program goes on
+    // beside the change, not before it, and is told when the report is.
+    if (report.finishing_work()) return std::nullopt;
+    auto look = std::make_shared<std::future<std::optional<Text>>>(std::async(
+        std::launch::async, [directory = folder.directory()] { return platform::running_terminal(directory); }));
+    report.before_finish([look, &report = report] {
+      if (const auto program = look->get()) report.warn("terminal_running", messages::cli::terminal_running(*program));
+    });
+    return std::nullopt;
+  }
   auto program = platform::running_terminal(folder.directory());
   if (!program) return std::nullopt;
   switch (a.if_running) {
-    case IfTerminalRunning::warn:
-      report.warn("terminal_running", messages::cli::terminal_running(*program));
-      return std::nullopt;
     case IfTerminalRunning::wait: {
       const Clock::time_point until = a.wait ? deadline : Clock::now() + kTerminalWait;
       while (program && Clock::now() < until && !stop.stop_requested()) {
@@ -124,6 +134,7 @@ std::optional<int> Command::mind_the_terminal() const {
       if (!program) return std::nullopt;
       break;
     }
+    case IfTerminalRunning::warn:
     case IfTerminalRunning::fail:
       break;
   }
