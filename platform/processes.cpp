@@ -90,7 +90,8 @@ std::optional<Text> running_terminal(std::string_view host_folder) {
   if (auto id = sys::identity_of(sys::own_program())) own = *id;
   Verdicts known;
   for (const NativeString& program : sys::running_programs()) {
-    if (inside(program, *folder, known) && !is_this_program(program, own)) return sys::shown(sys::split_last(program).second);
+    if (inside(program, *folder, known) && !is_this_program(program, own))
+      return sys::shown(sys::split_last(program).second);
   }
   return std::nullopt;
 }
