@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "app/version.h"
@@ -115,16 +116,30 @@ std::optional<int> Command::mind_the_terminal() const {
     // Only a warning hangs on it: the look at every running program goes on
     // beside the change, not before it, and is told when the report is.
     if (report.finishing_work()) return std::nullopt;
-    auto look = std::make_shared<std::future<std::optional<Text>>>(std::async(
-        std::launch::async, [directory = folder.directory()] { return platform::running_terminal(directory); }));
-    report.before_finish([look, &report = report] {
-      if (const auto program = look->get()) report.warn("terminal_running", messages::cli::terminal_running(*program));
-    });
-    return std::nullopt;
+    try {
+      auto look = std::make_shared<std::future<std::optional<Text>>>(
+          std::async(std::launch::async, [directory = folder.directory()]() -> std::optional<Text> {
+            try {
+              return platform::running_terminal(directory);
+            } catch (const std::exception&) {
+              return std::nullopt;  // as when /proc cannot be read: nothing seen
+            }
+          }));
+      report.before_finish([look, &report = report] {
+        if (const auto program = look->get())
+          report.warn("terminal_running", messages::cli::terminal_running(*program));
+      });
+      return std::nullopt;
+    } catch (const std::system_error&) {
+      // No thread to be had: look first, as the other choices do.
+    }
   }
   auto program = platform::running_terminal(folder.directory());
   if (!program) return std::nullopt;
   switch (a.if_running) {
+    case IfTerminalRunning::warn:
+      report.warn("terminal_running", messages::cli::terminal_running(*program));
+      return std::nullopt;
     case IfTerminalRunning::wait: {
       const Clock::time_point until = a.wait ? deadline : Clock::now() + kTerminalWait;
       while (program && Clock::now() < until && !stop.stop_requested()) {
@@ -134,7 +149,6 @@ std::optional<int> Command::mind_the_terminal() const {
       if (!program) return std::nullopt;
       break;
     }
-    case IfTerminalRunning::warn:
     case IfTerminalRunning::fail:
       break;
   }
