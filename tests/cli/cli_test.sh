@@ -51,6 +51,8 @@ invoke() {
   fi
   out=$(tr -d '\r' <"$work/out")
   err=$(tr -d '\r' <"$work/err")
+  # Killed by a signal (an abort among them): what it said first, for the failure.
+  [ "$status" -lt 128 ] || printf 'the program (%s) ended by signal %d, saying:\n%s\n' "$*" "$((status - 128))" "$err" >&2
   # Where the document was kept before the first change: said last, and
   # checked apart from the lines of each case.
   kept=$(grep '^kept the market document as it was: ' <<<"$out" || true)
