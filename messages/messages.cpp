@@ -394,20 +394,21 @@ Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name
 }
 
 Text purged(const hostcfg::DataPurge& purge) {
-  const std::string_view code = purge.code;
-  if (!purge.removal) return textops::text_join({"would purge DATA\\", code});
+  const Text folder = native::path(textops::text_join({"DATA\\", purge.code}));
+  if (!purge.removal) return textops::text_join({"would purge ", folder});
   const platform::RemoveOutcome& removal = *purge.removal;
   if (purge.refused == platform::file_errc::in_use_folder)
     return textops::text_join(
-        {"purge of DATA\\", code, " refused: it is also the data folder of ", purge.in_use_code, ", a market in use"});
+        {"purge of ", folder, " refused: it is also the data folder of ", purge.in_use_code, ", a market in use"});
   if (removal.left == 0)
-    return textops::text_join({"purged DATA\\", code, ": ", count_with_separators(removal.removed), " entries removed"});
-  return textops::text_join({"purge of DATA\\", code, " left ", count_with_separators(removal.left), " entries, first ",
+    return textops::text_join({"purged ", folder, ": ", count_with_separators(removal.removed), " entries removed"});
+  return textops::text_join({"purge of ", folder, " left ", count_with_separators(removal.left), " entries, first ",
                              platform::display_path(removal.first_left), ": ", removal.first_reason.message()});
 }
 
 Text purge_not_removable(std::string_view code, std::error_code error) {
-  return textops::text_join({"purge of DATA\\", code, " would leave it: ", error.message()});
+  return textops::text_join(
+      {"purge of ", native::path(textops::text_join({"DATA\\", code})), " would leave it: ", error.message()});
 }
 
 Text original_kept(std::string_view path) {

@@ -80,6 +80,8 @@ while IFS='|' read -r args want_status want_out want_entry want_data; do
   what="[$args]"
   [ "$status" = "$want_status" ] || fail "$what exited $status, not $want_status (stderr: $err)"
   want_lines=${want_out//;/$'\n'}
+  # The table writes a data folder as Windows does; Linux writes DATA/SH.
+  $wine_mode || want_lines=${want_lines//DATA\\/DATA/}
   [ "$out" = "$want_lines" ] || fail "$what printed:
 $out
 instead of:
@@ -168,7 +170,7 @@ lay_out
 echo k >"$work/host/DATA/SH/.keep"
 status=0; invoke trim SH --purge || status=$?
 [ "$status" = 1 ] || fail "a purge that left an entry exited $status, not 1"
-grep -q '^purge of DATA\\SH left 1 entries, first .*\.keep: ' <<<"$out" || fail "the purge that left an entry printed $out"
+grep -q '^purge of DATA[\\/]SH left 1 entries, first .*\.keep: ' <<<"$out" || fail "the purge that left an entry printed $out"
 [ "$(entry)" = "SZ HK" ] || fail "the trim did not stand when its purge left an entry"
 
 # An unusable document, and a document that may not be written.
@@ -211,7 +213,7 @@ lay_out
 ln -s NQ "$work/host/DATA/HK"
 status=0; invoke trim NQ --purge || status=$?
 [ "$status" = 1 ] || fail "a purge of a folder in use exited $status, not 1"
-[ "$out" = 'purge of DATA\NQ refused: it is also the data folder of HK, a market in use' ] ||
+[ "${out//DATA\\/DATA/}" = 'purge of DATA/NQ refused: it is also the data folder of HK, a market in use' ] ||
   fail "a purge of a folder in use printed $out"
 [ -f "$work/host/DATA/NQ/day/1.dat" ] || fail "a folder in use was purged"
 
@@ -253,7 +255,7 @@ if ! $wine_mode; then
     chmod 755 "$work/host/DATA"
     out=$(cat "$work/out")
     [ "$status" = 1 ] || fail "a purge that cannot look into DATA exited $status, not 1 ($(cat "$work/err"))"
-    grep -q '^purge of DATA\\SH left 1 entries, first .*/DATA/SH: Permission denied$' <<<"$out" ||
+    grep -q '^purge of DATA/SH left 1 entries, first .*/DATA/SH: Permission denied$' <<<"$out" ||
       fail "a purge that cannot look into DATA printed $out"
     [ -f "$work/host/DATA/SH/day/1.dat" ] || fail "DATA/SH is gone"
     [ "$(entry)" = "SZ HK" ] || fail "the trim did not stand when its purge could not look into DATA"
