@@ -297,7 +297,7 @@ struct TreeSize {
 // ENOENT when there is no such directory, not_a_directory when the path names
 // something else; operation_canceled when `stop` ended the walk early (what it
 // had counted is no size of the tree).
-[[nodiscard]] Result<TreeSize> directory_size(std::string_view path, std::stop_token stop = {});
+[[nodiscard]] Result<TreeSize> directory_size(std::string_view path, const std::stop_token& stop = {});
 
 // What a failure means to the user, whatever the platform's code for it.
 enum class FailureKind {

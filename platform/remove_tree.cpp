@@ -291,7 +291,7 @@ std::error_code directory_removable(std::string_view path) {
   return sys::may_remove(parent, name, *kind == sys::Kind::link_to_folder);
 }
 
-Result<TreeSize> directory_size(std::string_view path, std::stop_token stop) {
+Result<TreeSize> directory_size(std::string_view path, const std::stop_token& stop) {
   auto native = sys::native_path(path);
   if (!native) return native.error();
   auto holder = sys::open_holder(*native);

@@ -134,6 +134,7 @@ TEST_F(FilesTest, AppendAddsWholeRecordsAtTheEnd) {
   std::atomic<int> writing{kWriters};
   std::vector<std::string> dropped;
   std::vector<std::thread> threads;
+  threads.reserve(kWriters + 1);
   for (int w = 0; w < kWriters; ++w) {
     threads.emplace_back([&, w] {
       for (int i = 0; i < kRecords; ++i) {
