@@ -1,4 +1,6 @@
-// clang-format off: the literals are code page 936 bytes, each followed by its Chinese.
+// The literals are code page 936 bytes, each followed by its Chinese, and
+// each keeps its line whatever its length.
+// clang-format off
 #include "messages/messages.h"
 
 #include <iterator>
