@@ -9,6 +9,9 @@ cd "$repo_root"
 # Folders and files the checks cover. The rest of the tree joins once it has
 # been brought in line.
 checked=(
+  fuzz
+  app
+  cli
   hostcfg
   messages
   platform
