@@ -24,11 +24,11 @@
 #include <filesystem>
 #include <utility>
 
-#include "messages/messages.h"
 #include "app/qt/qt_window.h"
 #include "app/qt/row_pictures.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
+#include "messages/messages.h"
 #include "qt_window_test.h"
 #include "tests/support/controls_contract.h"
 #include "tests/support/file_bytes.h"
@@ -37,9 +37,9 @@
 
 extern char** environ;
 
-using app::qt::QtMainWindow;
 using app::CheckBox;
 using app::ListBox;
+using app::qt::QtMainWindow;
 namespace fs = std::filesystem;
 
 namespace {
@@ -285,9 +285,7 @@ void QtWindowTest::picked_folder_is_checked_then_taken() {
     directories_only = dialog->fileMode() == QFileDialog::Directory;
     answer_next_question(&second, pick);
     choose(dialog, root() / "empty");
-    answer_picker([&](QFileDialog* again) {
-      choose(again, terminal);
-    });
+    answer_picker([&](QFileDialog* again) { choose(again, terminal); });
   });
   auto window = open_window();
   QVERIFY(window);
