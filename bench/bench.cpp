@@ -169,6 +169,7 @@ Run run(const std::vector<std::string>& argv, const fs::path& work, const fs::pa
   posix_spawn_file_actions_init(&actions);
   if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   setenv("TARNWICK_BENCH_START", std::to_string(bench::now_ns()).c_str(), 1);
