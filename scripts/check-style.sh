@@ -9,6 +9,7 @@ cd "$repo_root"
 # Folders and files the checks cover. The rest of the tree joins once it has
 # been brought in line.
 checked=(
+  bench
   fuzz
   app
   cli
