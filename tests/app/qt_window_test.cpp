@@ -108,7 +108,7 @@ QString utf8(std::string_view cp936) { return QString::fromStdString(textops::cp
 
 // Answers the next question box when it appears, keeping its text: with the
 // button that says `button`, or Esc when `button` is empty.
-void answer_next_question(QString* text, QString button) {
+void answer_next_question(QString* text, const QString& button) {
   QTimer* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, text, button] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -124,7 +124,7 @@ void answer_next_question(QString* text, QString button) {
 }
 
 // Runs `answer` on the folder picker when it appears.
-void answer_picker(std::function<void(QFileDialog*)> answer) {
+void answer_picker(const std::function<void(QFileDialog*)>& answer) {
   QTimer* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, answer] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -770,6 +770,7 @@ void QtWindowTest::controls_keep_their_contract() {
                                            },
                                            [&](ListBox which) {
                                              std::vector<std::string> shown;
+                                             shown.reserve(count(view(which)));
                                              for (int i = 0; i < count(view(which)); ++i)
                                                shown.push_back(text(view(which), i).toStdString());
                                              return shown;
