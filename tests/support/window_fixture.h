@@ -41,6 +41,7 @@ class WindowTest : public HostFolderTest {
   }
   std::vector<std::string> rows(app::ListBox list) const {
     std::vector<std::string> out;
+    out.reserve(window->lists().count(list));
     for (int i = 0; i < window->lists().count(list); ++i) out.emplace_back(window->lists().row(list, i));
     return out;
   }
