@@ -1,34 +1,17 @@
 #!/usr/bin/env bash
-# The format and tidy checks over the sources listed below: clang-format with
-# the checked-in .clang-format (nothing may change), and clang-tidy with the
-# checked-in .clang-tidy (no finding), each file compiled as the builds compile
-# it (below). Configures those builds when they are not yet. Run by test.sh.
+# The format and tidy checks over every C++ source git knows of (new ones too,
+# never what a build made): clang-format with the checked-in .clang-format
+# (nothing may change), and clang-tidy with the checked-in .clang-tidy (no
+# finding), each file compiled as the builds compile it (below). Configures
+# those builds when they are not yet. Run by test.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$repo_root"
-
-# Folders and files the checks cover. The rest of the tree joins once it has
-# been brought in line.
-checked=(
-  bench
-  fuzz
-  app
-  cli
-  hostcfg
-  messages
-  platform
-  textops
-  tests/platform
-  tests/textops
-  tests/support/stand_in_win32.h
-  tests/support/tsan_queued_calls.cpp
-)
 
 clang_format=clang-format-14
 clang_tidy=clang-tidy-14
 
-# The sources git knows of (new ones too), never what a build made.
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- "${checked[@]}" | grep -E '\.(cpp|h)$' | sort -u)
-[ ${#files[@]} -gt 0 ] || { echo "check-style: no sources under ${checked[*]}" >&2; exit 1; }
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
+[ ${#files[@]} -gt 0 ] || { echo "check-style: no C++ sources" >&2; exit 1; }
 
 echo "clang-format: ${#files[@]} files"
 "$clang_format" --dry-run --Werror --style=file "${files[@]}"
@@ -40,7 +23,7 @@ done
 [ -f build/bench-windows/compile_commands.json ] ||
   cmake --preset windows -B build/bench-windows -DTARNWICK_TESTS=OFF -DTARNWICK_BENCH=ON >/dev/null
 
-# Findings in the checked headers count too, wherever they are included from;
+# Findings in the headers count too, wherever they are included from;
 # not those in what a build generated, nor in the system's.
 header_filter="^$repo_root/($(printf '%s\n' "${files[@]}" | grep '\.h$' | sed 's/[.]/\\./g' | paste -sd '|'))\$"
 # clang does not know every warning option GCC takes (-Wno-restrict).
