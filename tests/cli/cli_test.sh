@@ -496,7 +496,9 @@ for lang in C.UTF-8 zh_CN.UTF-8; do
   else
     LANG=$lang LC_ALL='' LC_MESSAGES='' "$program" --help >"$work/out" || fail "--help exited $?"
   fi
-  first=$(tr -d '\r' <"$work/out" | head -1)
+  # head reads the file itself: after tr, its early exit could end tr with
+  # SIGPIPE, which pipefail makes a failure.
+  first=$(head -1 "$work/out" | tr -d '\r')
   case $lang in
     zh*) [[ $first == 用法* ]] || fail "--help under $lang begins with $first" ;;
     *) [[ $first == Usage* ]] || fail "--help under $lang begins with $first" ;;
