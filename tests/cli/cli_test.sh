@@ -5,6 +5,8 @@
 # Usage: cli_test.sh PROGRAM           (Linux: the tarnwick program)
 #        cli_test.sh --wine PROGRAM    (tarnwick-cli.exe under Wine, WINEPREFIX set)
 set -euo pipefail
+# A command that ends the script under set -e says so, not only the status.
+trap 'echo "cli_test.sh: line $LINENO: $BASH_COMMAND exited $?" >&2' ERR
 wine_mode=false
 if [ "$1" = --wine ]; then wine_mode=true; shift; fi
 program=$(readlink -f "$1")
