@@ -418,6 +418,7 @@ std::error_code record_moves(const MarketConfig& config, const MoveOutcome& outc
 
 ResetPlan plan_reset(const MarketConfig& config) {
   ResetPlan plan;
+  plan.document = config.bytes();
   plan.before = config.markets_list();
   const Text path = original_path(config.folder());
   if (auto error = not_own_file(path)) {
