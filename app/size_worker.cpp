@@ -21,7 +21,7 @@ std::uint64_t SizeWorker::measure(textops::Text path) {
     queue_.emplace_back(ticket, std::move(path));
   }
   if (!thread_.joinable()) {
-    thread_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+    thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
   } else {
     wake_.notify_one();
   }
@@ -35,7 +35,7 @@ void SizeWorker::cancel() {
   current_.request_stop();
 }
 
-void SizeWorker::run(std::stop_token stop) {
+void SizeWorker::run(const std::stop_token& stop) {
   while (true) {
     std::pair<std::uint64_t, textops::Text> job;
     std::stop_token job_stop;
@@ -51,7 +51,7 @@ void SizeWorker::run(std::stop_token stop) {
     std::lock_guard lock(mutex_);
     // A measure cancelled meanwhile says nothing: the window no longer asks.
     if (job_stop.stop_requested() || job.first < first_valid_) continue;
-    host_.post([this, alive = watch_, ticket = job.first, size = std::move(size)] {
+    host_.post([this, alive = watch_, ticket = job.first, size] {
       if (alive.lock()) done_(ticket, size);
     });
   }

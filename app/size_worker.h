@@ -40,7 +40,7 @@ class SizeWorker {
   void cancel();
 
  private:
-  void run(std::stop_token stop);
+  void run(const std::stop_token& stop);
 
   WindowHost& host_;
   Done done_;

@@ -169,6 +169,7 @@ Run run(const std::vector<std::string>& argv, const fs::path& work, const fs::pa
   posix_spawn_file_actions_init(&actions);
   if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   setenv("TARNWICK_BENCH_START", std::to_string(bench::now_ns()).c_str(), 1);
@@ -673,6 +674,39 @@ void bench_wine(const Plan& plan, const Programs& p, const fs::path& work) {
   }
 }
 
+// The groups `only` names (all of them when it names none), each measured
+// whole.
+void run_groups(const Plan& plan, const Programs& p, const fs::path& work, const std::vector<std::string>& only) {
+  const auto runs = [&](const char* group) { return only.empty() || std::count(only.begin(), only.end(), group) > 0; };
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const bool on_x = platform && std::string_view(platform).starts_with("xcb");
+
+  if (runs("text")) bench_text_find(plan);
+  if (runs("startup")) bench_startup(plan, p, work);
+  if (runs("startup")) bench_startup_launcher(plan, p, work);
+  if (runs("instructions")) bench_startup_instructions(plan, p, work);
+  if (runs("move")) bench_move(plan, p, work, on_x);
+  if (runs("cli")) bench_cli_trim(plan, p, work);
+  if (runs("cli")) bench_cli_list(plan, p, work);
+  if (runs("trim")) bench_trim_large(plan, p, work);
+  if (runs("large")) bench_large(plan, p, work);
+  if (runs("purge")) bench_purges(plan, work);
+  if (runs("wine") && !p.wine_probe.empty()) bench_wine(plan, p, work);
+}
+
+// The table of the results; whether each met its goal.
+bool print_table() {
+  bool all_met = true;
+  std::printf("\n| benchmark | measured | floor | ratio | goal |\n|---|---|---|---|---|\n");
+  for (const Result& r : results) {
+    std::printf("| %s | %s: %s %s | %s: %s %s | %.3f | %g |\n", r.name.c_str(), r.measured.c_str(),
+                figure(r.measured_value).c_str(), r.unit.c_str(), r.floor.c_str(), figure(r.floor_value).c_str(),
+                r.unit.c_str(), r.ratio, r.goal);
+    all_met = all_met && r.ratio <= r.goal;
+  }
+  return all_met;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -691,8 +725,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [--quick] [--only GROUP]... WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]\n", argv[0]);
     return 2;
   }
-  // The groups of benchmarks, each measured whole.
-  const auto runs = [&](const char* group) { return only.empty() || std::count(only.begin(), only.end(), group) > 0; };
   const fs::path work = fs::absolute(args[0]);
   const fs::path build = fs::absolute(args[1]);
   Programs p{(build / "bench/program_probe").string(),
@@ -712,29 +744,8 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(work);
   fs::create_directories(work);
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  const bool on_x = platform && std::string_view(platform).starts_with("xcb");
-
-  if (runs("text")) bench_text_find(plan);
-  if (runs("startup")) bench_startup(plan, p, work);
-  if (runs("startup")) bench_startup_launcher(plan, p, work);
-  if (runs("instructions")) bench_startup_instructions(plan, p, work);
-  if (runs("move")) bench_move(plan, p, work, on_x);
-  if (runs("cli")) bench_cli_trim(plan, p, work);
-  if (runs("cli")) bench_cli_list(plan, p, work);
-  if (runs("trim")) bench_trim_large(plan, p, work);
-  if (runs("large")) bench_large(plan, p, work);
-  if (runs("purge")) bench_purges(plan, work);
-  if (runs("wine") && !p.wine_probe.empty()) bench_wine(plan, p, work);
-
-  bool all_met = true;
-  std::printf("\n| benchmark | measured | floor | ratio | goal |\n|---|---|---|---|---|\n");
-  for (const Result& r : results) {
-    std::printf("| %s | %s: %s %s | %s: %s %s | %.3f | %g |\n", r.name.c_str(), r.measured.c_str(),
-                figure(r.measured_value).c_str(), r.unit.c_str(), r.floor.c_str(), figure(r.floor_value).c_str(),
-                r.unit.c_str(), r.ratio, r.goal);
-    all_met = all_met && r.ratio <= r.goal;
-  }
+  run_groups(plan, p, work, only);
+  const bool all_met = print_table();
   fs::remove_all(work);
   if (plan.quick) {
     std::printf("\nquick: few samples on small documents; the ratios are indicative only\n");

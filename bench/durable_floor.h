@@ -27,6 +27,7 @@ inline bool durable_replace(const std::string& file, const std::vector<std::stri
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (old < 0 || fd < 0) return false;
   std::vector<iovec> rest;
+  rest.reserve(pieces.size());
   for (const std::string_view piece : pieces) rest.push_back({const_cast<char*>(piece.data()), piece.size()});
   std::size_t first = 0;
   while (first < rest.size()) {

@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <array>
 #include <string>
 
 #include "app/main_window.h"
@@ -84,6 +85,52 @@ void wait_ms(int ms) {
   loop.exec();
 }
 
+// The window's controls at their places, with the lists over `in_use` and
+// `trimmed`; the two lists, in_use's first.
+std::array<QListView*, 2> lay_out(QWidget& window, Rows& in_use, Rows& trimmed, bool im_off) {
+  std::array<QListView*, 2> lists = {};
+  for (const app::ControlSpec& control : app::kLayout) {
+    QWidget* widget = nullptr;
+    if (control.control_class == app::ControlClass::选择框) {
+      auto* box = new QCheckBox(display(control.text), &window);
+      box->setChecked(*control.check_box == app::kImOffBox ? im_off : true);
+      widget = box;
+    } else if (control.control_class == app::ControlClass::标签) {
+      widget = new QLabel(display(control.text), &window);
+    } else {
+      const bool first = *control.list == app::kInUseList;
+      auto* list = new QListView(&window);
+      list->setModel(first ? static_cast<QAbstractItemModel*>(&in_use) : &trimmed);
+      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      list->setTextElideMode(Qt::ElideNone);
+      list->setUniformItemSizes(true);
+      lists[first ? 0 : 1] = list;
+      widget = list;
+    }
+    widget->setGeometry(control.left, control.top, control.width, control.height);
+  }
+  return lists;
+}
+
+// A click on the first row of `list`, then the double-click timed as the
+// program's probe times it; `written` is when the handler's write ended.
+void measure_move(QListView* list, const Rows& rows, bool durable, const long long& written) {
+  wait_ms(200);
+  const QPoint at = list->visualRect(rows.index(0, 0)).center();
+  mouse(list->viewport(), QEvent::MouseButtonPress, at);
+  mouse(list->viewport(), QEvent::MouseButtonRelease, at);
+  wait_ms(100);
+  ::sync();
+  bench::OnScreen::instance().arm();
+  const long long start = bench::now_ns();
+  mouse(list->viewport(), QEvent::MouseButtonPress, at);
+  mouse(list->viewport(), QEvent::MouseButtonDblClick, at);
+  mouse(list->viewport(), QEvent::MouseButtonRelease, at);
+  if (const long long shown = bench::OnScreen::instance().shown_ns())
+    bench::report("move_drawn_ms", static_cast<double>(shown - start) / 1e6);
+  if (durable) bench::report("move_ms", static_cast<double>(written - start) / 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,27 +159,7 @@ int main(int argc, char** argv) {
   window.setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
   window.setFixedSize(app::kOuterWidth, app::kOuterHeight);
   Rows in_use(doc, doc.in_use), trimmed(doc, doc.trimmed);
-  QListView* lists[2] = {};
-  for (const app::ControlSpec& control : app::kLayout) {
-    QWidget* widget = nullptr;
-    if (control.control_class == app::ControlClass::选择框) {
-      auto* box = new QCheckBox(display(control.text), &window);
-      box->setChecked(*control.check_box == app::kImOffBox ? im_off : true);
-      widget = box;
-    } else if (control.control_class == app::ControlClass::标签) {
-      widget = new QLabel(display(control.text), &window);
-    } else {
-      const bool first = *control.list == app::kInUseList;
-      auto* list = new QListView(&window);
-      list->setModel(first ? static_cast<QAbstractItemModel*>(&in_use) : &trimmed);
-      list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      list->setTextElideMode(Qt::ElideNone);
-      list->setUniformItemSizes(true);
-      lists[first ? 0 : 1] = list;
-      widget = list;
-    }
-    widget->setGeometry(control.left, control.top, control.width, control.height);
-  }
+  const std::array<QListView*, 2> lists = lay_out(window, in_use, trimmed, im_off);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   window.move((screen.width() - app::kOuterWidth) / 2, (screen.height() - app::kOuterHeight) / 2);
   window.show();
@@ -163,22 +190,7 @@ int main(int argc, char** argv) {
   bench::AfterFirstPaint after(&window, [&] {
     bench::report("paint_ms", bench::ms_since_start());
     bench::report_peak_memory();
-    if (move) {
-      wait_ms(200);
-      const QPoint at = lists[0]->visualRect(in_use.index(0, 0)).center();
-      mouse(lists[0]->viewport(), QEvent::MouseButtonPress, at);
-      mouse(lists[0]->viewport(), QEvent::MouseButtonRelease, at);
-      wait_ms(100);
-      ::sync();
-      bench::OnScreen::instance().arm();
-      const long long start = bench::now_ns();
-      mouse(lists[0]->viewport(), QEvent::MouseButtonPress, at);
-      mouse(lists[0]->viewport(), QEvent::MouseButtonDblClick, at);
-      mouse(lists[0]->viewport(), QEvent::MouseButtonRelease, at);
-      if (const long long shown = bench::OnScreen::instance().shown_ns())
-        bench::report("move_drawn_ms", static_cast<double>(shown - start) / 1e6);
-      if (durable) bench::report("move_ms", static_cast<double>(written - start) / 1e6);
-    }
+    if (move) measure_move(lists[0], in_use, durable, written);
     _exit(0);
   });
   return QApplication::exec();

@@ -11,8 +11,9 @@
 
 // void QBackingStore::flush(const QRegion&, QWindow*, const QPoint&), by its
 // mangled name: `self` is the backing store.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): Qt's symbol, interposed by its very name
 extern "C" void _ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint(void* self, const void* region, void* window,
-                                                                       const void* offset) {
+                                                                      const void* offset) {
   using Flush = void (*)(void*, const void*, void*, const void*);
   static const auto real =
       reinterpret_cast<Flush>(::dlsym(RTLD_NEXT, "_ZN13QBackingStore5flushERK7QRegionP7QWindowRK6QPoint"));

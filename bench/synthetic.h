@@ -34,7 +34,11 @@ void synthetic_document_to(int sections, int in_use_every, EntryAt at, Put put) 
   std::string section;
   for (int i = 0; i < sections; ++i) {
     const std::string code = code_of(i);
-    section = "<section name=\"" + code + "\">\r\n\t<entry name=\"name\" type=\"STRING\">" + kName + code;
+    section = "<section name=\"";
+    section += code;
+    section += "\">\r\n\t<entry name=\"name\" type=\"STRING\">";
+    section += kName;
+    section += code;
     section += "</entry>\r\n\t<entry name=\"timezone\" type=\"INT\">8</entry>\r\n";
     section += "\t<entry name=\"open\" type=\"STRING\">09:30-11:30,13:00-15:00</entry>\r\n";
     section +=

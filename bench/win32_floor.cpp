@@ -76,6 +76,43 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
+// A control of the layout as the program makes it; an owner-drawn list holds
+// no rows, only their count.
+HWND add_control(HWND window, HINSTANCE instance, WPARAM font, const app::ControlSpec& c, bool owner_drawn) {
+  const wchar_t* cls = c.control_class == app::ControlClass::选择框 ? L"BUTTON"
+                       : c.control_class == app::ControlClass::标签 ? L"STATIC"
+                                                                    : L"LISTBOX";
+  DWORD child_style = WS_CHILD | WS_VISIBLE;
+  if (c.control_class == app::ControlClass::选择框) child_style |= BS_AUTOCHECKBOX | BS_MULTILINE | BS_VCENTER;
+  if (c.control_class == app::ControlClass::列表框) {
+    child_style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+    if (owner_drawn) child_style |= LBS_OWNERDRAWFIXED | LBS_NODATA;
+  }
+  HWND child = CreateWindowExW(c.control_class == app::ControlClass::列表框 ? WS_EX_CLIENTEDGE : 0, cls,
+                               textops::win32::cp936_to_wide_for_display(c.text).c_str(), child_style, c.left, c.top,
+                               c.width, c.height, window, nullptr, instance, nullptr);
+  SendMessageW(child, WM_SETFONT, font, FALSE);
+  return child;
+}
+
+// The rows of a list: the count of the document's, drawn as they are shown,
+// or without a document 200 made-up rows the list box holds.
+void fill_list(HWND list, WPARAM font, bool in_use, const bench::FloorDocument* document) {
+  if (!document) {
+    for (const std::string& row : bench::synthetic_rows(200, 2, in_use))
+      ListBox_AddString(list, textops::win32::cp936_to_wide_for_display(row).c_str());
+    return;
+  }
+  HDC dc = GetDC(list);
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, before);
+  ReleaseDC(list, dc);
+  ListBox_SetItemHeight(list, 0, metrics.tmHeight + 1);
+  SendMessageW(list, LB_SETCOUNT, (in_use ? document->in_use : document->trimmed).size(), 0);
+}
+
 int show_window(const bench::FloorDocument* document) {
   g_document = document;
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -93,35 +130,11 @@ int show_window(const bench::FloorDocument* document) {
                       (GetSystemMetrics(SM_CYSCREEN) - 254) / 2, 448, 254, nullptr, nullptr, instance, nullptr);
   const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
   for (const app::ControlSpec& c : app::kLayout) {
-    const wchar_t* cls = c.control_class == app::ControlClass::选择框 ? L"BUTTON"
-                         : c.control_class == app::ControlClass::标签 ? L"STATIC"
-                                                                      : L"LISTBOX";
-    DWORD child_style = WS_CHILD | WS_VISIBLE;
-    if (c.control_class == app::ControlClass::选择框) child_style |= BS_AUTOCHECKBOX | BS_MULTILINE | BS_VCENTER;
-    if (c.control_class == app::ControlClass::列表框) {
-      child_style |= LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
-      if (document) child_style |= LBS_OWNERDRAWFIXED | LBS_NODATA;
-    }
-    HWND child = CreateWindowExW(c.control_class == app::ControlClass::列表框 ? WS_EX_CLIENTEDGE : 0, cls,
-                                 textops::win32::cp936_to_wide_for_display(c.text).c_str(), child_style, c.left, c.top,
-                                 c.width, c.height, window, nullptr, instance, nullptr);
-    SendMessageW(child, WM_SETFONT, font, FALSE);
+    HWND child = add_control(window, instance, font, c, document != nullptr);
     if (c.control_class != app::ControlClass::列表框) continue;
     const bool in_use = *c.list == app::kInUseList;
-    if (document) {
-      g_lists[in_use ? 0 : 1] = child;
-      HDC dc = GetDC(child);
-      HGDIOBJ before = SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
-      TEXTMETRICW metrics{};
-      GetTextMetricsW(dc, &metrics);
-      SelectObject(dc, before);
-      ReleaseDC(child, dc);
-      ListBox_SetItemHeight(child, 0, metrics.tmHeight + 1);
-      SendMessageW(child, LB_SETCOUNT, (in_use ? document->in_use : document->trimmed).size(), 0);
-    } else {
-      for (const std::string& row : bench::synthetic_rows(200, 2, in_use))
-        ListBox_AddString(child, textops::win32::cp936_to_wide_for_display(row).c_str());
-    }
+    if (document) g_lists[in_use ? 0 : 1] = child;
+    fill_list(child, font, in_use, document);
   }
   ShowWindow(window, SW_SHOWNORMAL);
   MSG msg;

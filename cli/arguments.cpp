@@ -59,89 +59,100 @@ std::optional<double> seconds(std::string_view text) {
 // The options that take a value, as "--name VALUE" or "--name=VALUE".
 constexpr std::string_view kValued[] = {"--folder", "--log", "--wait", "--if-terminal-running"};
 
+// The options that take none.
+constexpr struct {
+  std::string_view name, short_name;
+  bool Arguments::*set;
+} kFlags[] = {
+    {"--help", "-h", &Arguments::help}, {"--version", "-V", &Arguments::version},
+    {"--json", {}, &Arguments::json},   {"--dry-run", {}, &Arguments::dry_run},
+    {"--check", {}, &Arguments::check}, {"--purge", {}, &Arguments::purge},
+    {"--bom", {}, &Arguments::bom},
+};
+
+// Only the first usage error is kept.
+void refuse(Arguments& a, UsageError error) {
+  if (!a.error) a.error = std::move(error);
+}
+
+std::optional<IfTerminalRunning> if_running(std::string_view value) {
+  if (value == "warn") return IfTerminalRunning::warn;
+  if (value == "fail") return IfTerminalRunning::fail;
+  if (value == "wait") return IfTerminalRunning::wait;
+  return std::nullopt;
+}
+
+// The value of the option `name`, one of kValued.
+void take_value(Arguments& a, const std::string& name, const std::string& value) {
+  if (name == "--folder" || name == "--log") {
+    std::optional<std::string>& into = name == "--folder" ? a.folder : a.log;
+    if (into) refuse(a, usage("repeated_option", textops::text_join({name, " given twice"})));
+    if (value.empty()) refuse(a, usage("bad_value", textops::text_join({name, " needs a value"})));
+    into = value;
+  } else if (name == "--wait") {
+    a.wait = seconds(value);
+    if (!a.wait) refuse(a, usage("bad_value", "--wait takes a number of seconds from 0 to 86400"));
+  } else if (const auto running = if_running(value)) {
+    a.if_running = *running;
+  } else {
+    refuse(a, usage("bad_value", "--if-terminal-running takes fail, warn or wait"));
+  }
+}
+
+// The option at args[i], and its value; `i` moves past a value given apart
+// ("--folder DIR").
+void take_option(Arguments& a, std::span<const std::string> args, std::size_t& i) {
+  const std::string& arg = args[i];
+  const auto valued = std::find_if(std::begin(kValued), std::end(kValued), [&](std::string_view option) {
+    return arg == option || (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '=');
+  });
+  if (valued == std::end(kValued)) {
+    const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                   [&](const auto& f) { return arg == f.name || arg == f.short_name; });
+    if (flag == std::end(kFlags))
+      return refuse(a, usage("unknown_option", textops::text_join({"unknown option ", shown(arg)})));
+    a.*(flag->set) = true;
+    return;
+  }
+  const std::string name(*valued);
+  if (arg.size() > name.size()) return take_value(a, name, arg.substr(name.size() + 1));
+  if (i + 1 < args.size()) return take_value(a, name, args[++i]);
+  refuse(a, usage("missing_argument", textops::text_join({name, " needs a value"})));
+}
+
+// A word that is not an option: the command, then its operands.
+void take_word(Arguments& a, const std::string& arg) {
+  if (!a.command.empty()) {
+    std::optional<UsageError> error;
+    if (auto code = operand_code(arg, error)) {
+      a.operands.push_back(*std::move(code));
+    } else {
+      refuse(a, *std::move(error));
+    }
+  } else if (std::all_of(arg.begin(), arg.end(), hostcfg::is_code_separator)) {
+    refuse(a, usage("empty_command", "an empty command"));
+  } else {
+    a.command = arg;
+  }
+}
+
 }  // namespace
 
 Arguments parse(std::span<const std::string> args) {
   Arguments a;
-  auto refuse = [&](UsageError error) {
-    if (!a.error) a.error = std::move(error);
-  };
   bool options = true;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options && arg == "--") {
       options = false;
-      continue;
-    }
-    if (options && arg.starts_with("-") && arg.size() > 1) {
-      std::string name = arg;
-      std::optional<std::string> value;
-      const auto valued = std::find_if(std::begin(kValued), std::end(kValued), [&](std::string_view option) {
-        return arg == option || (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '=');
-      });
-      if (valued != std::end(kValued)) {
-        name = std::string(*valued);
-        if (arg.size() > name.size()) {
-          value = arg.substr(name.size() + 1);
-        } else if (i + 1 < args.size()) {
-          value = args[++i];
-        } else {
-          refuse(usage("missing_argument", textops::text_join({name, " needs a value"})));
-          continue;
-        }
-      }
-      if (name == "--folder" || name == "--log") {
-        std::optional<std::string>& into = name == "--folder" ? a.folder : a.log;
-        if (into) refuse(usage("repeated_option", textops::text_join({name, " given twice"})));
-        if (value->empty()) refuse(usage("bad_value", textops::text_join({name, " needs a value"})));
-        into = *value;
-      } else if (name == "--wait") {
-        a.wait = seconds(*value);
-        if (!a.wait) refuse(usage("bad_value", "--wait takes a number of seconds from 0 to 86400"));
-      } else if (name == "--if-terminal-running") {
-        if (*value == "warn") {
-          a.if_running = IfTerminalRunning::warn;
-        } else if (*value == "fail") {
-          a.if_running = IfTerminalRunning::fail;
-        } else if (*value == "wait") {
-          a.if_running = IfTerminalRunning::wait;
-        } else {
-          refuse(usage("bad_value", "--if-terminal-running takes fail, warn or wait"));
-        }
-      } else if (arg == "--help" || arg == "-h") {
-        a.help = true;
-      } else if (arg == "--version" || arg == "-V") {
-        a.version = true;
-      } else if (arg == "--json") {
-        a.json = true;
-      } else if (arg == "--dry-run") {
-        a.dry_run = true;
-      } else if (arg == "--check") {
-        a.check = true;
-      } else if (arg == "--purge") {
-        a.purge = true;
-      } else if (arg == "--bom") {
-        a.bom = true;
-      } else {
-        refuse(usage("unknown_option", textops::text_join({"unknown option ", shown(arg)})));
-      }
-    } else if (a.command.empty()) {
-      if (std::all_of(arg.begin(), arg.end(), hostcfg::is_code_separator)) {
-        refuse(usage("empty_command", "an empty command"));
-        continue;
-      }
-      a.command = arg;
+    } else if (options && arg.starts_with("-") && arg.size() > 1) {
+      take_option(a, args, i);
     } else {
-      std::optional<UsageError> error;
-      if (auto code = operand_code(arg, error)) {
-        a.operands.push_back(*std::move(code));
-      } else {
-        refuse(*std::move(error));
-      }
+      take_word(a, arg);
     }
   }
   if (a.command.empty() && !a.help && !a.version && (a.json || a.dry_run || a.check || a.purge))
-    refuse(usage("no_command", "--json, --dry-run, --check and --purge go with a command"));
+    refuse(a, usage("no_command", "--json, --dry-run, --check and --purge go with a command"));
   return a;
 }
 

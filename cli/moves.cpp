@@ -93,6 +93,36 @@ std::optional<int> failure_of(const Command& c, const hostcfg::StoreOutcome& sto
   return std::nullopt;
 }
 
+// The codes as a message lists them: "SH, SZ".
+Text listed(const std::vector<Text>& codes) {
+  Text list;
+  for (const Text& code : codes) list += (list.empty() ? "" : ", ") + code;
+  return list;
+}
+
+// After the document was written (or needed no change): the original kept,
+// the purges run, the record of changes, and the report.
+int finish_carried_out(const Command& c, const hostcfg::MarketConfig& config, hostcfg::MoveOutcome& outcome,
+                       const std::vector<Text>& codes) {
+  if (outcome.original_kept)
+    c.report.change("{\"action\":\"keep_original\",\"path\":" + json_path(hostcfg::original_path(c.folder)) + "}");
+  if (outcome.original_error)
+    c.report.warn("original_not_kept", messages::cli::original_not_kept(outcome.original_error));
+  for (hostcfg::DataPurge& purge : outcome.purges) hostcfg::purge_data_folder(purge, {}, c.stop);
+  c.record_failed(hostcfg::record_moves(config, outcome, c.recorder, action_of(c, codes)));
+  report_moves(c, outcome);
+  if (outcome.original_kept)
+    c.report.line(messages::cli::original_kept(platform::display_path(hostcfg::original_path(c.folder))));
+  bool partly = false;
+  for (const hostcfg::DataPurge& purge : outcome.purges) {
+    c.report.change(purge_json(purge, std::nullopt, true));
+    partly = report_purge_failure(c, purge) || partly;
+  }
+  report_markets(c, config);
+  report_im(c);
+  return c.report.finish(partly ? kPartly : kDone, outcome.changes_anything());
+}
+
 }  // namespace
 
 int moves(const Command& c) {
@@ -105,17 +135,12 @@ int moves(const Command& c) {
     const hostcfg::CodeMatch match = hostcfg::match_codes(config, c.a.operands);
     if (!match.ambiguous.empty()) {
       const auto& [code, markets] = match.ambiguous.front();
-      Text names;
-      for (const Text& market : markets) names += (names.empty() ? "" : ", ") + market;
-      return c.report.fail(kUsage, "ambiguous_code", messages::cli::ambiguous_code(code, names));
+      return c.report.fail(kUsage, "ambiguous_code", messages::cli::ambiguous_code(code, listed(markets)));
     }
     hostcfg::MoveOutcome outcome = hostcfg::plan_moves(config, {kind_of(c.a.command), match.codes, c.a.purge});
     if (outcome.store) return c.report.fail(kUnusable, "no_memory", messages::cli::no_memory());
-    if (!outcome.unknown.empty()) {
-      Text unknown;
-      for (const Text& code : outcome.unknown) unknown += (unknown.empty() ? "" : ", ") + code;
-      return c.report.fail(kUsage, "unknown_code", messages::cli::unknown_codes(unknown));
-    }
+    if (!outcome.unknown.empty())
+      return c.report.fail(kUsage, "unknown_code", messages::cli::unknown_codes(listed(outcome.unknown)));
     if (outcome.changes_anything()) {
       if (const auto stopped = c.mind_the_terminal()) return *stopped;
     }
@@ -129,23 +154,7 @@ int moves(const Command& c) {
       c.record_failed(hostcfg::record_moves(config, outcome, c.recorder, action_of(c, match.codes)));
       return *failure_of(c, *outcome.store);
     }
-    if (outcome.original_kept)
-      c.report.change("{\"action\":\"keep_original\",\"path\":" + json_path(hostcfg::original_path(c.folder)) + "}");
-    if (outcome.original_error)
-      c.report.warn("original_not_kept", messages::cli::original_not_kept(outcome.original_error));
-    for (hostcfg::DataPurge& purge : outcome.purges) hostcfg::purge_data_folder(purge, {}, c.stop);
-    c.record_failed(hostcfg::record_moves(config, outcome, c.recorder, action_of(c, match.codes)));
-    report_moves(c, outcome);
-    if (outcome.original_kept)
-      c.report.line(messages::cli::original_kept(platform::display_path(hostcfg::original_path(c.folder))));
-    bool partly = false;
-    for (const hostcfg::DataPurge& purge : outcome.purges) {
-      c.report.change(purge_json(purge, std::nullopt, true));
-      partly = report_purge_failure(c, purge) || partly;
-    }
-    report_markets(c, config);
-    report_im(c);
-    return c.report.finish(partly ? kPartly : kDone, outcome.changes_anything());
+    return finish_carried_out(c, config, outcome, match.codes);
   }
 }
 

@@ -106,7 +106,7 @@ int Report::finish(int status, bool changed) {
                     ",\"check\":" + (a_.check ? "true" : "false") + ",\"changed\":" + (changed ? "true" : "false") +
                     ",\"changes\":" + array(changes_) + ",\"markets\":" + array(markets_) +
                     ",\"im\":" + (im_ ? (*im_ ? "\"on\"" : "\"off\"") : "null");
-  for (const auto& [name, value] : members_) out += ",\"" + name + "\":" + value;
+  for (const auto& [name, value] : members_) out.append(",\"").append(name).append("\":").append(value);
   out += ",\"warnings\":" + array(warnings_) + ",\"errors\":" + array(errors_) + "}";
   console_.out(out);
   return status;

@@ -39,7 +39,7 @@ using testing_support::write_bytes;
 const fs::path& scratch() {
   static const fs::path root = [] {
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path dir = base / ("tarnwick-fuzz-" + std::to_string(getpid()));
+    fs::path dir = base / ("tarnwick-fuzz-" + std::to_string(getpid()));
     fs::create_directories(dir);
     return dir;
   }();
@@ -63,6 +63,7 @@ void check_sentinels() {
 
 std::vector<std::string> rows_of(const app::MarketLists& lists, ListBox list) {
   std::vector<std::string> rows;
+  rows.reserve(lists.count(list));
   for (int i = 0; i < lists.count(list); ++i) rows.emplace_back(lists.row(list, i));
   return rows;
 }
@@ -101,15 +102,10 @@ std::string code_of(const std::string& row) {
   return pieces.size() == 2 ? pieces[1] : std::string();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::Input in(data, size);
-  const int moves = in.byte() % 16;
-  std::vector<std::uint8_t> plan;
-  for (int i = 0; i < moves; ++i) plan.push_back(in.byte());
-  const std::string bytes = in.rest();
-
+// A fresh host folder holding `bytes` as its document, with files beside it,
+// in DATA and outside the folder that no move may touch, and a link in DATA
+// that leads outside.
+void lay_out_host(const std::string& bytes) {
   std::error_code ec;
   fs::remove_all(host(), ec);
   write_bytes(scratch() / "outside/keep.dat", "k");
@@ -117,25 +113,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_bytes(host() / "DATA/keep.txt", "k");
   write_bytes(market(), bytes);
   fs::create_directory_symlink(scratch() / "outside", host() / "DATA/LNK", ec);
+}
 
-  std::string host_dir = host().string();
-  std::replace(host_dir.begin(), host_dir.end(), '/', '\\');
-  testing_support::FakeHost front;
-  app::MainWindow window(front, host_dir);
-  window.fill_main_window();
-  app::MarketLists& lists = window.lists();
-  if (front.caption != "Tarnwick") {
-    if (read_bytes(market()) != bytes) fail("an unusable document was changed");
-    return 0;
-  }
-  for (const auto& row : all_rows(lists)) {
-    const std::string code = code_of(row);
-    if (plain_code(code)) write_bytes(host() / "DATA" / code / "day/1.dat", "d");
-  }
-  const std::vector<std::string> rows_before = all_rows(lists);
-  std::string on_disk_expected = bytes;
+// The moves of one input on the document `bytes`, each checked as it ends.
+struct Run {
+  testing_support::FakeHost& front;
+  app::MainWindow& window;
+  const std::string& bytes;
+  const std::vector<std::string> rows_before;
+  std::string on_disk_expected;
 
-  for (const std::uint8_t step : plan) {
+  // A double-click on a row picked by `step`, the purge box toggled first
+  // when it says so.
+  void move(std::uint8_t step) {
+    app::MarketLists& lists = window.lists();
     const ListBox list = step & 1 ? app::kTrimmedList : app::kInUseList;
     if (step & 2) front.set_checked(app::kPurgeBox, !front.is_checked(app::kPurgeBox));
     // Now and then the file is rewritten with the very same bytes, as another
@@ -155,11 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool named_a_code = row >= 0 && !code_of(moved).empty();
     // A trim of a code not in use, or a restore of one in use, leaves the list
     // as it is: nothing to write, and nothing to tell.
-    const bool changes_list = named_a_code && hostcfg::MarketsList(list_before).contains(code_of(moved)) ==
-                                                  (list == app::kInUseList);
+    const bool changes_list =
+        named_a_code && hostcfg::MarketsList(list_before).contains(code_of(moved)) == (list == app::kInUseList);
     const bool recorded = named_a_code && complete_entry(bytes).has_value();
     if (recorded) on_disk_expected = expected_document(bytes, std::string(window.markets().markets_list().text()));
-    if (read_bytes(market()) != on_disk_expected) fail("the document on disk is not the original with a new markets entry");
+    if (read_bytes(market()) != on_disk_expected)
+      fail("the document on disk is not the original with a new markets entry");
     if (window.markets().document_bytes() != on_disk_expected) fail("the document held differs from the one on disk");
     if (all_rows(lists) != rows_before) fail("a row was lost or duplicated");
     if (changes_list && !recorded) {
@@ -169,5 +161,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check_sentinels();
   }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::Input in(data, size);
+  const int moves = in.byte() % 16;
+  std::vector<std::uint8_t> plan;
+  plan.reserve(moves);
+  for (int i = 0; i < moves; ++i) plan.push_back(in.byte());
+  const std::string bytes = in.rest();
+  lay_out_host(bytes);
+
+  std::string host_dir = host().string();
+  std::replace(host_dir.begin(), host_dir.end(), '/', '\\');
+  testing_support::FakeHost front;
+  app::MainWindow window(front, host_dir);
+  window.fill_main_window();
+  if (front.caption != "Tarnwick") {
+    if (read_bytes(market()) != bytes) fail("an unusable document was changed");
+    return 0;
+  }
+  for (const auto& row : all_rows(window.lists())) {
+    const std::string code = code_of(row);
+    if (plain_code(code)) write_bytes(host() / "DATA" / code / "day/1.dat", "d");
+  }
+  Run run{front, window, bytes, all_rows(window.lists()), bytes};
+  for (const std::uint8_t step : plan) run.move(step);
   return 0;
 }

@@ -281,7 +281,8 @@ StoreOutcome MarketConfig::store_document(std::string_view bytes) {
   const std::vector<std::string_view> now = pieces();
   const platform::ExpectedContent expected{now, stamp_};
   const std::string_view next[] = {bytes};
-  const std::error_code error = platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, nullptr, wait_).error;
+  const std::error_code error =
+      platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, nullptr, wait_).error;
   if (error == platform::file_errc::changed || platform::failure_kind(error) == platform::FailureKind::missing ||
       error == platform::file_errc::not_a_regular_file)
     return {StoreOutcome::Status::changed, error, load_markets()};

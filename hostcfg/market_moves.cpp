@@ -116,6 +116,17 @@ void plan_list(MoveOutcome& outcome, const MoveRequest& request, const Wanted& w
   }
 }
 
+// Gives each move the name its section has, and lists the codes named that no
+// section has.
+void record_names(MoveOutcome& outcome, const Wanted& wanted,
+                  std::unordered_map<std::string_view, std::string_view>& names,
+                  const std::unordered_set<std::string_view>& known) {
+  for (Move& move : outcome.moves) move.name = names[move.code];
+  for (const Text& code : wanted.order) {
+    if (!known.count(code)) outcome.unknown.push_back(code);
+  }
+}
+
 // The names of the moves and the codes no section has, in one pass over the
 // document; and, for a purge, the codes whose folders it may purge: those the
 // moves leave trimmed, each once, that name a folder of their own.
@@ -145,10 +156,7 @@ std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOut
     if (purge_all && !wanted.has(code)) consider(code);
     return purge_all || known.size() < names.size();
   });
-  for (Move& move : outcome.moves) move.name = names[move.code];
-  for (const Text& code : wanted.order) {
-    if (!known.count(code)) outcome.unknown.push_back(code);
-  }
+  record_names(outcome, wanted, names, known);
   if (purge && request.kind == Kind::trim) {
     for (const Text& code : wanted.order) consider(code);
   }
@@ -160,6 +168,8 @@ struct Listed {
   Text name;
   bool link = false;
 };
+// DATA's entries by their lookup keys.
+using FoldedListing = std::unordered_multimap<Text, Listed>;
 
 // A name as the terminal, a Windows program under Windows or Wine, looks it
 // up: letter case ignored, and the dots and spaces that end it dropped. Names
@@ -176,8 +186,7 @@ Text lookup_key(std::string_view name) {
 // the same lookup key (which the terminal would find instead). True, false, or
 // why that cannot be told.
 platform::Result<bool> is_folder_of_market(const MarketConfig& config, std::string_view code,
-                                           const std::unordered_multimap<Text, Listed>& folded,
-                                           const platform::FileId& own) {
+                                           const FoldedListing& folded, const platform::FileId& own) {
   auto same = [&](std::string_view name) -> platform::Result<bool> {
     const Text path = data_folder(config, name);
     const auto entry = platform::file_identity(path, false);
@@ -201,17 +210,19 @@ platform::Result<bool> is_folder_of_market(const MarketConfig& config, std::stri
 // and asking the file system about a name only where the listing cannot tell:
 // a name that differs from the code in letter case alone names the folder on
 // a file system that ignores letter case, and not on one that does not.
-void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const std::vector<Text>& candidates) {
-  if (candidates.empty()) return;
+// Returns the listing, or nothing when DATA could not be listed (each
+// candidate's purge is then refused with the reason).
+std::optional<FoldedListing> plan_listed_folders(const MarketConfig& config, MoveOutcome& outcome,
+                                                 const std::vector<Text>& candidates) {
   const auto listing = platform::directory_list(config.folder().path("\\DATA"));
   if (!listing) {
-    if (platform::failure_kind(listing.error()) == platform::FailureKind::missing) return;
+    if (platform::failure_kind(listing.error()) == platform::FailureKind::missing) return std::nullopt;
     for (const Text& code : candidates)
       outcome.purges.push_back({code, data_folder(config, code), listing.error(), {}, std::nullopt});
-    return;
+    return std::nullopt;
   }
   std::unordered_set<std::string_view> exact;
-  std::unordered_multimap<Text, Listed> folded;
+  FoldedListing folded;
   for (const platform::DirectoryEntry& entry : *listing) {
     exact.insert(entry.name);
     folded.emplace(lookup_key(entry.name), Listed{entry.name, entry.link});
@@ -226,11 +237,13 @@ void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const s
     }
     outcome.purges.push_back(std::move(purge));
   }
-  if (outcome.purges.empty()) return;
+  return folded;
+}
 
-  // The markets in use whose folders could be one of those to purge: a name
-  // with the same lookup key, or one DATA lists as a link, which may lead
-  // anywhere.
+// For each planned purge, the markets in use whose folders could be the one to
+// purge: a name with the same lookup key, or one DATA lists as a link, which
+// may lead anywhere.
+std::vector<std::vector<Text>> markets_in_use_suspected(const MoveOutcome& outcome, const FoldedListing& folded) {
   std::unordered_map<Text, std::vector<std::size_t>> purges_by_fold;
   for (std::size_t i = 0; i < outcome.purges.size(); ++i)
     purges_by_fold[lookup_key(outcome.purges[i].code)].push_back(i);
@@ -245,6 +258,13 @@ void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const s
       for (const std::size_t i : same->second) suspects[i].emplace_back(in_use);
     }
   });
+  return suspects;
+}
+
+// Refuses each purge whose folder is that of one of its suspects, or of which
+// that cannot be told.
+void refuse_folders_in_use(const MarketConfig& config, MoveOutcome& outcome, const FoldedListing& folded,
+                           const std::vector<std::vector<Text>>& suspects) {
   for (std::size_t i = 0; i < outcome.purges.size(); ++i) {
     DataPurge& purge = outcome.purges[i];
     if (purge.refused || suspects[i].empty()) continue;
@@ -264,6 +284,15 @@ void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const s
       break;
     }
   }
+}
+
+// Plans the purges of the candidates whose folders are there and refuses those
+// that are the folder of a market in use.
+void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const std::vector<Text>& candidates) {
+  if (candidates.empty()) return;
+  const auto folded = plan_listed_folders(config, outcome, candidates);
+  if (!folded || outcome.purges.empty()) return;
+  refuse_folders_in_use(config, outcome, *folded, markets_in_use_suspected(outcome, *folded));
 }
 
 }  // namespace

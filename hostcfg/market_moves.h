@@ -156,9 +156,11 @@ struct ResetPlan {
   bool same = false;  // the document holds exactly the original's bytes already
   // The original as a document, for what it holds (its markets), when usable.
   std::shared_ptr<MarketConfig> as_original;
-  MarketsList before;                              // the markets list now
-  std::shared_ptr<const textops::Bytes> document;  // the document `before` views, kept past a reload
-  std::optional<StoreOutcome> store;               // after carry_out_reset
+  MarketsList before;  // the markets list now
+  // What `before` points into: the write loads the document again, which
+  // lets go of the bytes read.
+  std::shared_ptr<const textops::Bytes> document;
+  std::optional<StoreOutcome> store;  // after carry_out_reset
 };
 [[nodiscard]] ResetPlan plan_reset(const MarketConfig& config);
 // Writes the original over the document (MarketConfig::store_document) when

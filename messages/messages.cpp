@@ -1,4 +1,6 @@
-// clang-format off: the literals are code page 936 bytes, each followed by its Chinese.
+// The literals are code page 936 bytes, each followed by its Chinese, and
+// each keeps its line whatever its length.
+// clang-format off
 #include "messages/messages.h"
 
 #include <iterator>
@@ -347,7 +349,7 @@ Text unusable(const hostcfg::Unusable& why, std::string_view folder) {
 Text current_folder_not_cp936(std::string_view utf8_folder, std::string_view own) {
   return textops::text_join({"error: the market document cannot be used: the current folder ",
                              textops::utf8_to_cp936_for_display(utf8_folder),
-                             " has a name that holds a character code page 936 cannot write, which the terminal's "
+                             " has a name that holds a character code page 936 cannot write, which the terminal's ",
                              "files cannot name (and there is none in ",
                              own, ")"});
 }

@@ -1,6 +1,8 @@
-// clang-format off: the literals are code page 936 bytes, each followed by its Chinese.
 // The words of the messages on Windows: paths as they are, the file's
 // properties and the administrator for rights.
+// The literals are code page 936 bytes, each followed by its Chinese, and
+// each keeps its line whatever its length.
+// clang-format off
 #include "messages/native.h"
 
 namespace messages::native {

@@ -1,38 +1,31 @@
 #!/usr/bin/env bash
-# The format and tidy checks over the sources listed below: clang-format with
-# the checked-in .clang-format (nothing may change), and clang-tidy with the
-# checked-in .clang-tidy (no finding), each file compiled as the builds compile
-# it (below). Configures those builds when they are not yet. Run by test.sh.
+# The format and tidy checks over every C++ source git knows of (new ones too,
+# never what a build made): clang-format with the checked-in .clang-format
+# (nothing may change), and clang-tidy with the checked-in .clang-tidy (no
+# finding), each file compiled as the builds compile it (below). Configures
+# those builds when they are not yet. Run by test.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$repo_root"
-
-# Folders and files the checks cover. The rest of the tree joins once it has
-# been brought in line.
-checked=(
-  platform
-  textops
-  tests/platform
-  tests/textops
-  tests/support/stand_in_win32.h
-  tests/support/tsan_queued_calls.cpp
-)
 
 clang_format=clang-format-14
 clang_tidy=clang-tidy-14
 
-# The sources git knows of (new ones too), never what a build made.
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- "${checked[@]}" | grep -E '\.(cpp|h)$' | sort -u)
-[ ${#files[@]} -gt 0 ] || { echo "check-style: no sources under ${checked[*]}" >&2; exit 1; }
+mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
+[ ${#files[@]} -gt 0 ] || { echo "check-style: no C++ sources" >&2; exit 1; }
 
 echo "clang-format: ${#files[@]} files"
 "$clang_format" --dry-run --Werror --style=file "${files[@]}"
 
-for preset in debug tsan windows; do
+for preset in debug tsan bench windows; do
   [ -f "build/$preset/compile_commands.json" ] || cmake --preset "$preset" >/dev/null
 done
+# The Windows benchmarks, configured as bench/run configures them.
+[ -f build/bench-windows/compile_commands.json ] ||
+  cmake --preset windows -B build/bench-windows -DTARNWICK_TESTS=OFF -DTARNWICK_BENCH=ON >/dev/null
 
-# Findings in the listed headers count too, wherever they are included from.
-header_filter="^$repo_root/($(printf '%s|' "${checked[@]}" | sed 's/[.]/\\./g; s/|$//'))"
+# Findings in the headers count too, wherever they are included from;
+# not those in what a build generated, nor in the system's.
+header_filter="^$repo_root/($(printf '%s\n' "${files[@]}" | grep '\.h$' | sed 's/[.]/\\./g' | paste -sd '|'))\$"
 # clang does not know every warning option GCC takes (-Wno-restrict).
 common_args=(--quiet --warnings-as-errors='*' --header-filter="$header_filter" --extra-arg=-Wno-unknown-warning-option)
 # clang finds mingw-w64's C library by the compiler's name in the build's
@@ -42,28 +35,25 @@ while read -r dir; do
   windows_args+=("--extra-arg=-isystem$dir")
 done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v /dev/null 2>&1 | sed -n 's|^ \(/.*/include/c++.*\)|\1|p')
 
-# Each file as the Linux debug build compiles it (or the ThreadSanitizer
-# build, for what only that one has), and as the Windows build does; a header
-# is checked where it is included.
+# Each file as the Linux debug build compiles it (or the ThreadSanitizer or
+# the benchmarks' build, for what only that one has), and as the Windows build
+# (or the Windows benchmarks' build) does; a header is checked where it is
+# included.
 mapfile -t compilations < <(python3 - "$repo_root" "${files[@]}" <<'EOF'
 import json, os, sys
 root, files = sys.argv[1], sys.argv[2:]
-def built(preset):
-    entries = json.load(open(os.path.join(root, "build", preset, "compile_commands.json")))
+def built(build):
+    entries = json.load(open(os.path.join(root, "build", build, "compile_commands.json")))
     return {os.path.realpath(os.path.join(e["directory"], e["file"])) for e in entries}
-debug, tsan, windows = built("debug"), built("tsan"), built("windows")
+platforms = [[(build, built(build)) for build in builds] for builds in (("debug", "tsan", "bench"), ("windows", "bench-windows"))]
 for f in files:
-    path = os.path.realpath(os.path.join(root, f))
     if not f.endswith(".cpp"):
         continue
-    if path in debug:
-        print("debug", f)
-    elif path in tsan:
-        print("tsan", f)
-    if path in windows:
-        print("windows", f)
-    if path not in debug | tsan | windows:
-        print("none", f)
+    path = os.path.realpath(os.path.join(root, f))
+    chosen = [next(name for name, sources in builds if path in sources)
+              for builds in platforms if any(path in sources for _, sources in builds)]
+    for build in chosen or ["none"]:
+        print(build, f)
 EOF
 )
 unbuilt=$(printf '%s\n' "${compilations[@]}" | sed -n 's/^none //p')
@@ -72,9 +62,9 @@ if [ -n "$unbuilt" ]; then
   exit 1
 fi
 echo "clang-tidy: ${#compilations[@]} compilations"
-tidy_one() {  # PRESET FILE
+tidy_one() {  # BUILD FILE
   local args=("${common_args[@]}")
-  [ "$1" = windows ] && args+=("${windows_args[@]}")
+  case "$1" in windows | bench-windows) args+=("${windows_args[@]}") ;; esac
   local out
   out=$("$clang_tidy" -p "build/$1" "${args[@]}" "$2" 2>&1) && return 0
   printf '== %s, as the %s build compiles it\n%s\n' "$2" "$1" "$out"
@@ -83,7 +73,7 @@ tidy_one() {  # PRESET FILE
 status=0
 running=0
 for compilation in "${compilations[@]}"; do
-  # shellcheck disable=SC2086 # the preset and the file, split on purpose
+  # shellcheck disable=SC2086 # the build and the file, split on purpose
   tidy_one $compilation &
   if [ $((++running)) -ge "$jobs" ]; then
     wait -n || status=1

@@ -9,8 +9,8 @@
 #include <optional>
 #include <utility>
 
-#include "messages/messages.h"
 #include "app/win32/dpi.h"
+#include "messages/messages.h"
 #include "textops/text.h"
 #include "textops/wide.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "messages/messages.h"
 #include "hostcfg/im_switch.h"
+#include "messages/messages.h"
 #include "platform/write_points.h"
 #include "support/controls_contract.h"
 #include "support/market_xml.h"
@@ -172,10 +172,9 @@ TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   EXPECT_EQ(host.questions, Rows{}) << "no message before the window is shown";
   host.run_posted();
   EXPECT_EQ(host.failures, Rows{});
-  EXPECT_EQ(host.questions,
-            Rows{messages::folder_unusable(platform::display_path(host_root_),
-                                           {hostcfg::Unusable::Cause::interrupted_write,
-                                            testing_support::unwritable_error()})});
+  EXPECT_EQ(host.questions, Rows{messages::folder_unusable(
+                                platform::display_path(host_root_),
+                                {hostcfg::Unusable::Cause::interrupted_write, testing_support::unwritable_error()})});
   EXPECT_EQ(read_bytes(market_path()), torn);
 }
 

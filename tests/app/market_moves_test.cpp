@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "messages/messages.h"
 #include "hostcfg/market_moves.h"
+#include "messages/messages.h"
 #include "support/market_xml.h"
 #include "support/unwritable.h"
 #include "support/window_fixture.h"
@@ -213,7 +213,8 @@ TEST_F(MarketMovesTest, EnterOnARowThatCannotBeWrittenLeavesItWhereItWas) {
 TEST_F(MarketMovesTest, OnlyTheEntryContentChangesAfterManyMoves) {
   // The markets text also stands elsewhere in the document, in CP936 markup
   // and with a CRLF tail: none of that may change.
-  const std::string sections = "<!-- A B -->" + sections_abcdx() + "<entry name=\"markets\" type=\"STRING\">A B</entry>";
+  const std::string sections =
+      "<!-- A B -->" + sections_abcdx() + "<entry name=\"markets\" type=\"STRING\">A B</entry>";
   open(market_document("A B", sections));
   double_click(kInUseList, row_of(kInUseList, "A"));
   double_click(kInUseList, row_of(kInUseList, "B"));
@@ -224,8 +225,8 @@ TEST_F(MarketMovesTest, OnlyTheEntryContentChangesAfterManyMoves) {
 }
 
 TEST_F(MarketMovesTest, EveryByteAfterAZeroByteStays) {
-  const std::string tail = "\0<section name=\"Z\"><entry name=\"name\" type=\"STRING\">z</entry></section>\r\n"s +
-                           "</simpleconfig>\r\n";
+  const std::string tail =
+      "\0<section name=\"Z\"><entry name=\"name\" type=\"STRING\">z</entry></section>\r\n"s + "</simpleconfig>\r\n";
   const std::string head = market_document("A B", sections_abcdx());
   open(head + tail);
   double_click(kInUseList, row_of(kInUseList, "A"));
@@ -267,8 +268,9 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
       {"no markets entry", "<section name=\"g\"></section>" + sections_abcdx(), false, messages::no_markets_entry()},
       {"an unterminated markets entry", "<section name=\"g\">" + tag + "A B C\r\n" + sections_abcdx(), false,
        messages::no_markets_entry()},
-      {"the entry only after a zero byte", "<section name=\"g\"></section>" + sections_abcdx() + "\0"s + tag + "A</entry>",
-       false, messages::no_markets_entry()},
+      {"the entry only after a zero byte",
+       "<section name=\"g\"></section>" + sections_abcdx() + "\0"s + tag + "A</entry>", false,
+       messages::no_markets_entry()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -481,7 +483,8 @@ TEST_F(MarketMovesTest, ARowsTooltipSaysTheSizeOfItsData) {
   EXPECT_EQ(window->row_tooltip(kInUseList, b), messages::data_size_measuring());
   ASSERT_TRUE(host.run_until([&] { return host.tooltip_refreshes == 2; }));
   EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size(platform::TreeSize{7, 2, 1}));
-  EXPECT_EQ(window->row_tooltip(kInUseList, b), messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory)));
+  EXPECT_EQ(window->row_tooltip(kInUseList, b),
+            messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory)));
   EXPECT_EQ(window->row_tooltip(kInUseList, 2), "") << "a row that names no market has no tooltip";
   EXPECT_EQ(window->row_tooltip(kInUseList, 3), "");
   // Asked again soon: what is known shows, nothing is measured again.
@@ -518,7 +521,8 @@ TEST_F(MarketMovesTest, APurgeOfAMeasuredFolderCountsTowardsItsTotalAndSaysWhatI
   EXPECT_EQ(host.captions[1], messages::purge_caption("A", 0, total, false));
   for (std::size_t i = 2; i + 1 < host.captions.size(); ++i) {
     bool found = false;
-    for (std::uint64_t n = 1; n <= total && !found; ++n) found = host.captions[i] == messages::purge_caption("A", n, total, false);
+    for (std::uint64_t n = 1; n <= total && !found; ++n)
+      found = host.captions[i] == messages::purge_caption("A", n, total, false);
     EXPECT_TRUE(found) << host.captions[i];
   }
   platform::RemoveOutcome all;
@@ -612,8 +616,8 @@ TEST_F(MarketMovesTest, HostileCodesRemoveNothing) {
   put_data_folder("A");
   put("keep.txt", "k");
   put("DATA/keep.txt", "k");
-  for (const char* code : {"..", ".", "..\\..", "A\\..\\..", "A/../..", "SH ", "A.", " ", "NUL", "C:\\", "\x81\x5C..",
-                           "A\\"}) {
+  for (const char* code :
+       {"..", ".", "..\\..", "A\\..\\..", "A/../..", "SH ", "A.", " ", "NUL", "C:\\", "\x81\x5C..", "A\\"}) {
     SCOPED_TRACE(code);
     window->lists().add(kInUseList, item("x", code));
     double_click(kInUseList, window->lists().count(kInUseList) - 1);

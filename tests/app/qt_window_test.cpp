@@ -24,11 +24,11 @@
 #include <filesystem>
 #include <utility>
 
-#include "messages/messages.h"
 #include "app/qt/qt_window.h"
 #include "app/qt/row_pictures.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
+#include "messages/messages.h"
 #include "qt_window_test.h"
 #include "tests/support/controls_contract.h"
 #include "tests/support/file_bytes.h"
@@ -37,9 +37,9 @@
 
 extern char** environ;
 
-using app::qt::QtMainWindow;
 using app::CheckBox;
 using app::ListBox;
+using app::qt::QtMainWindow;
 namespace fs = std::filesystem;
 
 namespace {
@@ -108,7 +108,7 @@ QString utf8(std::string_view cp936) { return QString::fromStdString(textops::cp
 
 // Answers the next question box when it appears, keeping its text: with the
 // button that says `button`, or Esc when `button` is empty.
-void answer_next_question(QString* text, QString button) {
+void answer_next_question(QString* text, const QString& button) {
   QTimer* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, text, button] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -124,7 +124,7 @@ void answer_next_question(QString* text, QString button) {
 }
 
 // Runs `answer` on the folder picker when it appears.
-void answer_picker(std::function<void(QFileDialog*)> answer) {
+void answer_picker(const std::function<void(QFileDialog*)>& answer) {
   QTimer* poll = new QTimer;
   QObject::connect(poll, &QTimer::timeout, [poll, answer] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -285,9 +285,7 @@ void QtWindowTest::picked_folder_is_checked_then_taken() {
     directories_only = dialog->fileMode() == QFileDialog::Directory;
     answer_next_question(&second, pick);
     choose(dialog, root() / "empty");
-    answer_picker([&](QFileDialog* again) {
-      choose(again, terminal);
-    });
+    answer_picker([&](QFileDialog* again) { choose(again, terminal); });
   });
   auto window = open_window();
   QVERIFY(window);
@@ -772,6 +770,7 @@ void QtWindowTest::controls_keep_their_contract() {
                                            },
                                            [&](ListBox which) {
                                              std::vector<std::string> shown;
+                                             shown.reserve(count(view(which)));
                                              for (int i = 0; i < count(view(which)); ++i)
                                                shown.push_back(text(view(which), i).toStdString());
                                              return shown;

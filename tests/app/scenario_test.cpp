@@ -51,7 +51,7 @@ TEST_F(ScenarioTest, TrimThenRestoreRewritesOnlyTheMarketsEntry) {
   EXPECT_EQ(read_bytes(market_path()), document_with("SH HK"));
   EXPECT_TRUE(fs::exists(data_path("HK/day/1.dat")));
   EXPECT_EQ(rows(app::kInUseList), (std::vector<std::string>{testing_support::item("上海证券交易所", "SH"),
-                                                                  testing_support::item("香港联交所", "HK")}));
+                                                             testing_support::item("香港联交所", "HK")}));
   EXPECT_EQ(rows(app::kTrimmedList), (std::vector<std::string>{testing_support::item("深圳证券交易所", "SZ")}));
   // The document as it was before the first move, kept once beside it, and
   // one record a move.

@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "app/win32/win32_window.h"
-#include "textops/wide.h"
-#include "messages/messages.h"
-#include "hostcfg/market_document.h"
-#include "platform/files.h"
 #include "hostcfg/im_switch.h"
-#include "support/host_fixture.h"
+#include "hostcfg/market_document.h"
+#include "messages/messages.h"
+#include "platform/files.h"
 #include "support/controls_contract.h"
+#include "support/host_fixture.h"
 #include "support/market_xml.h"
 #include "support/stand_in_win32.h"
 #include "support/unwritable.h"
+#include "textops/wide.h"
 
 namespace app::win32 {
 namespace {
@@ -147,7 +147,7 @@ struct DialogScript {
     fs::path folder;    // for a picker
   };
   static inline std::vector<Step> questions, pickers;
-  static inline std::vector<std::wstring> asked;                      // each question's text
+  static inline std::vector<std::wstring> asked;                                 // each question's text
   static inline std::vector<std::pair<std::wstring, std::wstring>> picked_with;  // each picker's title and OK
   static void CALLBACK poll(HWND, UINT, UINT_PTR, DWORD) {
     if (HWND box = open_dialog(false); box && asked.size() < questions.size()) {
@@ -280,8 +280,7 @@ TEST_F(Win32WindowTest, FailureCaptionWithEmptyLists) {
   fs::remove(market_path());
   auto window = open_answering_a_message(IDCANCEL);
   ASSERT_TRUE(window);
-  const std::wstring failure =
-      L"Orvalent-\u672C\u5DE5\u5177\u53EA\u80FD\u7528\u4E8E\u65B0\u91D1\u878D\u7EC8\u7AEF";
+  const std::wstring failure = L"Orvalent-\u672C\u5DE5\u5177\u53EA\u80FD\u7528\u4E8E\u65B0\u91D1\u878D\u7EC8\u7AEF";
   wchar_t caption[64];
   GetWindowTextW(window->hwnd(), caption, 64);
   EXPECT_EQ(std::wstring(caption), failure);
@@ -293,7 +292,7 @@ TEST_F(Win32WindowTest, FailureCaptionWithEmptyLists) {
                                      *hostcfg::MarketConfig(hostcfg::HostFolder(host_root_)).load_document())));
   EXPECT_NE(MessageAnswer::text.find(L"cfg\\system\\simpleconfig\\Market.xml"), std::wstring::npos);
   EXPECT_EQ(MessageAnswer::ok_text, L"\u9009\u62E9\u6587\u4EF6\u5939\u2026");  // 选择文件夹…
-  EXPECT_EQ(MessageAnswer::cancel_text, L"\u53D6\u6D88");                         // 取消
+  EXPECT_EQ(MessageAnswer::cancel_text, L"\u53D6\u6D88");                      // 取消
   pump(*window);
   GetWindowTextW(window->hwnd(), caption, 64);
   EXPECT_EQ(std::wstring(caption), failure);
@@ -332,7 +331,8 @@ TEST_F(Win32WindowTest, AWrongFolderOffersThePickerAndLoadsTheFolderPicked) {
   EXPECT_TRUE(window->is_checked(CheckBox::选择框2));
   window->set_checked(CheckBox::选择框1, false);
   double_click_row(window->control("列表框1"), 0);
-  EXPECT_EQ(read_bytes(picked / "cfg/system/simpleconfig/Market.xml"), testing_support::market_document("HK", sections()));
+  EXPECT_EQ(read_bytes(picked / "cfg/system/simpleconfig/Market.xml"),
+            testing_support::market_document("HK", sections()));
   EXPECT_FALSE(fs::exists(market_path()));
 }
 
@@ -664,7 +664,8 @@ TEST_F(Win32WindowTest, AMoveIsDrawnBeforeTheWriteAndScrolledIntoView) {
     sections += testing_support::section("M" + std::to_string(i), "市场");
     markets += (i ? " M" : "M") + std::to_string(i);
   }
-  const std::string before = testing_support::market_document(markets, sections + testing_support::section("HK", "香港"));
+  const std::string before =
+      testing_support::market_document(markets, sections + testing_support::section("HK", "香港"));
   put_market_document(before);
   auto window = open();
   ASSERT_TRUE(window);
@@ -766,7 +767,7 @@ TEST_F(Win32WindowTest, AFailedWriteIsToldInABoxAndUndone) {
   EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(
                                      messages::document_not_written(testing_support::unwritable_error())));
   EXPECT_NE(MessageAnswer::text.find(L"\u201C\u53EA\u8BFB\u201D\u5C5E\u6027"), std::wstring::npos);  // “只读”属性
-  EXPECT_EQ(MessageAnswer::text.find(L"\u7BA1\u7406\u5458"), std::wstring::npos);  // 管理员
+  EXPECT_EQ(MessageAnswer::text.find(L"\u7BA1\u7406\u5458"), std::wstring::npos);                    // 管理员
   EXPECT_EQ(ListBox_GetCount(window->control("列表框1")), 2);
   EXPECT_EQ(window->logic().lists().row(ListBox::列表框1, 1), item("深圳", "SZ"));
   EXPECT_EQ(ListBox_GetCurSel(window->control("列表框1")), 1);
@@ -784,7 +785,8 @@ TEST_F(Win32WindowTest, CaptionSaysWhenTheTerminalRuns) {
   auto window = open_answering_a_message();
   ASSERT_TRUE(window);
   ASSERT_TRUE(MessageAnswer::seen);
-  const std::wstring found = L"\u68C0\u6D4B\u5230\u884C\u60C5\u7EC8\u7AEF\u6B63\u5728\u8FD0\u884C\uFF08terminal.exe\uFF09";
+  const std::wstring found =
+      L"\u68C0\u6D4B\u5230\u884C\u60C5\u7EC8\u7AEF\u6B63\u5728\u8FD0\u884C\uFF08terminal.exe\uFF09";
   EXPECT_EQ(MessageAnswer::text.substr(0, found.size()), found);  // 检测到行情终端正在运行（terminal.exe）
   wchar_t caption[64];
   GetWindowTextW(window->hwnd(), caption, 64);
@@ -816,8 +818,8 @@ void expect_laid_out_for(Win32MainWindow& window, UINT dpi) {
   // The frame at 96 DPI, as the system gives it.
   RECT frame{0, 0, 0, 0};
   using ForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-  const auto for_dpi =
-      reinterpret_cast<ForDpi>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+  const auto for_dpi = reinterpret_cast<ForDpi>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
   const DWORD style = static_cast<DWORD>(GetWindowLongW(window.hwnd(), GWL_STYLE));
   if (!for_dpi || !for_dpi(&frame, style, FALSE, 0, 96)) AdjustWindowRectEx(&frame, style, FALSE, 0);
   const int client_width_96 = kOuterWidth - (frame.right - frame.left);
@@ -879,7 +881,8 @@ TEST_F(Win32WindowTest, LaysOutForItsDpi) {
   ASSERT_EQ(window->dpi(), dpi);
   expect_laid_out_for(*window, dpi);
   const UINT other = dpi == 96 ? 144 : 96;
-  RECT suggested{10, 20, 10 + MulDiv(kOuterWidth, static_cast<int>(other), 96), 20 + MulDiv(kOuterHeight, static_cast<int>(other), 96)};
+  RECT suggested{10, 20, 10 + MulDiv(kOuterWidth, static_cast<int>(other), 96),
+                 20 + MulDiv(kOuterHeight, static_cast<int>(other), 96)};
   SendMessageW(window->hwnd(), WM_DPICHANGED, MAKEWPARAM(other, other), reinterpret_cast<LPARAM>(&suggested));
   EXPECT_EQ(window->dpi(), other);
   RECT outer;
@@ -1082,8 +1085,7 @@ TEST_F(Win32WindowTest, ControlsKeepTheirContract) {
   ASSERT_TRUE(window);
   auto box = [&](ListBox which) { return window->control(which == ListBox::列表框1 ? "列表框1" : "列表框2"); };
   testing_support::ContractSubject subject{
-      window->logic().lists(),
-      *window,
+      window->logic().lists(), *window,
       [&](ListBox which, int row) {
         HWND list = box(which);
         ListBox_SetTopIndex(list, row);
@@ -1115,10 +1117,11 @@ TEST_F(Win32WindowTest, AHeldDocumentIsToldAndLoadedOnceItCanBeRead) {
   auto window = open_answering_a_message(IDCANCEL);
   ASSERT_TRUE(window);
   ASSERT_TRUE(MessageAnswer::seen);
-  EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(messages::folder_unusable(
-                                     platform::display_path(host_root_),
-                                     {hostcfg::Unusable::Cause::reads_empty,
-                                      std::error_code(ERROR_SHARING_VIOLATION, std::system_category())})));
+  EXPECT_EQ(
+      MessageAnswer::text,
+      textops::win32::cp936_to_wide_for_display(messages::folder_unusable(
+          platform::display_path(host_root_),
+          {hostcfg::Unusable::Cause::reads_empty, std::error_code(ERROR_SHARING_VIOLATION, std::system_category())})));
   EXPECT_NE(MessageAnswer::text.find(L"F5"), std::wstring::npos);
   held.reset();
   SendMessageW(window->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
@@ -1177,7 +1180,8 @@ TEST_F(Win32WindowTest, TheQuestionsButtonsSayTheWindowsWordsAndFitThem) {
   } cases[] = {
       {"\xD1\xA1\xD4\xF1\xCE\xC4\xBC\xFE\xBC\xD0\xA1\xAD", L"\u9009\u62E9\u6587\u4EF6\u5939\u2026"},  // 选择文件夹…
       // 选择行情终端的安装文件夹并重新载入…: wider than the box as the short message makes it
-      {"\xD1\xA1\xD4\xF1\xD0\xD0\xC7\xE9\xD6\xD5\xB6\xCB\xB5\xC4\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xB2\xA2\xD6\xD8\xD0\xC2\xD4\xD8\xC8\xEB\xA1\xAD",
+      {"\xD1\xA1\xD4\xF1\xD0\xD0\xC7\xE9\xD6\xD5\xB6\xCB\xB5\xC4\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xB2\xA2\xD6"
+       "\xD8\xD0\xC2\xD4\xD8\xC8\xEB\xA1\xAD",
        L"\u9009\u62E9\u884C\u60C5\u7EC8\u7AEF\u7684\u5B89\u88C5\u6587\u4EF6\u5939\u5E76\u91CD\u65B0\u8F7D\u5165\u2026"},
   };
   for (const auto& c : cases) {

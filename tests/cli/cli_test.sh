@@ -5,6 +5,8 @@
 # Usage: cli_test.sh PROGRAM           (Linux: the tarnwick program)
 #        cli_test.sh --wine PROGRAM    (tarnwick-cli.exe under Wine, WINEPREFIX set)
 set -euo pipefail
+# A command that ends the script under set -e says so, not only the status.
+trap 'echo "cli_test.sh: line $LINENO: $BASH_COMMAND exited $?" >&2' ERR
 wine_mode=false
 if [ "$1" = --wine ]; then wine_mode=true; shift; fi
 program=$(readlink -f "$1")
@@ -500,7 +502,9 @@ for lang in C.UTF-8 zh_CN.UTF-8; do
   else
     LANG=$lang LC_ALL='' LC_MESSAGES='' "$program" --help >"$work/out" || fail "--help exited $?"
   fi
-  first=$(tr -d '\r' <"$work/out" | head -1)
+  # head reads the file itself: after tr, its early exit could end tr with
+  # SIGPIPE, which pipefail makes a failure.
+  first=$(head -1 "$work/out" | tr -d '\r')
   case $lang in
     zh*) [[ $first == 用法* ]] || fail "--help under $lang begins with $first" ;;
     *) [[ $first == Usage* ]] || fail "--help under $lang begins with $first" ;;

@@ -49,6 +49,11 @@ class RecordTest : public testing_support::HostFolderTest {
     for (DataPurge& p : outcome.purges) purge_data_folder(p);
     return outcome;
   }
+  // The document read afresh, as a later run of the program reads it.
+  void reload() {
+    config = MarketConfig(folder());
+    ASSERT_TRUE(std::holds_alternative<MarketRows>(config.load_markets()));
+  }
   MarketConfig config{HostFolder("")};
   Recorder recorder{"tarnwick-test 1", std::nullopt, {}};
 };
@@ -234,6 +239,7 @@ TEST_F(RecordTest, ResetPutsTheOriginalBackOnlyWhenThereIsAUsableOne) {
   trim({"SH", "SZ"});
   ASSERT_EQ(read_bytes(market_path()), document("HK"));
 
+  reload();
   ResetPlan plan = plan_reset(config);
   ASSERT_EQ(plan.original, ResetPlan::Original::usable);
   EXPECT_FALSE(plan.same);
@@ -244,6 +250,7 @@ TEST_F(RecordTest, ResetPutsTheOriginalBackOnlyWhenThereIsAUsableOne) {
   EXPECT_EQ(read_bytes(market_path()), document("SH SZ HK"));
   EXPECT_EQ(config.markets_list().text(), "SH SZ HK") << "loaded again";
   EXPECT_EQ(record_reset(config, plan, recorder), std::error_code());
+  EXPECT_EQ(records().back().before, "HK") << "the list before, though the write loaded the document again";
   EXPECT_EQ(records().back().after, "SH SZ HK");
 
   ResetPlan again = plan_reset(config);
@@ -261,12 +268,16 @@ TEST_F(RecordTest, ResetPutsTheOriginalBackOnlyWhenThereIsAUsableOne) {
 
 TEST_F(RecordTest, ResetNeverOverwritesWhatAnotherProgramWrote) {
   trim({"SH"});
+  reload();
   ResetPlan plan = plan_reset(config);
   put_market_document(document("NQ"));  // the terminal, meanwhile
   carry_out_reset(config, plan);
   ASSERT_TRUE(plan.store);
   EXPECT_EQ(plan.store->status, Status::changed);
   EXPECT_EQ(read_bytes(market_path()), document("NQ"));
+  EXPECT_EQ(record_reset(config, plan, recorder), std::error_code());
+  EXPECT_EQ(records().back().before, "SZ HK");
+  EXPECT_EQ(records().back().after, "SZ HK") << "nothing was written";
 }
 
 }  // namespace

@@ -157,8 +157,8 @@ TEST_F(LoadMarketsTest, FindsTheMarketsEntryWhereverItStands) {
     d += "</section>\r\n";
     for (int i = 0; i < 300; ++i) {
       const std::string code = "M" + std::to_string(i);
-      d += "<section name=\"" + code + "\">\r\n  <entry name=\"name\" type=\"STRING\">" +
-           testing_support::cp936("市场") + code + "</entry>\r\n";
+      d.append("<section name=\"").append(code).append("\">\r\n  <entry name=\"name\" type=\"STRING\">");
+      d.append(testing_support::cp936("市场")).append(code).append("</entry>\r\n");
       if (i == entry_in) d += "  " + tag + "\r\n";
       d += "</section>\r\n";
     }

@@ -173,9 +173,10 @@ TEST_F(OutOfMemoryTest, TheWindowShowsTheFailureCaptionAndSaysWhy) {
   EXPECT_EQ(host.caption, messages::failure_caption());
   EXPECT_EQ(window.lists().count(app::kInUseList), 0);
   host.run_posted();
-  EXPECT_EQ(host.questions, std::vector<std::string>{messages::folder_unusable(
-                                platform::display_path(host_root_), {hostcfg::Unusable::Cause::too_large,
-                                                                     std::make_error_code(std::errc::not_enough_memory)})});
+  EXPECT_EQ(host.questions,
+            std::vector<std::string>{messages::folder_unusable(
+                platform::display_path(host_root_),
+                {hostcfg::Unusable::Cause::too_large, std::make_error_code(std::errc::not_enough_memory)})});
 }
 
 }  // namespace

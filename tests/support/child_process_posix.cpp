@@ -28,7 +28,7 @@ Child::Child(std::string_view test_name, const Environment& env) {
                                 "--gtest_filter=" + std::string(test_name)};
   std::vector<std::string> variables;
   for (char** e = environ; *e; ++e) variables.emplace_back(*e);
-  for (const auto& [name, value] : env) variables.push_back(name + "=" + value);
+  for (const auto& [name, value] : env) variables.push_back(std::string(name).append("=").append(value));
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   for (auto& v : variables) envp.push_back(v.data());

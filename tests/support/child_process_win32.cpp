@@ -37,8 +37,8 @@ void die_now(int status) {
 Child::Child(std::string_view test_name, const Environment& env) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" +
-                         wide(test_name);
+  std::wstring command =
+      L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + wide(test_name);
   // The child's environment: this one's, with `env` set for the time it takes to start.
   std::vector<std::pair<std::wstring, std::wstring>> saved;
   for (const auto& [name, value] : env) {
@@ -49,7 +49,8 @@ Child::Child(std::string_view test_name, const Environment& env) {
   }
   // Its report goes to files; what it prints of its own run is not wanted.
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE nowhere =
+      CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -63,7 +64,8 @@ Child::Child(std::string_view test_name, const Environment& env) {
     CloseHandle(pi.hThread);
     id_ = reinterpret_cast<long long>(pi.hProcess);
   }
-  for (const auto& [name, value] : saved) SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
+  for (const auto& [name, value] : saved)
+    SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
 }
 
 Child::~Child() {

@@ -36,9 +36,12 @@ class WindowTest : public HostFolderTest {
     finish();
   }
   // Runs the work the purge worker posts until the window is idle again.
-  void finish() { ASSERT_TRUE(host.run_until([&] { return !window->busy(); })) << "the move never ended"; }
+  void finish() {
+    ASSERT_TRUE(host.run_until([&] { return !window->busy(); })) << "the move never ended";
+  }
   std::vector<std::string> rows(app::ListBox list) const {
     std::vector<std::string> out;
+    out.reserve(window->lists().count(list));
     for (int i = 0; i < window->lists().count(list); ++i) out.emplace_back(window->lists().row(list, i));
     return out;
   }
