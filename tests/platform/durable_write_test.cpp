@@ -127,8 +127,13 @@ TEST(DurableWriteChild, DISABLED_Appends) {
     const ExpectedContent expected{seen, read->stamp};
     const WriteResult result = file_write_all(path, pieces, &expected, nullptr, patient);
     if (result.ok()) return;
-    ASSERT_TRUE(result.error == file_errc::changed || result.error == file_errc::busy) << outcome_of(result);
+    if (result.error != file_errc::changed && result.error != file_errc::busy) {
+      // The child's own output goes nowhere: the parent tells what it was.
+      write_bytes(environment("TW_REPORT"), outcome_of(result));
+      FAIL() << outcome_of(result);
+    }
   }
+  write_bytes(environment("TW_REPORT"), "never written");
   FAIL() << "never written";
 }
 
@@ -239,10 +244,17 @@ TEST_F(DurableWriteTest, TwentyWritersAtOnceLoseNoUpdate) {
     for (int i = 0; i < kWriters; ++i) {
       writers.push_back(std::make_unique<Child>(
           "DurableWriteChild.DISABLED_Appends",
-          testing_support::Environment{{"TW_PATH", path()}, {"TW_TOKEN", "writer " + std::to_string(i)}}));
+          testing_support::Environment{{"TW_PATH", path()},
+                                       {"TW_TOKEN", "writer " + std::to_string(i)},
+                                       {"TW_REPORT", (root_ / ("report" + std::to_string(i))).string()}}));
       ASSERT_TRUE(writers.back()->started());
     }
-    for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
+    for (int i = 0; i < kWriters; ++i) {
+      const fs::path report = root_ / ("report" + std::to_string(i));
+      EXPECT_EQ(writers[i]->wait(), 0) << "writer " << i << ": "
+                                       << (fs::exists(report) ? read_bytes(report) : std::string("no report"));
+      fs::remove(report);
+    }
     const std::string content = read_bytes(document());
     EXPECT_TRUE(content.starts_with("start\n"));
     for (int i = 0; i < kWriters; ++i) {
