@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
 #include "app/version.h"
+#include "hostcfg/change_record.h"
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_moves.h"
 #include "messages/messages.h"
+#include "platform/files.h"
 #include "platform/processes.h"
 #include "textops/codepage.h"
 
@@ -364,9 +366,23 @@ void MainWindow::record(const hostcfg::MoveOutcome& outcome) {
   if (outcome.moves.empty() && outcome.purges.empty()) return;
   const bool trim = outcome.moves.empty() || outcome.moves.front().trim;
   const textops::Text& code = outcome.moves.empty() ? outcome.purges.front().code : outcome.moves.front().code;
-  (void)hostcfg::record_moves(markets_, outcome, recorder_,
-                              std::string(trim ? "trim " : "restore ") + textops::cp936_to_utf8_for_display(code) +
-                                  (outcome.purges.empty() ? "" : " --purge"));
+  const std::error_code unrecorded =
+      hostcfg::record_moves(markets_, outcome, recorder_,
+                            std::string(trim ? "trim " : "restore ") + textops::cp936_to_utf8_for_display(code) +
+                                (outcome.purges.empty() ? "" : " --purge"));
+  // The move stands; what the guide promises beside it is told once a window,
+  // not at every move. A move that failed is told as such, and that is enough.
+  const bool written = outcome.store && outcome.store->status == hostcfg::StoreOutcome::Status::written;
+  if (written && outcome.original_error && !told_original_) {
+    told_original_ = true;
+    host_.show_failure(messages::original_not_kept(platform::display_path(hostcfg::original_path(markets_.folder())),
+                                                   outcome.original_error));
+  }
+  if (written && unrecorded && !told_record_) {
+    told_record_ = true;
+    host_.show_failure(
+        messages::record_not_written(platform::display_path(recorder_.log_path(markets_.folder())), unrecorded));
+  }
 }
 
 void MainWindow::start_purge(hostcfg::MoveOutcome outcome) {

@@ -45,6 +45,11 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // The start script could not be read; 禁止即时通讯 shows neither state.
 [[nodiscard]] textops::Text script_not_read(std::error_code error);
 // Memory ran out during a move; nothing was written and the move was undone.
+// A move made, but the copy of the document as it was before the first
+// change, or the move's line in the record of changes, could not be written
+// at `path` (as the platform writes it).
+[[nodiscard]] textops::Text original_not_kept(std::string_view path, std::error_code error);
+[[nodiscard]] textops::Text record_not_written(std::string_view path, std::error_code error);
 [[nodiscard]] textops::Text move_no_memory();
 // The purge of DATA\<code> was refused: it is the data folder of the market
 // in use `in_use_code` under another name.

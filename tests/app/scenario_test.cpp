@@ -6,12 +6,14 @@
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
 #include "support/window_fixture.h"
+#include "textops/codepage.h"
 
 namespace app {
 namespace {
 
 using testing_support::cp936;
 using testing_support::read_bytes;
+using testing_support::write_bytes;
 namespace fs = std::filesystem;
 
 // The document as the host terminal writes it: head, a first section holding
@@ -74,6 +76,34 @@ TEST_F(ScenarioTest, TrimThenRestoreRewritesOnlyTheMarketsEntry) {
   EXPECT_EQ(history->records[1].outcome, "done");
   EXPECT_TRUE(history->records[1].program.ends_with(" window")) << history->records[1].program;
   EXPECT_EQ(host.failures, std::vector<std::string>{});
+}
+
+// Where the copy of the document as it was and the record of changes cannot
+// be written (here: names planted as links to a file elsewhere, which they
+// never follow), the move stands and the window says what is missing, once.
+TEST_F(ScenarioTest, ACopyOrARecordThatCannotBeWrittenIsToldOnce) {
+  open(document_with("SH SZ"));
+  const fs::path folder = market_path().parent_path();
+  write_bytes(root_ / "elsewhere", "theirs");
+  std::error_code error;
+  fs::create_symlink(root_ / "elsewhere", folder / "Market.xml.tarnwick-original", error);
+  if (!error) fs::create_symlink(root_ / "elsewhere", folder / "Market.xml.tarnwick-log", error);
+  if (error) GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+
+  double_click(app::kInUseList, 1);  // 深圳
+  EXPECT_EQ(read_bytes(market_path()), document_with("SH"));
+  ASSERT_EQ(host.failures.size(), 2u);
+  const std::string copy = textops::cp936_to_utf8_for_display(host.failures[0]);
+  const std::string record = textops::cp936_to_utf8_for_display(host.failures[1]);
+  EXPECT_NE(copy.find("没能把修改前的样子另存为"), std::string::npos) << copy;
+  EXPECT_NE(copy.find("Market.xml.tarnwick-original"), std::string::npos) << copy;
+  EXPECT_NE(record.find("没能记入修改记录"), std::string::npos) << record;
+  EXPECT_NE(record.find("Market.xml.tarnwick-log"), std::string::npos) << record;
+
+  double_click(app::kTrimmedList, 0);  // 香港
+  EXPECT_EQ(read_bytes(market_path()), document_with("SH HK"));
+  EXPECT_EQ(host.failures.size(), 2u) << "told again at the next move";
+  EXPECT_EQ(read_bytes(root_ / "elsewhere"), "theirs");
 }
 
 }  // namespace
