@@ -254,6 +254,16 @@ void MarketConfig::for_each_section(
                 [&](std::string_view code, std::string_view name, bool) { return visit(code, name); });
 }
 
+std::optional<StoreOutcome> MarketConfig::failed_store(std::error_code error) {
+  if (!error) return std::nullopt;
+  if (error == platform::file_errc::changed || platform::failure_kind(error) == platform::FailureKind::missing ||
+      error == platform::file_errc::not_a_regular_file)
+    return StoreOutcome{StoreOutcome::Status::changed, error, load_markets()};
+  if (platform::failure_kind(error) == platform::FailureKind::no_memory)
+    return StoreOutcome{StoreOutcome::Status::no_memory, error, std::nullopt};
+  return StoreOutcome{StoreOutcome::Status::write_failed, error, std::nullopt};
+}
+
 StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   // The entry is the one found in the text before any zero byte, as the
   // lists were; the edit goes between the bytes around it, so whatever
@@ -265,12 +275,7 @@ StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   platform::FileStamp written;
   const std::error_code error =
       platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written, wait_).error;
-  if (error == platform::file_errc::changed || platform::failure_kind(error) == platform::FailureKind::missing ||
-      error == platform::file_errc::not_a_regular_file)
-    return {StoreOutcome::Status::changed, error, load_markets()};
-  if (platform::failure_kind(error) == platform::FailureKind::no_memory)
-    return {StoreOutcome::Status::no_memory, error, std::nullopt};
-  if (error) return {StoreOutcome::Status::write_failed, error, std::nullopt};
+  if (auto failed = failed_store(error)) return *std::move(failed);
   markets_list_ = new_list;
   stamp_ = written;
   return {StoreOutcome::Status::written, {}, std::nullopt};
@@ -283,12 +288,7 @@ StoreOutcome MarketConfig::store_document(std::string_view bytes) {
   const std::string_view next[] = {bytes};
   const std::error_code error =
       platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, nullptr, wait_).error;
-  if (error == platform::file_errc::changed || platform::failure_kind(error) == platform::FailureKind::missing ||
-      error == platform::file_errc::not_a_regular_file)
-    return {StoreOutcome::Status::changed, error, load_markets()};
-  if (platform::failure_kind(error) == platform::FailureKind::no_memory)
-    return {StoreOutcome::Status::no_memory, error, std::nullopt};
-  if (error) return {StoreOutcome::Status::write_failed, error, std::nullopt};
+  if (auto failed = failed_store(error)) return *std::move(failed);
   return {StoreOutcome::Status::written, {}, load_markets()};
 }
 

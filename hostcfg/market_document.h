@@ -177,6 +177,10 @@ class MarketConfig {
   [[nodiscard]] std::vector<std::string_view> pieces() const;
   // Whether the entry still counts as complete with the content it holds now.
   [[nodiscard]] bool entry_complete() const;
+  // What a failed write of the document comes to (nullopt when it did not
+  // fail): a file another program changed or took away, loaded again as it is
+  // now; memory run out; or a write that failed.
+  [[nodiscard]] std::optional<StoreOutcome> failed_store(std::error_code error);
 
   // Where the content of the complete markets entry stands in the bytes as
   // read; markets_list_ is what it holds now.
