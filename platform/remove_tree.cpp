@@ -210,6 +210,24 @@ std::string_view last_component(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// The last name of `path`, in the folder that holds it, and what it is.
+struct Entry {
+  sys::Folder parent;
+  sys::NativeString name;
+  sys::Kind kind;
+};
+
+Result<Entry> entry_at(std::string_view path) {
+  auto native = sys::native_path(path);
+  if (!native) return native.error();
+  auto holder = sys::open_holder(*native);
+  if (!holder) return holder.error();
+  auto& [parent, name] = *holder;
+  auto kind = sys::kind_of(parent, name);
+  if (!kind) return kind.error();
+  return Entry{std::move(parent), std::move(name), *kind};
+}
+
 }  // namespace
 
 RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& progress, std::stop_token stop) {
@@ -280,26 +298,17 @@ std::error_code directory_removable(std::string_view path) {
   if (!rest) return make_error_code(file_errc::refused_path);
   const std::string_view last = last_component(*rest);
   if (last.empty() || last == "." || last == "..") return make_error_code(file_errc::refused_path);
-  auto native = sys::native_path(*rest);
-  if (!native) return native.error();
-  auto holder = sys::open_holder(*native);
-  if (!holder) return holder.error();
-  auto& [parent, name] = *holder;
-  auto kind = sys::kind_of(parent, name);
-  if (!kind) return kind.error();
-  if (*kind == sys::Kind::other) return generic(std::errc::not_a_directory);
-  return sys::may_remove(parent, name, *kind == sys::Kind::link_to_folder);
+  auto found = entry_at(*rest);
+  if (!found) return found.error();
+  if (found->kind == sys::Kind::other) return generic(std::errc::not_a_directory);
+  return sys::may_remove(found->parent, found->name, found->kind == sys::Kind::link_to_folder);
 }
 
 Result<TreeSize> directory_size(std::string_view path, const std::stop_token& stop) {
-  auto native = sys::native_path(path);
-  if (!native) return native.error();
-  auto holder = sys::open_holder(*native);
-  if (!holder) return holder.error();
-  auto& [parent, name] = *holder;
-  auto kind = sys::kind_of(parent, name);
-  if (!kind) return kind.error();
-  if (*kind != sys::Kind::folder) return generic(std::errc::not_a_directory);
+  auto found = entry_at(path);
+  if (!found) return found.error();
+  auto& [parent, name, kind] = *found;
+  if (kind != sys::Kind::folder) return generic(std::errc::not_a_directory);
   auto root = sys::open_child_folder(parent, name);
   if (!root) return root.error();
   auto parent_info = sys::info_of(parent.handle);
