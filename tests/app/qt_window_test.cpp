@@ -247,7 +247,7 @@ void QtWindowTest::fills_before_showing_and_centres() {
   QCOMPARE(window->frameGeometry().size(), QSize(448, 254));
 }
 
-// The failure caption, as the spec has it, and a question that names the
+// The failure caption, word for word, and a question that names the
 // folder and why; declined, the window stays as it is.
 void QtWindowTest::failure_caption_with_empty_lists() {
   fs::remove(market_path());

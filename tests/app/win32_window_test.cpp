@@ -274,7 +274,7 @@ TEST_F(Win32WindowTest, OpensCentredFilledAndFixed) {
   EXPECT_EQ(GetFocus(), window->control("列表框1"));
 }
 
-// The failure caption as the spec has it; a question names the folder tried
+// The failure caption word for word; a question names the folder tried
 // and why, its buttons in Chinese; declined, the window stays as it is.
 TEST_F(Win32WindowTest, FailureCaptionWithEmptyLists) {
   fs::remove(market_path());
