@@ -239,10 +239,15 @@ fi
 if ! $wine_mode; then
   lay_out
   as=()
+  run_as=$program
   if [ "$(id -u)" -eq 0 ]; then
     if command -v setpriv >/dev/null; then
       chown -R 65534:65534 "$work/host"
       chmod 755 "$work"
+      # Nobody may not reach the program where it was built (a clone in a
+      # folder only root may enter): a copy beside the folder it works on.
+      cp "$program" "$work/tarnwick"
+      run_as=$work/tarnwick
       as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     else
       echo "skipped the unreadable DATA case: running as root without setpriv" >&2
@@ -252,7 +257,7 @@ if ! $wine_mode; then
   if [ "${as[0]:-}" != skip ]; then
     chmod 000 "$work/host/DATA"
     status=0
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${as[@]}" timeout 120 "$program" --folder "$work/host" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${as[@]}" timeout 120 "$run_as" --folder "$work/host" \
       trim SH --purge >"$work/out" 2>"$work/err" </dev/null || status=$?
     chmod 755 "$work/host/DATA"
     out=$(cat "$work/out")
