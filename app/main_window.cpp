@@ -1,17 +1,14 @@
 #include "app/main_window.h"
 
 #include "app/version.h"
-#include "hostcfg/change_record.h"
-#include "hostcfg/im_switch.h"
-#include "hostcfg/market_moves.h"
 #include "messages/messages.h"
-#include "platform/files.h"
-#include "platform/processes.h"
+#include "messages/told.h"
 #include "textops/codepage.h"
 
 namespace app {
 
-using hostcfg::StoreOutcome;
+using hostcfg::Code;
+using hostcfg::Outcome;
 
 namespace {
 
@@ -19,150 +16,130 @@ namespace {
 // keeps downloading data while it runs.
 constexpr auto kSizeLifetime = std::chrono::minutes(1);
 
+hostcfg::Recorder window_recorder() { return {"tarnwick " TARNWICK_VERSION " window", std::nullopt, {}}; }
+
+textops::Text told(const Outcome& outcome) { return messages::message(outcome, messages::Audience::window); }
+
 }  // namespace
 
 MainWindow::MainWindow(WindowHost& host, StartFolder folder)
     : host_(host),
-      markets_(hostcfg::HostFolder(std::move(folder.host))),
-      unspellable_name_(std::move(folder.unspellable_name)),
+      session_(std::move(folder), window_recorder()),
       purge_(host),
-      recorder_{"tarnwick " TARNWICK_VERSION " window", std::nullopt, {}},
-      measure_(host, [this](std::uint64_t ticket, const platform::Result<platform::TreeSize>& size) {
+      measure_(host, [this](std::uint64_t ticket, const hostcfg::Result<hostcfg::DataSize>& size) {
         size_measured(ticket, size);
       }) {}
 
-void MainWindow::fill_main_window() {
-  host_.apply_theme();
-  take(open_folder(current_folder()));
-  if (problem_) host_.post([this] { offer_other_folder(); });
-}
-
-bool MainWindow::FolderProblem::unreadable() const {
-  using Cause = hostcfg::Unusable::Cause;
-  if (kind != Kind::unusable || !unusable.error) return false;
-  if (unusable.cause != Cause::reads_empty && unusable.cause != Cause::interrupted_write) return false;
-  const platform::FailureKind why = platform::failure_kind(unusable.error);
-  return why == platform::FailureKind::in_use || why == platform::FailureKind::denied;
-}
-
-MainWindow::Candidate MainWindow::open_folder(const StartFolder& folder) {
-  Candidate candidate{hostcfg::MarketConfig(hostcfg::HostFolder(folder.host)),
-                      hostcfg::Unusable{hostcfg::Unusable::Cause::absent, platform::file_errc::bad_path},
-                      folder.unspellable_name};
-  // A folder whose name has no host form opens nothing: there is nothing to read.
-  if (folder.unspellable_name.empty()) candidate.outcome = candidate.config.load_markets();
+MainWindow::Candidate MainWindow::open(StartFolder folder) const {
+  Candidate candidate{hostcfg::Session(std::move(folder), session_.recorder()), Outcome{}};
+  candidate.outcome = candidate.session.load();
   return candidate;
 }
 
-MainWindow::Candidate MainWindow::open_picked(const std::string& utf8) {
-  auto host_form = platform::host_folder_of_argument(utf8);
-  if (host_form) return open_folder(StartFolder(*std::move(host_form)));
-  if (host_form.error() == platform::file_errc::bad_path) return open_folder(StartFolder::unspellable(utf8));
-  // Gone since it was picked, or no folder at all.
-  return Candidate{hostcfg::MarketConfig(hostcfg::HostFolder(textops::Text())),
-                   hostcfg::Unusable{hostcfg::Unusable::Cause::absent, host_form.error()},
-                   {}};
+MainWindow::Candidate MainWindow::open_picked(const std::string& utf8) const {
+  StartFolder chosen = hostcfg::choose_folder({utf8});
+  // Gone since it was picked, or no folder at all: nothing to read there.
+  if (chosen.refusal.code == Code::no_folder) {
+    Candidate gone{hostcfg::Session(StartFolder(), session_.recorder()), chosen.refusal};
+    std::get<Outcome>(gone.outcome).code = Code::no_document;
+    return gone;
+  }
+  if (chosen.refusal.code == Code::named_folder_not_cp936) chosen = StartFolder::unspellable(utf8);
+  return open(std::move(chosen));
 }
 
-std::optional<textops::Text> MainWindow::refusal_of_picked(const std::string& utf8) {
-  const Candidate candidate = open_picked(utf8);
-  const auto problem = problem_of(candidate.config, candidate.outcome, candidate.unspellable_name);
-  if (!problem || problem->unreadable()) return std::nullopt;
-  return problem_message(*problem, shown_picked(candidate, utf8));
-}
-
-textops::Text MainWindow::shown_picked(const Candidate& candidate, const std::string& utf8) {
-  if (candidate.config.folder().directory().empty() && candidate.unspellable_name.empty())
-    return textops::utf8_to_cp936_for_display(utf8);
-  return shown_folder(candidate.config, candidate.unspellable_name);
-}
-
-std::optional<MainWindow::FolderProblem> MainWindow::problem_of(const hostcfg::MarketConfig& config,
-                                                                const hostcfg::LoadOutcome& outcome,
-                                                                const std::string& unspellable_name) {
-  using Kind = FolderProblem::Kind;
-  if (!unspellable_name.empty()) return FolderProblem{Kind::unspellable};
-  if (const auto* unusable = std::get_if<hostcfg::Unusable>(&outcome)) return FolderProblem{Kind::unusable, *unusable};
-  if (!config.has_markets_entry()) return FolderProblem{Kind::no_markets_entry};
+std::optional<Outcome> MainWindow::problem_of(const Candidate& candidate) {
+  if (const auto* unusable = std::get_if<Outcome>(&candidate.outcome)) return *unusable;
+  if (!candidate.session.document().has_markets_entry()) return hostcfg::failure(Code::no_markets_entry);
   return std::nullopt;
 }
 
-textops::Text MainWindow::shown_folder(const hostcfg::MarketConfig& config, const std::string& unspellable_name) {
-  if (!unspellable_name.empty()) return textops::utf8_to_cp936_for_display(unspellable_name);
-  return platform::display_path(config.folder().directory());
+textops::Text MainWindow::shown_folder(const StartFolder& folder) {
+  if (!folder.unspellable_name.empty()) return textops::utf8_to_cp936_for_display(folder.unspellable_name);
+  return messages::shown(folder.folder.directory());
 }
 
-textops::Text MainWindow::problem_message(const FolderProblem& problem, std::string_view folder) {
-  switch (problem.kind) {
-    case FolderProblem::Kind::unusable:
-      return messages::folder_unusable(folder, problem.unusable);
-    case FolderProblem::Kind::no_markets_entry:
-      return messages::folder_without_markets_entry(folder);
-    case FolderProblem::Kind::unspellable:
-      break;
+bool MainWindow::pick_first() {
+  std::string start;
+  std::optional<textops::Text> refusal;
+  while (true) {
+    if (auto candidate = pick(start, refusal)) {
+      session_ = std::move(candidate->session);
+      return true;
+    }
+    if (!refusal) return false;
+    if (!host_.ask(*refusal, messages::pick_folder_button(), messages::cancel_button())) return false;
   }
-  return messages::folder_name_unspellable(folder);
 }
 
-StartFolder MainWindow::current_folder() const {
-  if (!unspellable_name_.empty()) return StartFolder::unspellable(unspellable_name_);
-  return StartFolder(markets_.folder().directory());
+std::optional<MainWindow::Candidate> MainWindow::pick(std::string& start, std::optional<textops::Text>& refusal) {
+  refusal.reset();
+  const auto picked = host_.pick_folder(messages::choose_terminal_folder(), messages::choose_this_folder(), start);
+  if (!picked) return std::nullopt;
+  start = *picked;
+  Candidate candidate = open_picked(*picked);
+  const auto problem = problem_of(candidate);
+  // A folder whose document is there but held by another program, or not
+  // readable by this user, is the terminal's all the same: it is taken, and
+  // F5 or coming back to the window loads it once it can be read.
+  if (!problem || hostcfg::readable_later(*problem)) return candidate;
+  const StartFolder& chosen = candidate.session.chosen();
+  const bool nameless = chosen.folder.directory().empty() && chosen.unspellable_name.empty();
+  refusal =
+      messages::folder_problem(*problem, nameless ? textops::utf8_to_cp936_for_display(*picked) : shown_folder(chosen));
+  return std::nullopt;
+}
+
+void MainWindow::fill_main_window() {
+  host_.apply_theme();
+  take(open(session_.chosen()));
+  if (problem_) host_.post([this] { offer_other_folder(); });
 }
 
 void MainWindow::take(Candidate candidate) {
-  markets_ = std::move(candidate.config);
-  unspellable_name_ = std::move(candidate.unspellable_name);
+  session_ = std::move(candidate.session);
   purged_caption_.reset();
   forget_sizes();
   detect_im();
   lists_.clear(kInUseList);
   lists_.clear(kTrimmedList);
   if (painted_) check_terminal();
+  problem_ = problem_of(candidate);
   show_rows(candidate.outcome);
 }
 
 void MainWindow::detect_im() {
   // A folder that cannot be named holds no script that could be read: the
   // folder's own message says why.
-  if (!unspellable_name_.empty()) {
+  if (!session_.chosen().unspellable_name.empty()) {
     im_known_ = false;
     return host_.show_unknown(kImOffBox);
   }
-  const auto im_off = hostcfg::detect_im_switch(markets_.folder());
-  if (im_off) {
+  const auto blocked = session_.im_blocked();
+  if (blocked) {
     im_known_ = true;
-    host_.set_checked(kImOffBox, *im_off);
+    host_.set_checked(kImOffBox, *blocked);
     return;
   }
   // Neither state would be the truth: the box says it is not known.
   im_known_ = false;
   host_.show_unknown(kImOffBox);
-  host_.post([this, error = im_off.error()] { host_.show_failure(messages::script_not_read(error)); });
+  host_.post([this, error = blocked.error()] { host_.show_failure(told(hostcfg::failure(Code::im_unknown, error))); });
 }
 
 void MainWindow::offer_other_folder() {
   if (!problem_ || offering_ || busy_) return;
   offering_ = true;
-  textops::Text message = problem_message(*problem_, shown_folder(markets_, unspellable_name_));
-  std::string start = unspellable_name_.empty()
-                          ? textops::cp936_to_utf8(platform::display_path(markets_.folder().directory())).value_or("")
-                          : unspellable_name_;
-  while (host_.ask(message, messages::pick_folder_button(), messages::cancel_button())) {
-    const auto picked = host_.pick_folder(messages::choose_terminal_folder(), messages::choose_this_folder(), start);
-    if (!picked) break;
-    start = *picked;
-    Candidate candidate = open_picked(*picked);
-    const auto problem = problem_of(candidate.config, candidate.outcome, candidate.unspellable_name);
-    // A folder whose document is there but held by another program, or not
-    // readable by this user, is the terminal's all the same: it is taken, and
-    // F5 or coming back to the window loads it once it can be read.
-    if (!problem || problem->unreadable()) {
-      take(std::move(candidate));
+  std::optional<textops::Text> message = messages::folder_problem(*problem_, shown_folder(session_.chosen()));
+  std::string start = session_.chosen().utf8();
+  while (host_.ask(*message, messages::pick_folder_button(), messages::cancel_button())) {
+    if (auto candidate = pick(start, message)) {
+      take(*std::move(candidate));
       if (!problem_) break;
-      message = problem_message(*problem_, shown_folder(markets_, unspellable_name_));
+      message = messages::folder_problem(*problem_, shown_folder(session_.chosen()));
       continue;
     }
-    message = problem_message(*problem, shown_picked(candidate, *picked));
+    if (!message) break;  // the picker was cancelled
   }
   offering_ = false;
 }
@@ -171,7 +148,6 @@ void MainWindow::offer_other_folder() {
 void MainWindow::show_rows(const hostcfg::LoadOutcome& outcome) {
   const auto* rows = std::get_if<hostcfg::MarketRows>(&outcome);
   usable_ = rows != nullptr;
-  problem_ = problem_of(markets_, outcome, unspellable_name_);
   lists_.assign(rows);
   show_idle_caption();
 }
@@ -183,7 +159,7 @@ void MainWindow::show_idle_caption() {
 }
 
 bool MainWindow::check_terminal() {
-  terminal_ = platform::running_terminal(markets_.folder().directory());
+  terminal_ = session_.running_terminal();
   return terminal_.has_value();
 }
 
@@ -191,16 +167,16 @@ void MainWindow::on_first_paint() {
   painted_ = true;
   if (!check_terminal()) return;
   if (!busy_) show_idle_caption();
-  host_.show_failure(messages::terminal_running(*terminal_));
+  host_.show_failure(told(hostcfg::about(Code::terminal_running_warning, *terminal_)));
 }
 
 void MainWindow::on_activated() {
   // The window is activated as it first shows: the first paint looks then.
   if (busy_ || !painted_ || offering_) return;
-  if (problem_ && problem_->unreadable()) {
-    Candidate candidate = open_folder(current_folder());
-    const auto problem = problem_of(candidate.config, candidate.outcome, candidate.unspellable_name);
-    if (!problem || !problem->unreadable()) {
+  if (problem_ && hostcfg::readable_later(*problem_)) {
+    Candidate candidate = open(session_.chosen());
+    const auto problem = problem_of(candidate);
+    if (!problem || !hostcfg::readable_later(*problem)) {
       take(std::move(candidate));
       if (problem_) host_.post([this] { offer_other_folder(); });
       return;
@@ -212,7 +188,7 @@ void MainWindow::on_activated() {
 
 void MainWindow::on_reload_requested() {
   if (busy_ || offering_) return;
-  take(open_folder(current_folder()));
+  take(open(session_.chosen()));
   if (problem_) offer_other_folder();
 }
 
@@ -244,12 +220,14 @@ void MainWindow::on_check_box_clicked(CheckBox box) {
   }
   // 选择框1 only holds the state that a trim reads.
   if (box != kImOffBox) return;
-  if (auto error = hostcfg::apply_im_switch(markets_.folder(), host_.is_checked(box), recorder_)) {
+  Outcome unrecorded;
+  if (const Outcome written = session_.set_im(host_.is_checked(box), &unrecorded); !written.ok()) {
     put_back();
-    host_.show_failure(messages::script_not_written(error));
+    host_.show_failure(told(written));
     return;
   }
   im_known_ = true;
+  tell_once(unrecorded, told_record_);
 }
 
 bool MainWindow::on_close_requested() {
@@ -260,15 +238,14 @@ bool MainWindow::on_close_requested() {
 }
 
 textops::Text MainWindow::row_tooltip(ListBox list, std::int32_t row) {
-  const textops::Text text = lists_.row(list, row);
-  const auto code = hostcfg::code_of_row(text);
+  const auto code = lists_.code(list, row);
   if (!code) return {};
   // A code that names no folder of its own has none that a purge would delete.
   if (!hostcfg::is_safe_data_folder_name(*code))
     return messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory));
   SizeEntry& entry = sizes_[textops::Text(*code)];
   if (!fresh(entry) && !entry.pending) {
-    entry.pending = measure_.measure(markets_.folder().path(textops::text_join({hostcfg::kDataPath, *code})));
+    entry.pending = measure_.measure(session_.folder(), textops::Text(*code));
     tickets_.emplace(entry.pending, *code);
   }
   // A stale size shows until the new one comes.
@@ -278,7 +255,7 @@ textops::Text MainWindow::row_tooltip(ListBox list, std::int32_t row) {
 
 bool MainWindow::fresh(const SizeEntry& entry) const { return entry.size && clock_() - entry.measured < kSizeLifetime; }
 
-void MainWindow::size_measured(std::uint64_t ticket, const platform::Result<platform::TreeSize>& size) {
+void MainWindow::size_measured(std::uint64_t ticket, const hostcfg::Result<hostcfg::DataSize>& size) {
   const auto asked = tickets_.find(ticket);
   if (asked == tickets_.end()) return;
   const auto entry = sizes_.find(asked->second);
@@ -305,84 +282,68 @@ void MainWindow::move_market(ListBox from, bool select_in_place) {
   // nothing to move.
   const std::int32_t index = lists_.selected(from);
   if (index < 0) return;
-  const textops::Text row(lists_.row(from, index));
+  // The market's code as its section gives it, never a cut of the row's text.
+  const auto row_code = lists_.code(from, index);
+  const textops::Text code(row_code.value_or(""));
+  if (const auto refused = hostcfg::code_refusal(code)) return host_.show_failure(told(*refused));
   const auto move = lists_.move(from, index);
   if (!move) return;
   purged_caption_.reset();
   // Before the lists are drawn, so that the move shows in one frame.
   if (select_in_place) lists_.select_in_place_of(*move);
   host_.repaint_lists();
-  // A row that names no code has moved, and nothing else happens.
-  const auto code = hostcfg::code_of_row(row);
-  if (!code) return show_idle_caption();
 
   set_busy(WindowHost::Busy::moving);
   // Read at the moment of the trim: toggling the box between moves counts.
   const bool purge_asked = from == kInUseList && host_.is_checked(kPurgeBox);
   using Kind = hostcfg::MoveRequest::Kind;
-  hostcfg::MoveOutcome outcome = hostcfg::plan_moves(
-      markets_, {from == kInUseList ? Kind::trim : Kind::restore, {textops::Text(*code)}, purge_asked});
-  hostcfg::carry_out(markets_, outcome);
-  const StoreOutcome& store = *outcome.store;
+  hostcfg::MoveOutcome outcome =
+      session_.plan({from == kInUseList ? Kind::trim : Kind::restore, {code}, purge_asked, true});
+  session_.carry_out(outcome);
+  const Outcome failed = outcome.refusal.ok() ? outcome.store->failure : outcome.refusal;
   if (outcome.purges.empty()) record(outcome);
   // A running terminal may write its own settings back when it exits; the
   // move goes ahead all the same, and the caption says so, looked at once
   // the move is on disk so that it never holds the move up.
   check_terminal();
   show_idle_caption();
-  switch (store.status) {
-    case StoreOutcome::Status::unchanged:
-    case StoreOutcome::Status::written:
-      if (!outcome.purges.empty()) return start_purge(std::move(outcome));
-      set_busy(WindowHost::Busy::idle);
-      return;
-    case StoreOutcome::Status::changed: {
-      // What is on disk now is what the user must see, whatever it holds.
-      show_rows(*store.reloaded);
-      set_busy(WindowHost::Busy::idle);
-      const bool usable = std::holds_alternative<hostcfg::MarketRows>(*store.reloaded);
-      host_.show_failure(usable ? messages::document_changed() : messages::document_gone());
-      return;
-    }
-    case StoreOutcome::Status::no_markets_entry:
-      lists_.undo(*move);
-      set_busy(WindowHost::Busy::idle);
-      host_.show_failure(messages::no_markets_entry());
-      return;
-    case StoreOutcome::Status::write_failed:
-      lists_.undo(*move);
-      set_busy(WindowHost::Busy::idle);
-      host_.show_failure(messages::document_not_written(store.error));
-      return;
-    case StoreOutcome::Status::no_memory:
-      lists_.undo(*move);
-      set_busy(WindowHost::Busy::idle);
-      host_.show_failure(messages::move_no_memory());
-      return;
+  if (failed.ok()) {
+    if (!outcome.purges.empty()) return start_purge(std::move(outcome));
+    set_busy(WindowHost::Busy::idle);
+    return;
   }
+  if (failed.code == Code::changed_meanwhile && outcome.store->reloaded) {
+    // What is on disk now is what the user must see, whatever it holds.
+    const hostcfg::LoadOutcome& now = *outcome.store->reloaded;
+    problem_ = std::holds_alternative<Outcome>(now) ? std::optional<Outcome>(std::get<Outcome>(now)) : std::nullopt;
+    show_rows(now);
+  } else {
+    lists_.undo(*move);
+  }
+  set_busy(WindowHost::Busy::idle);
+  host_.show_failure(told(failed));
 }
 
 void MainWindow::record(const hostcfg::MoveOutcome& outcome) {
   if (outcome.moves.empty() && outcome.purges.empty()) return;
   const bool trim = outcome.moves.empty() || outcome.moves.front().trim;
   const textops::Text& code = outcome.moves.empty() ? outcome.purges.front().code : outcome.moves.front().code;
-  const std::error_code unrecorded =
-      hostcfg::record_moves(markets_, outcome, recorder_,
-                            std::string(trim ? "trim " : "restore ") + textops::cp936_to_utf8_for_display(code) +
-                                (outcome.purges.empty() ? "" : " --purge"));
+  const Outcome unrecorded =
+      session_.record(outcome, std::string(trim ? "trim " : "restore ") + textops::cp936_to_utf8_for_display(code) +
+                                   (outcome.purges.empty() ? "" : " --purge"));
   // The move stands; what the guide promises beside it is told once a window,
   // not at every move. A move that failed is told as such, and that is enough.
-  const bool written = outcome.store && outcome.store->status == hostcfg::StoreOutcome::Status::written;
-  if (written && outcome.original_error && !told_original_) {
-    told_original_ = true;
-    host_.show_failure(messages::original_not_kept(platform::display_path(hostcfg::original_path(markets_.folder())),
-                                                   outcome.original_error));
-  }
-  if (written && unrecorded && !told_record_) {
-    told_record_ = true;
-    host_.show_failure(
-        messages::record_not_written(platform::display_path(recorder_.log_path(markets_.folder())), unrecorded));
-  }
+  if (!outcome.store || !outcome.store->written) return;
+  if (outcome.original_error)
+    tell_once(hostcfg::failure(Code::original_not_kept, outcome.original_error, session_.original_path()),
+              told_original_);
+  tell_once(unrecorded, told_record_);
+}
+
+void MainWindow::tell_once(const Outcome& warning, bool& told_already) {
+  if (warning.ok() || told_already) return;
+  told_already = true;
+  host_.show_failure(told(warning));
 }
 
 void MainWindow::start_purge(hostcfg::MoveOutcome outcome) {
@@ -392,7 +353,7 @@ void MainWindow::start_purge(hostcfg::MoveOutcome outcome) {
   hostcfg::DataPurge purge = purging_.purges.front();
   // Refused by the plan: nothing to wait for.
   if (purge.refused) {
-    hostcfg::purge_data_folder(purge);
+    hostcfg::Session::purge(purge);
     return finish_purge(purge);
   }
   purging_code_ = purge.code;
@@ -424,13 +385,7 @@ void MainWindow::finish_purge(const hostcfg::DataPurge& purge) {
   show_idle_caption();
   set_busy(WindowHost::Busy::idle);
   // The trim itself stands: the document was written before the purge began.
-  if (!purge.complete()) {
-    if (purge.refused == platform::file_errc::in_use_folder) {
-      host_.show_failure(messages::purge_refused_in_use(purge.code, purge.in_use_code));
-    } else {
-      host_.show_failure(messages::purge_left(purge.code, *purge.removal, markets_.folder().directory()));
-    }
-  }
+  if (!purge.complete()) host_.show_failure(messages::purge_message(purge, session_.folder().directory()));
   if (close_pending_) host_.close_window();
 }
 

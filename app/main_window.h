@@ -1,7 +1,9 @@
 // The main window without any toolkit: fill_main_window, the routing of the
-// user's events and the handlers behind them. A front end builds its controls
-// from kLayout (app/layout.h), shows the rows of lists(), implements
-// WindowHost and forwards the events here.
+// user's events and what the window shows of them. It asks the core
+// (hostcfg::Session) for everything about the terminal's files and shows
+// what the core answers. A front end builds its controls from kLayout
+// (app/layout.h), shows the rows of lists(), implements WindowHost and
+// forwards the events here.
 #pragma once
 
 #include <chrono>
@@ -16,29 +18,24 @@
 #include "app/purge_worker.h"
 #include "app/size_worker.h"
 #include "app/window_host.h"
-#include "hostcfg/market_document.h"
-#include "hostcfg/market_moves.h"
+#include "hostcfg/session.h"
 #include "textops/text.h"
 
 namespace app {
 
-// The folder a window opens: a terminal's folder in host form, or the name of
-// one that has none (a character code page 936 cannot write), kept as UTF-8 so
-// that the window can say which folder it cannot open, and why.
-struct StartFolder {
-  StartFolder(textops::Text host_folder) : host(std::move(host_folder)) {}  // NOLINT: every host folder is one
-  [[nodiscard]] static StartFolder unspellable(std::string utf8_name) {
-    StartFolder folder{textops::Text()};
-    folder.unspellable_name = std::move(utf8_name);
-    return folder;
-  }
-  textops::Text host;
-  std::string unspellable_name;  // set only when `host` is empty for that reason
-};
+// The folder a window opens, as the core chose it (hostcfg::choose_folder),
+// or a folder in host form taken as it is.
+using StartFolder = hostcfg::ChosenFolder;
 
 class MainWindow {
  public:
   MainWindow(WindowHost& host, StartFolder folder);
+
+  // Before the window is first shown, when the folder choice says to ask
+  // first (a program installed away from any terminal, given no folder): the
+  // folder picker, a folder picked checked and, when it is no terminal's,
+  // told why and asked again. False when the user gave up.
+  [[nodiscard]] bool pick_first();
 
   // The handler of the window-created event: runs once before the window is
   // first shown, so it appears already filled or bearing the failure caption.
@@ -83,93 +80,78 @@ class MainWindow {
   // when a size has come in.
   [[nodiscard]] textops::Text row_tooltip(ListBox list, std::int32_t row);
 
-  // The handlers of a double-click in 列表框1 and 列表框2: the row moves to
-  // the other list at once, selected and in view, and is drawn there before
-  // the document is written. A move that cannot be written is undone and told;
-  // a trim with 清理本地数据 checked then purges DATA\<code> on the worker.
+  // The handlers of a double-click in 列表框1 and 列表框2: the row's market,
+  // by the code its section gives it, moves to the other list at once,
+  // selected and in view, and is drawn there before the document is written.
+  // A market whose code cannot be written is not moved, and that is told; a
+  // move that cannot be written is undone and told; a trim with 清理本地数据
+  // checked then purges DATA\<code> on the worker.
   void trim_market();
   void restore_market();
 
   [[nodiscard]] MarketLists& lists() { return lists_; }
-  [[nodiscard]] const hostcfg::MarketConfig& markets() const { return markets_; }
   // Whether a move is being carried out (a purge included).
   [[nodiscard]] bool busy() const { return busy_; }
 
-  // For a folder picked before there is a window (UTF-8): what the window
-  // would tell the user of it when it must be refused, as no terminal's
-  // folder; nullopt when a window may open it.
-  [[nodiscard]] static std::optional<textops::Text> refusal_of_picked(const std::string& utf8);
-
+#ifdef TARNWICK_TEST_SEAMS
+  [[nodiscard]] const hostcfg::Session& session() const { return session_; }
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  // The clock by which the sizes of the tooltips age (the steady clock unless
-  // a test turns its own).
+  // The clock by which the sizes of the tooltips age (a test's own).
   void set_clock(Clock clock) { clock_ = std::move(clock); }
+#endif
 
  private:
-  // Why a folder holds no document the window can work on.
-  struct FolderProblem {
-    enum class Kind {
-      unusable,          // the document is missing, empty, incomplete, unreadable or too large
-      no_markets_entry,  // its markets show, and cannot move
-      unspellable,       // the folder's name has no host form
-    };
-    Kind kind;
-    hostcfg::Unusable unusable{};
-    // Held by another program or no permission: it may pass.
-    [[nodiscard]] bool unreadable() const;
-  };
   // A folder opened and its document loaded, before the window takes it.
   struct Candidate {
-    hostcfg::MarketConfig config;
+    hostcfg::Session session;
     hostcfg::LoadOutcome outcome;
-    std::string unspellable_name;
   };
   struct SizeEntry {
-    std::optional<platform::Result<platform::TreeSize>> size;  // nullopt: not measured yet
+    std::optional<hostcfg::Result<hostcfg::DataSize>> size;  // nullopt: not measured yet
     std::chrono::steady_clock::time_point measured;
     std::uint64_t pending = 0;  // the ticket of the measure asked for; 0: none
   };
 
-  [[nodiscard]] static Candidate open_folder(const StartFolder& folder);
-  // The folder the picker gave (UTF-8), opened.
-  [[nodiscard]] static Candidate open_picked(const std::string& utf8);
-  [[nodiscard]] static std::optional<FolderProblem> problem_of(const hostcfg::MarketConfig& config,
-                                                               const hostcfg::LoadOutcome& outcome,
-                                                               const std::string& unspellable_name);
-  [[nodiscard]] static textops::Text shown_folder(const hostcfg::MarketConfig& config,
-                                                  const std::string& unspellable_name);
-  [[nodiscard]] static textops::Text shown_picked(const Candidate& candidate, const std::string& utf8);
-  [[nodiscard]] static textops::Text problem_message(const FolderProblem& problem, std::string_view folder);
-  [[nodiscard]] StartFolder current_folder() const;
+  [[nodiscard]] Candidate open(StartFolder folder) const;
+  // The folder the picker gave (UTF-8), chosen and opened.
+  [[nodiscard]] Candidate open_picked(const std::string& utf8) const;
+  // Why a folder holds no document the window can work on: the load's
+  // failure, or no_markets_entry for a document whose markets cannot move.
+  [[nodiscard]] static std::optional<hostcfg::Outcome> problem_of(const Candidate& candidate);
+  [[nodiscard]] static textops::Text shown_folder(const StartFolder& folder);
   // Shows `candidate` as a start on it would: 禁止即时通讯, the lists and the caption.
   void take(Candidate candidate);
   void detect_im();
   // Tells what is wrong with the folder and offers the picker, until a folder
   // the window can work on is picked or the user declines.
   void offer_other_folder();
+  // The picker, opening in `start` (UTF-8, then the folder picked), and the
+  // check of what it gave: a folder the window can work on (or read later),
+  // or nothing, with `refusal` saying why a folder picked is no terminal's
+  // (none when the picker was cancelled).
+  std::optional<Candidate> pick(std::string& start, std::optional<textops::Text>& refusal);
   void move_market(ListBox from, bool select_in_place = false);
   void show_rows(const hostcfg::LoadOutcome& outcome);
-  void tell_unusable(const hostcfg::Unusable& unusable);
   void start_purge(hostcfg::MoveOutcome outcome);
   void finish_purge(const hostcfg::DataPurge& purge);
   // The move (and its purge) in the record of changes.
   void record(const hostcfg::MoveOutcome& outcome);
+  // A warning the core gave of a move that stands: told once a window.
+  void tell_once(const hostcfg::Outcome& warning, bool& told);
   void set_busy(WindowHost::Busy busy);
   void show_idle_caption();
   // Looks for a running program started from the terminal's folder; true when
   // one was found. Its name is kept for the caption.
   bool check_terminal();
   [[nodiscard]] bool fresh(const SizeEntry& entry) const;
-  void size_measured(std::uint64_t ticket, const platform::Result<platform::TreeSize>& size);
+  void size_measured(std::uint64_t ticket, const hostcfg::Result<hostcfg::DataSize>& size);
   void forget_sizes();
 
   WindowHost& host_;
   MarketLists lists_;
-  hostcfg::MarketConfig markets_;
-  std::string unspellable_name_;  // the folder's name when it has no host form
-  std::optional<FolderProblem> problem_;
+  hostcfg::Session session_;
+  std::optional<hostcfg::Outcome> problem_;
   PurgeWorker purge_;
-  hostcfg::Recorder recorder_;
   hostcfg::MoveOutcome purging_;  // the move whose purge runs, until it is recorded
   bool told_original_ = false;    // that the document as it was could not be kept
   bool told_record_ = false;      // that a move could not be recorded
@@ -185,7 +167,7 @@ class MainWindow {
   std::optional<std::uint64_t> purge_total_;
   // What the last purge deleted, in the caption until the next action.
   std::optional<textops::Text> purged_caption_;
-  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+  std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
   std::unordered_map<textops::Text, SizeEntry> sizes_;        // by market code
   std::unordered_map<std::uint64_t, textops::Text> tickets_;  // measures under way, by ticket
   // Last: it stops first, while what its sizes go to is still there.

@@ -15,6 +15,14 @@ textops::Text MarketLists::row(ListBox list, std::int32_t index) const {
   return document_.text(ref);
 }
 
+std::optional<std::string_view> MarketLists::code(ListBox list, std::int32_t index) const {
+  const auto& rows = at(list).rows;
+  if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return std::nullopt;
+  const hostcfg::RowRef& ref = rows[static_cast<std::size_t>(index)].ref;
+  if (ref.name == Row::kOwned || !document_.document) return std::nullopt;
+  return std::string_view(*document_.document).substr(ref.code, ref.code_size);
+}
+
 void MarketLists::insert(ListBox list, std::int32_t index, Row row) {
   if (observer_) observer_->rows_changing(list, {Change::Kind::insert, index});
   List& l = at(list);

@@ -40,6 +40,10 @@ class MarketLists {
   [[nodiscard]] std::int32_t count(ListBox list) const;
   // The row's bytes; the empty text for an index out of range.
   [[nodiscard]] textops::Text row(ListBox list, std::int32_t index) const;
+  // The code of the row's market as the document gives it (its section's
+  // name); nullopt for an index out of range or a row added as text, which
+  // names no market.
+  [[nodiscard]] std::optional<std::string_view> code(ListBox list, std::int32_t index) const;
   // Appends a row (the selection stays); its index, or -1 when the list holds
   // as many rows as an index can count.
   std::int32_t add(ListBox list, std::string_view text);

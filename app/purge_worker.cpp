@@ -20,7 +20,7 @@ void PurgeWorker::start(hostcfg::DataPurge purge, Progress progress, Done done) 
   thread_ =
       std::thread([this, purge = std::move(purge), progress = std::move(progress), done = std::move(done)]() mutable {
         auto last = std::chrono::steady_clock::now();
-        hostcfg::purge_data_folder(purge, [&](std::uint64_t removed) {
+        hostcfg::Session::purge(purge, [&](std::uint64_t removed) {
           const auto now = std::chrono::steady_clock::now();
           if (now - last < kProgressInterval) return;
           last = now;

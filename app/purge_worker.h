@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/window_host.h"
-#include "hostcfg/market_moves.h"
+#include "hostcfg/session.h"
 
 namespace app {
 
@@ -24,7 +24,7 @@ class PurgeWorker {
   PurgeWorker(const PurgeWorker&) = delete;
   PurgeWorker& operator=(const PurgeWorker&) = delete;
 
-  // Starts carrying out `purge` with hostcfg::purge_data_folder. `progress`
+  // Starts carrying out `purge` with hostcfg::Session::purge. `progress`
   // runs a few times a second at most, `done` once at the end with what the
   // purge did, both on the UI thread. Call on the UI thread, when no purge is
   // running.

@@ -13,12 +13,12 @@ SizeWorker::~SizeWorker() {
   thread_.join();
 }
 
-std::uint64_t SizeWorker::measure(textops::Text path) {
+std::uint64_t SizeWorker::measure(hostcfg::HostFolder folder, textops::Text code) {
   std::uint64_t ticket = 0;
   {
     std::lock_guard lock(mutex_);
     ticket = ++last_ticket_;
-    queue_.emplace_back(ticket, std::move(path));
+    queue_.push_back({ticket, std::move(folder), std::move(code)});
   }
   if (!thread_.joinable()) {
     thread_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
@@ -37,7 +37,7 @@ void SizeWorker::cancel() {
 
 void SizeWorker::run(const std::stop_token& stop) {
   while (true) {
-    std::pair<std::uint64_t, textops::Text> job;
+    Job job;
     std::stop_token job_stop;
     {
       std::unique_lock lock(mutex_);
@@ -47,11 +47,11 @@ void SizeWorker::run(const std::stop_token& stop) {
       current_ = std::stop_source();
       job_stop = current_.get_token();
     }
-    auto size = platform::directory_size(job.second, job_stop);
+    auto size = hostcfg::data_size(job.folder, job.code, job_stop);
     std::lock_guard lock(mutex_);
     // A measure cancelled meanwhile says nothing: the window no longer asks.
-    if (job_stop.stop_requested() || job.first < first_valid_) continue;
-    host_.post([this, alive = watch_, ticket = job.first, size] {
+    if (job_stop.stop_requested() || job.ticket < first_valid_) continue;
+    host_.post([this, alive = watch_, ticket = job.ticket, size] {
       if (alive.lock()) done_(ticket, size);
     });
   }

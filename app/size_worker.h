@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "app/window_host.h"
-#include "platform/files.h"
+#include "hostcfg/session.h"
 #include "textops/text.h"
 
 namespace app {
@@ -23,7 +23,7 @@ namespace app {
 class SizeWorker {
  public:
   // `done` runs on the UI thread with the ticket of each measure and its size.
-  using Done = std::function<void(std::uint64_t ticket, const platform::Result<platform::TreeSize>& size)>;
+  using Done = std::function<void(std::uint64_t ticket, const hostcfg::Result<hostcfg::DataSize>& size)>;
 
   SizeWorker(WindowHost& host, Done done) : host_(host), done_(std::move(done)) {}
   // Stops the measure under way and waits for the thread: closing the window
@@ -32,9 +32,9 @@ class SizeWorker {
   SizeWorker(const SizeWorker&) = delete;
   SizeWorker& operator=(const SizeWorker&) = delete;
 
-  // Queues the measure of the folder `path` (host form); its ticket, never 0.
-  // UI thread.
-  std::uint64_t measure(textops::Text path);
+  // Queues the measure of the data folder of the market `code` in `folder`
+  // (hostcfg::data_size); its ticket, never 0. UI thread.
+  std::uint64_t measure(hostcfg::HostFolder folder, textops::Text code);
   // Drops the measures queued and stops the one under way: none of their
   // sizes arrives. UI thread.
   void cancel();
@@ -46,7 +46,12 @@ class SizeWorker {
   Done done_;
   std::mutex mutex_;
   std::condition_variable_any wake_;
-  std::deque<std::pair<std::uint64_t, textops::Text>> queue_;
+  struct Job {
+    std::uint64_t ticket;
+    hostcfg::HostFolder folder;
+    textops::Text code;
+  };
+  std::deque<Job> queue_;
   std::stop_source current_;  // of the measure under way
   std::uint64_t last_ticket_ = 0;
   std::uint64_t first_valid_ = 1;  // tickets below it were cancelled

@@ -1,9 +1,9 @@
 // The administrators' command line: the moves of the window, named by market
 // code, declarative and idempotent, for setting up many terminals at once. It
-// parses the arguments, calls hostcfg's use cases and prints what they did,
-// as text or as one JSON object (cli/tarnwick-cli.schema.json); every safety
-// rule of the window holds (whole codes, the purge guards, the guarded write,
-// failures told), and it writes nothing when nothing changes.
+// parses the arguments, asks the core (hostcfg::Session) and prints what it
+// answered, as text or as one JSON object (cli/tarnwick-cli.schema.json);
+// every safety rule of the window holds (whole codes, the purge guards, the
+// guarded write, failures told), and it writes nothing when nothing changes.
 #pragma once
 
 #include <optional>
@@ -13,21 +13,19 @@
 #include <string_view>
 #include <vector>
 
+#include "hostcfg/outcome.h"
+#include "hostcfg/session.h"
 #include "textops/text.h"
 
 namespace cli {
 
-// A run's status, which --dry-run and --check predict: they try what the run
-// would need and give the status it would end with, --check giving
-// kWouldChange in place of kDone when something would change.
-enum Exit : int {
-  kDone = 0,         // done, or nothing to do
-  kPartly = 1,       // done in part: a purge left entries, or was refused
-  kUsage = 2,        // a usage error, unknown or ambiguous market codes among them; nothing changed
-  kUnusable = 3,     // the market document (for reset, its original copy; for history, the log) cannot be used
-  kWriteFailed = 4,  // it could not be written (held, no permission, busy, the terminal running); nothing changed
-  kWouldChange = 5,  // --check: something would change
-};
+using hostcfg::IfTerminalRunning;
+using hostcfg::kDone;
+using hostcfg::kPartly;
+using hostcfg::kUnusable;
+using hostcfg::kUsage;
+using hostcfg::kWouldChange;
+using hostcfg::kWriteFailed;
 
 // The JSON's schema and version, which every JSON output names.
 inline constexpr std::string_view kJsonSchema = "tarnwick-cli/2";
@@ -45,17 +43,9 @@ class Console {
   virtual void use_bom(bool) {}
 };
 
-// What to do when a program started from the terminal's folder runs while a
-// command would change something.
-enum class IfTerminalRunning {
-  warn,  // go ahead, and warn
-  fail,  // change nothing (kWriteFailed)
-  wait,  // wait for it to exit, up to --wait, then fail
-};
-
-// A usage error: a stable code for scripts, and what to tell.
+// A usage error: its outcome code, and what to tell.
 struct UsageError {
-  std::string code;
+  hostcfg::Code code;
   textops::Text message;
 };
 
@@ -91,10 +81,9 @@ struct Arguments {
   return a.help || a.version || a.error || !a.command.empty();
 }
 
-// Runs the command of `a` on the terminal folder it names (--folder; else
-// the program's own folder when it is a terminal's, else the current folder
-// when that is one); gives the exit status. `stop` ends a purge early: what
-// is deleted stays deleted, the rest is told.
+// Runs the command of `a` on the terminal folder the core chooses for it
+// (hostcfg::choose_folder); gives the exit status. `stop` ends a wait or a
+// purge early: what is deleted stays deleted, the rest is told.
 [[nodiscard]] int run(const Arguments& a, Console& console, std::stop_token stop = {});
 
 // This platform's console: a terminal's UTF-8 on POSIX; on Windows the console
@@ -105,11 +94,9 @@ struct Arguments {
 // interface language on Windows): the help then comes in Chinese first.
 [[nodiscard]] bool prefers_chinese();
 
-// The current folder as UTF-8, for naming it where its name has no host form.
-[[nodiscard]] std::string current_folder_utf8();
-
-// run() on the system console, Ctrl+C (and, on POSIX, TERM) ending a purge
-// early and cleanly instead of killing the program in the middle of a write.
+// run() on the system console, Ctrl+C (and, on POSIX, TERM) ending a wait or
+// a purge early and cleanly instead of killing the program in the middle of
+// a write.
 [[nodiscard]] int run_on_system_console(const Arguments& a);
 
 }  // namespace cli

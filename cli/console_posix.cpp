@@ -49,14 +49,6 @@ bool prefers_chinese() {
   return false;
 }
 
-std::string current_folder_utf8() {
-  char* here = ::getcwd(nullptr, 0);
-  if (!here) return ".";
-  std::string out(here);
-  std::free(here);
-  return out;
-}
-
 int run_on_system_console(const Arguments& a) {
   // Ctrl+C or TERM is taken by a thread of its own, which asks the purge to
   // stop; the walk ends between two entries, never inside a write.

@@ -12,15 +12,6 @@
 namespace cli {
 namespace {
 
-std::string utf8_of(const std::wstring& wide) {
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 // A console shows the lines as they are; redirected to a file or a pipe they
 // go as UTF-8, which PowerShell reads with [Console]::OutputEncoding set to
 // UTF-8, and Windows PowerShell 5.1's Get-Content with -Encoding UTF8 or, with
@@ -40,7 +31,7 @@ class WindowsConsole : public Console {
       WriteConsoleW(to, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
       return;
     }
-    std::string utf8 = utf8_of(wide);
+    std::string utf8 = textops::win32::wide_to_utf8(wide);
     if (!begun && bom_) utf8.insert(0, "\xEF\xBB\xBF");
     begun = true;
     WriteFile(to, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
@@ -67,15 +58,6 @@ Console& system_console() {
 }
 
 bool prefers_chinese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE; }
-
-std::string current_folder_utf8() {
-  const DWORD n = GetCurrentDirectoryW(0, nullptr);
-  std::wstring here(n, L'\0');
-  const DWORD got = GetCurrentDirectoryW(n, here.data());
-  if (got == 0 || got >= n) return ".";
-  here.resize(got);
-  return utf8_of(here);
-}
 
 int run_on_system_console(const Arguments& a) {
   SetConsoleCtrlHandler(on_break, TRUE);

@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "cli/print.h"
 #include "messages/messages.h"
+#include "messages/told.h"
 #include "textops/codepage.h"
 
 namespace cli::detail {
@@ -9,7 +10,9 @@ namespace {
 
 using textops::Text;
 
-Text shown(std::string_view utf8) { return textops::utf8_to_cp936_for_display(utf8); }
+// A field of a record (UTF-8) as the text output shows it: plain, so that a
+// name that holds a control character or a line end forges nothing.
+Text shown(std::string_view utf8) { return plain(textops::utf8_to_cp936_for_display(utf8)); }
 
 std::vector<Text> lines_of(const hostcfg::ChangeRecord& r) {
   std::vector<Text> lines{
@@ -24,44 +27,40 @@ std::vector<Text> lines_of(const hostcfg::ChangeRecord& r) {
   return lines;
 }
 
-std::string json_of(const hostcfg::ChangeRecord& r) {
-  std::string purges;
-  for (const hostcfg::PurgeRecord& p : r.purges) {
-    purges += (purges.empty() ? "" : ",") + std::string("{\"path\":") + json_utf8(p.path) +
-              ",\"files\":" + std::to_string(p.files) + ",\"folders\":" + std::to_string(p.folders) +
-              ",\"bytes\":" + std::to_string(p.bytes) + ",\"left\":" + std::to_string(p.left) + "}";
-  }
-  return "{\"time\":" + json_utf8(r.time) + ",\"user\":" + json_utf8(r.user) + ",\"machine\":" + json_utf8(r.machine) +
-         ",\"program\":" + json_utf8(r.program) + ",\"folder\":" + json_utf8(r.folder) +
-         ",\"action\":" + json_utf8(r.action) + ",\"outcome\":" + json_utf8(r.outcome) +
-         ",\"before\":" + json_utf8(r.before) + ",\"after\":" + json_utf8(r.after) + ",\"purges\":[" + purges + "]}";
+Json json_of(const hostcfg::ChangeRecord& r) {
+  Json purges = Json::array();
+  for (const hostcfg::PurgeRecord& p : r.purges)
+    purges.push_back(
+        Json{{"path", p.path}, {"files", p.files}, {"folders", p.folders}, {"bytes", p.bytes}, {"left", p.left}});
+  return Json{{"time", r.time},     {"user", r.user},     {"machine", r.machine}, {"program", r.program},
+              {"folder", r.folder}, {"action", r.action}, {"outcome", r.outcome}, {"before", r.before},
+              {"after", r.after},   {"purges", purges}};
 }
 
 }  // namespace
 
 int history(const Command& c) {
-  if (!c.a.operands.empty()) return c.usage("extra_operands", "history takes no codes");
-  if (c.a.purge) return c.usage("purge_not_allowed", "history takes no --purge");
-  if (c.a.check) return c.usage("check_not_allowed", "history changes nothing: --check goes with the commands that do");
-  const Text path = c.recorder.log_path(c.folder);
-  const Text shown_path = platform::display_path(path);
+  const Text path = c.session.log_path();
   c.report.member("log", json_path(path));
-  auto history = hostcfg::read_history(path);
-  if (!history && platform::failure_kind(history.error()) == platform::FailureKind::missing) {
-    c.report.line(messages::cli::no_history(shown_path));
-    c.report.member("records", "[]");
-    return c.report.finish(kDone, false);
+  auto history = c.session.history();
+  if (!history && hostcfg::is_missing(history.error())) {
+    c.report.line(messages::cli::no_history(messages::shown(path)));
+    c.report.member("records", Json::array());
+    return c.finish(kDone, false);
   }
-  if (!history)
-    return c.report.fail(kUnusable, "log_unreadable", messages::cli::history_unreadable(shown_path, history.error()));
-  std::string records;
+  if (!history) return c.report.fail(hostcfg::failure(hostcfg::Code::log_unreadable, history.error(), path));
+  Json records = Json::array();
   for (const hostcfg::ChangeRecord& record : history->records) {
     for (const Text& line : lines_of(record)) c.report.line(line);
-    if (c.report.json()) records += (records.empty() ? "" : ",") + json_of(record);
+    if (c.report.json()) records.push_back(json_of(record));
   }
-  c.report.member("records", "[" + records + "]");
-  if (history->unreadable) c.report.warn("unreadable_records", messages::cli::lines_not_records(history->unreadable));
-  return c.report.finish(kDone, false);
+  c.report.member("records", std::move(records));
+  if (history->unreadable) {
+    hostcfg::Outcome unreadable = hostcfg::failure(hostcfg::Code::unreadable_records);
+    unreadable.count = history->unreadable;
+    c.report.warn(unreadable);
+  }
+  return c.finish(kDone, false);
 }
 
 }  // namespace cli::detail

@@ -1,7 +1,7 @@
 // tarnwick on Linux: the administrators' command line when the arguments name
 // a command (or ask for the help or the version), which needs no toolkit and
 // loads none; otherwise the window program, started in this process's place
-// with the same arguments.
+// with the same arguments, and the folder the command line would choose.
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,32 +13,23 @@
 #include "cli/cli.h"
 #include "hostcfg/host_folder.h"
 #include "messages/messages.h"
-#include "platform/files.h"
 
 namespace {
-
-std::string own_path() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  path.resize(n > 0 && static_cast<std::size_t>(n) < path.size() ? static_cast<std::size_t>(n) : 0);
-  return path;
-}
 
 // Replaces this process with the window program: the one beside this
 // program (a build, or both copied into a terminal's folder), else the one
 // the package installs, /usr/lib/tarnwick beside /usr/bin. Returns only when
 // neither could be started.
 int start_window(const std::vector<std::string>& args, const cli::Arguments& arguments) {
-  const std::string self = own_path();
-  const std::string folder = self.substr(0, self.rfind('/') == std::string::npos ? 0 : self.rfind('/'));
+  const std::string folder = hostcfg::program_folder_utf8();
   std::vector<std::string> window_args;
-  // Without --folder the window opens the terminal in its own program's
-  // folder: this program's folder, when that is a terminal's.
-  if (!arguments.folder && !folder.empty() &&
-      hostcfg::holds_market_document(hostcfg::HostFolder(platform::program_directory())))
-    window_args = {"--folder", folder};
+  // The folder the command line would work on, which the window program,
+  // installed elsewhere, might not find by itself.
+  if (!arguments.folder) {
+    const hostcfg::ChosenFolder chosen = hostcfg::choose_folder({});
+    if (chosen.found && !chosen.utf8().empty()) window_args = {"--folder", chosen.utf8()};
+  }
   window_args.insert(window_args.end(), args.begin(), args.end());
-
   const std::string candidates[] = {folder + "/tarnwick-window", folder + "/../lib/tarnwick/tarnwick-window"};
   std::string tried = candidates[1];
   int error = ENOENT;

@@ -18,6 +18,7 @@
 #include "fuzz/input.h"
 #include "fuzz/reference_text.h"
 #include "hostcfg/market_document.h"
+#include "hostcfg/market_moves.h"
 #include "hostcfg/markets_list.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/file_bytes.h"
@@ -97,9 +98,10 @@ std::string expected_document(const std::string& original, const std::string& li
   return original.substr(0, entry->first - 1) + list + original.substr(entry->second - 1);
 }
 
-std::string code_of(const std::string& row) {
-  const auto pieces = reference::split(row, std::string(100, ' '), std::nullopt);
-  return pieces.size() == 2 ? pieces[1] : std::string();
+// The code of a row's market, as its section gives it; empty for none.
+std::string code_at(const app::MarketLists& lists, ListBox list, int row) {
+  const auto code = lists.code(list, row);
+  return code ? std::string(*code) : std::string();
 }
 
 // A fresh host folder holding `bytes` as its document, with files beside it,
@@ -136,23 +138,33 @@ struct Run {
     const int row = count == 0 ? -1 : (step >> 2) % count;
     const std::vector<std::string> in_use = rows_of(lists, app::kInUseList);
     const std::vector<std::string> trimmed = rows_of(lists, app::kTrimmedList);
-    const std::string moved(lists.row(list, row));
-    const std::string list_before(window.markets().markets_list().text());
+    const std::string code = code_at(lists, list, row);
+    const std::string list_before(window.session().document().markets_list().text());
     const std::size_t failures = front.failures.size();
     lists.user_selected(list, row);
     window.on_list_double_clicked(list);
     if (!front.run_until([&] { return !window.busy(); })) fail("a move never ended");
 
-    const bool named_a_code = row >= 0 && !code_of(moved).empty();
+    // A code that cannot stand in the list as one whole code is refused and
+    // told: nothing moves, nothing is written.
+    const bool refused = row >= 0 && hostcfg::code_refusal(code).has_value();
+    if (refused) {
+      if (rows_of(lists, app::kInUseList) != in_use || rows_of(lists, app::kTrimmedList) != trimmed)
+        fail("a row whose code was refused moved");
+      if (front.failures.size() != failures + 1) fail("a refused code was not told");
+    }
+    const bool named_a_code = row >= 0 && !refused;
     // A trim of a code not in use, or a restore of one in use, leaves the list
     // as it is: nothing to write, and nothing to tell.
     const bool changes_list =
-        named_a_code && hostcfg::MarketsList(list_before).contains(code_of(moved)) == (list == app::kInUseList);
+        named_a_code && hostcfg::MarketsList(list_before).contains(code) == (list == app::kInUseList);
     const bool recorded = named_a_code && complete_entry(bytes).has_value();
-    if (recorded) on_disk_expected = expected_document(bytes, std::string(window.markets().markets_list().text()));
+    if (recorded)
+      on_disk_expected = expected_document(bytes, std::string(window.session().document().markets_list().text()));
     if (read_bytes(market()) != on_disk_expected)
       fail("the document on disk is not the original with a new markets entry");
-    if (window.markets().document_bytes() != on_disk_expected) fail("the document held differs from the one on disk");
+    if (window.session().document().document_bytes() != on_disk_expected)
+      fail("the document held differs from the one on disk");
     if (all_rows(lists) != rows_before) fail("a row was lost or duplicated");
     if (changes_list && !recorded) {
       if (rows_of(lists, app::kInUseList) != in_use || rows_of(lists, app::kTrimmedList) != trimmed)
@@ -183,9 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (read_bytes(market()) != bytes) fail("an unusable document was changed");
     return 0;
   }
-  for (const auto& row : all_rows(window.lists())) {
-    const std::string code = code_of(row);
-    if (plain_code(code)) write_bytes(host() / "DATA" / code / "day/1.dat", "d");
+  for (const ListBox list : {app::kInUseList, app::kTrimmedList}) {
+    for (int row = 0; row < window.lists().count(list); ++row) {
+      const std::string code = code_at(window.lists(), list, row);
+      if (plain_code(code)) write_bytes(host() / "DATA" / code / "day/1.dat", "d");
+    }
   }
   Run run{front, window, bytes, all_rows(window.lists()), bytes};
   for (const std::uint8_t step : plan) run.move(step);

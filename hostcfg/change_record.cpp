@@ -95,7 +95,8 @@ std::optional<PurgeRecord> parse_purge(std::string_view value) {
   return p;
 }
 
-// The log's newest records that fit in kLogKeep bytes, cut at a line end.
+// The log's newest records that fit in kLogKeep bytes, cut at a line end,
+// after its header.
 void shorten(std::string_view path, platform::LockWait wait) {
   platform::FileStamp stamp;
   auto bytes = platform::file_read_all(path, &stamp);
@@ -106,10 +107,17 @@ void shorten(std::string_view path, platform::LockWait wait) {
   const std::string_view all = *bytes;
   const std::string_view was[] = {all};
   const platform::ExpectedContent expected{was, stamp};
-  const std::string_view kept[] = {all.substr(from + 1)};
+  const std::string_view kept[] = {kLogHeader, all.substr(from + 1)};
   // Another copy that appended meanwhile makes this fail: its record stays,
   // and the next append cuts the log instead.
-  (void)platform::file_write_all(path, kept, &expected, nullptr, wait);
+  (void)platform::file_write_all(path, kept, &expected, nullptr, std::move(wait));
+}
+
+// Whether the log ends in the middle of a line (a crash cut its last record):
+// the next record must not be glued onto it.
+bool ends_mid_line(std::string_view path) {
+  auto bytes = platform::file_read_all(path);
+  return bytes && !bytes->empty() && bytes->back() != '\n';
 }
 
 }  // namespace
@@ -234,7 +242,16 @@ std::optional<ChangeRecord> parse_record(std::string_view line) {
 
 std::error_code append_record(const HostFolder& folder, const Recorder& recorder, const ChangeRecord& record) {
   const Text path = recorder.log_path(folder);
-  const auto size = platform::file_append(path, record_line(record), recorder.wait);
+  const auto present = platform::file_present(path);
+  if (!present) return present.error();
+  if (!*present) {
+    // Another copy may make it first: then its header is there.
+    const platform::WriteResult made = platform::file_create_new(path, kLogHeader);
+    if (!made.ok() && made != std::make_error_code(std::errc::file_exists)) return made.error;
+  }
+  std::string line = record_line(record);
+  if (ends_mid_line(path)) line.insert(0, "\n");
+  const auto size = platform::file_append(path, line, recorder.wait);
   if (!size) return size.error();
   if (*size > kLogLimit) shorten(path, recorder.wait);
   return {};
@@ -251,7 +268,7 @@ platform::Result<History> read_history(std::string_view path) {
     if (end == std::string_view::npos) end = all.size();
     const std::string_view line = all.substr(at, end - at);
     at = end + 1;
-    if (line.empty() || line == "\r") continue;
+    if (line.empty() || line == "\r" || line.starts_with('#')) continue;
     if (auto record = parse_record(line)) {
       history.records.push_back(*std::move(record));
     } else {

@@ -24,6 +24,9 @@ namespace hostcfg {
 
 inline constexpr std::string_view kOriginalSuffix = ".tarnwick-original";
 inline constexpr std::string_view kLogSuffix = ".tarnwick-log";
+// The first line of every log this program makes: what tells a log of its own
+// from any other file a --log could name.
+inline constexpr std::string_view kLogHeader = "# Tarnwick record of changes: one change a line\n";
 // The log is cut to its newest records once it grows past kLogLimit bytes,
 // keeping at most kLogKeep: a few thousand changes.
 inline constexpr std::uint64_t kLogLimit = 512 * 1024;
@@ -89,12 +92,15 @@ struct ChangeRecord {
 [[nodiscard]] std::string record_line(const ChangeRecord& record);
 [[nodiscard]] std::optional<ChangeRecord> parse_record(std::string_view line);
 
-// Appends the record to the log; a log grown past kLogLimit is cut to its
-// newest records. The error of the append (the change stands all the same).
+// Appends the record to the log, on a line of its own (after a line that a
+// crash cut short, too), making the log with its header when there is none;
+// a log grown past kLogLimit is cut to its newest records. The error of the
+// append (the change stands all the same).
 std::error_code append_record(const HostFolder& folder, const Recorder& recorder, const ChangeRecord& record);
 
 // The records of the log at `path` (a host path), oldest first, and how many
-// of its lines hold none. ENOENT when there is no log.
+// of its lines hold none (the header is none of those). ENOENT when there is
+// no log.
 struct History {
   std::vector<ChangeRecord> records;
   std::size_t unreadable = 0;

@@ -1,11 +1,12 @@
-// The host terminal's folder: the program directory and the paths under it.
+// The host terminal's folder: which one a front end works on (one policy for
+// the window and the command line), and the paths under it.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
+#include "hostcfg/outcome.h"
 #include "textops/text.h"
 
 namespace hostcfg {
@@ -16,11 +17,12 @@ inline constexpr std::string_view kDataPath = "\\DATA\\";
 
 class HostFolder {
  public:
-  explicit HostFolder(textops::Text program_directory) : directory_(std::move(program_directory)) {}
+  HostFolder() = default;
+  explicit HostFolder(textops::Text directory) : directory_(std::move(directory)) {}
 
-  // program directory + relative path; the empty path (which opens nothing)
-  // when the program directory could not be determined, so that a relative
-  // path is never taken from the root instead.
+  // The folder + relative path; the empty path (which opens nothing) when
+  // there is no folder, so that a relative path is never taken from the root
+  // instead.
   [[nodiscard]] textops::Text path(std::string_view relative) const {
     if (directory_.empty()) return {};
     return textops::text_join({directory_, relative});
@@ -31,16 +33,50 @@ class HostFolder {
   textops::Text directory_;
 };
 
-// The terminal folder a program works on, in host form: the folder named by
-// `argument` (UTF-8, as given with --folder or picked in a dialog), or the
-// folder holding the program when there is none (the empty text when that
-// cannot be found out, which opens nothing). The error is why the folder named
-// cannot be used: ENOENT or not_a_directory when it names no folder,
-// file_errc::bad_path when its name has no host form.
-[[nodiscard]] platform::Result<textops::Text> terminal_folder(const std::optional<std::string>& argument);
+// What a front end starts from: the folder the user named (UTF-8, as given
+// with --folder or picked in a dialog), if any.
+struct FolderRequest {
+  std::optional<std::string> named;
+};
+
+// The folder to work on:
+//  1. the folder named, when one is (no_folder, named_folder_not_cp936 when
+//     it cannot be opened);
+//  2. else the program's own folder, when it holds a market document;
+//  3. else the current folder, when it holds one;
+//  4. else the program's own folder, whose load then fails and names the
+//     folders looked in; a program installed by its package away from any
+//     terminal's folder asks the user first (`ask_first`).
+struct ChosenFolder {
+  ChosenFolder() = default;
+  // A folder in host form, to be taken as it is (a front end's tests).
+  ChosenFolder(textops::Text host)  // NOLINT(google-explicit-constructor): every host folder is one
+      : folder(std::move(host)), found(true) {}
+  // A folder whose name has no host form (UTF-8), which nothing can be read from.
+  [[nodiscard]] static ChosenFolder unspellable(std::string utf8_name) {
+    ChosenFolder chosen;
+    chosen.unspellable_name = std::move(utf8_name);
+    return chosen;
+  }
+
+  HostFolder folder;                     // in host form; empty when it has none
+  std::string unspellable_name;          // UTF-8: the folder's name, when it has no host form
+  textops::Text also_looked_in;          // the current folder, looked in too, in host form
+  std::string current_unspellable_name;  // UTF-8: the current folder, looked in, which has no host form
+  bool ask_first = false;
+  bool found = false;  // a folder named, or one that holds a market document
+  Outcome refusal;     // why a folder named cannot be worked on; done otherwise
+  // The folder as UTF-8, as it would be named with --folder.
+  [[nodiscard]] std::string utf8() const;
+};
+[[nodiscard]] ChosenFolder choose_folder(const FolderRequest& request);
 
 // Whether `folder` holds a market document, as the folder of a terminal does.
 // False as well when that cannot be looked at.
 [[nodiscard]] bool holds_market_document(const HostFolder& folder);
+
+// The folder the running program lies in, as UTF-8 (for starting a program
+// beside it); empty when it cannot be found out.
+[[nodiscard]] std::string program_folder_utf8();
 
 }  // namespace hostcfg

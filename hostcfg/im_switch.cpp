@@ -1,6 +1,7 @@
 #include "hostcfg/im_switch.h"
 
 #include "platform/files.h"
+#include "textops/codepage.h"
 
 namespace hostcfg {
 
@@ -15,15 +16,18 @@ platform::Result<bool> detect_im_switch(const HostFolder& folder, platform::Lock
   return textops::text_find(textops::bytes_to_text(read->bytes), kImLaunchLine) <= 0;
 }
 
-std::error_code apply_im_switch(const HostFolder& folder, bool off, const Recorder& recorder, platform::LockWait wait) {
+platform::WriteResult apply_im_switch(const HostFolder& folder, bool off, platform::LockWait wait) {
   const std::string_view script = off ? kOneLineScript : kTwoLineScript;
   const std::string_view pieces[] = {script};
-  const std::error_code error =
-      platform::file_write_all(folder.path(kStartScriptPath), pieces, nullptr, nullptr, wait).error;
-  ChangeRecord record = new_record(folder, recorder, off ? "im on" : "im off");
-  if (error) record.outcome = "failed: " + error.message();
-  (void)append_record(folder, recorder, record);
-  return error;
+  return platform::file_write_all(folder.path(kStartScriptPath), pieces, nullptr, nullptr, std::move(wait));
+}
+
+std::error_code record_im_switch(const HostFolder& folder, bool off, const platform::WriteResult& written,
+                                 const Recorder& recorder) {
+  ChangeRecord record = new_record(folder, recorder, off ? "im block" : "im allow");
+  if (!written.ok())
+    record.outcome = "failed: " + textops::cp936_to_utf8_for_display(platform::describe(written.error));
+  return append_record(folder, recorder, record);
 }
 
 }  // namespace hostcfg

@@ -27,11 +27,13 @@ inline constexpr std::string_view kTwoLineScript =
 // could not be put back; nothing else is written.
 [[nodiscard]] platform::Result<bool> detect_im_switch(const HostFolder& folder, platform::LockWait wait = {});
 
-// Writes the one-line script when `off`, the two-line script when not, and
-// records the change in the log (append_record; a record that cannot be
-// written changes nothing of the outcome). The error of the write, when it
-// failed; the script is then as it was.
-[[nodiscard]] std::error_code apply_im_switch(const HostFolder& folder, bool off, const Recorder& recorder = {},
-                                              platform::LockWait wait = {});
+// Writes the one-line script when `off`, the two-line script when not. What
+// became of the write; after a failure the script is as it was.
+[[nodiscard]] platform::WriteResult apply_im_switch(const HostFolder& folder, bool off, platform::LockWait wait = {});
+
+// Records a switch of the script (`written`: what became of it) in the log;
+// the error of the record.
+[[nodiscard]] std::error_code record_im_switch(const HostFolder& folder, bool off, const platform::WriteResult& written,
+                                               const Recorder& recorder);
 
 }  // namespace hostcfg

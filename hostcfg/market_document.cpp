@@ -100,6 +100,7 @@ Text with_markets_entry(std::string_view document, std::string_view new_list) {
 
 void MarketConfig::clear() {
   usable_ = false;
+  absent_ = false;
   bytes_.reset();
   text_size_ = 0;
   entry_.reset();
@@ -111,10 +112,10 @@ LoadOutcome MarketConfig::load_markets() { return load(true); }
 
 LoadOutcome MarketConfig::load_bytes(textops::Bytes bytes) { return load(true, std::move(bytes)); }
 
-std::optional<Unusable> MarketConfig::load_document() {
+Outcome MarketConfig::load_document() {
   LoadOutcome outcome = load(false);
-  if (auto* unusable = std::get_if<Unusable>(&outcome)) return *unusable;
-  return std::nullopt;
+  if (auto* unusable = std::get_if<Outcome>(&outcome)) return *unusable;
+  return {};
 }
 
 LoadOutcome MarketConfig::load(bool rows, std::optional<textops::Bytes> held) {
@@ -122,36 +123,39 @@ LoadOutcome MarketConfig::load(bool rows, std::optional<textops::Bytes> held) {
   from_file_ = !held;
   try {
     LoadOutcome outcome = held ? sort(*std::move(held), {}, rows) : read_and_sort(rows);
-    if (const auto* unusable = std::get_if<Unusable>(&outcome)) {
+    if (const auto* unusable = std::get_if<Outcome>(&outcome)) {
       const std::shared_ptr<const textops::Bytes> as_read = bytes_;
       const std::size_t text_size = text_size_;
+      const platform::FileStamp stamp = stamp_;
       clear();
-      if (unusable->cause == Unusable::Cause::too_few_sections) {
+      // What a reset writes over: the bytes as read of a document that is
+      // empty or cut short, or the absence of one.
+      if (unusable->code == Code::document_incomplete || unusable->code == Code::document_empty) {
         bytes_ = as_read;
         text_size_ = text_size;
+        stamp_ = stamp;
       }
+      absent_ = unusable->code == Code::no_document;
       return outcome;
     }
     usable_ = true;
     return outcome;
   } catch (const std::bad_alloc&) {
     clear();
-    return Unusable{Unusable::Cause::too_large, std::make_error_code(std::errc::not_enough_memory)};
+    Outcome out_of_memory = failure(Code::no_memory, std::make_error_code(std::errc::not_enough_memory));
+    // The folder is named when a copy of its name can still be had.
+    try {
+      out_of_memory.path = folder_.directory();
+    } catch (const std::bad_alloc&) {
+    }
+    return out_of_memory;
   }
 }
 
 LoadOutcome MarketConfig::read_and_sort(bool with_rows) {
   platform::Step failed = platform::Step::none;
   auto read = platform::file_read_guarded(folder_.path(kMarketDocumentPath), wait_, &failed);
-  if (!read) {
-    const std::error_code error = read.error();
-    if (failed == platform::Step::recover) return Unusable{Unusable::Cause::interrupted_write, error};
-    if (platform::failure_kind(error) == platform::FailureKind::missing || error == platform::file_errc::bad_path)
-      return Unusable{Unusable::Cause::absent, error};
-    if (error == platform::file_errc::too_large || platform::failure_kind(error) == platform::FailureKind::no_memory)
-      return Unusable{Unusable::Cause::too_large, error};
-    return Unusable{Unusable::Cause::reads_empty, error};
-  }
+  if (!read) return unreadable(failed, read.error());
   return sort(std::move(read->bytes), read->stamp, with_rows);
 }
 
@@ -162,7 +166,7 @@ LoadOutcome MarketConfig::sort(textops::Bytes bytes, platform::FileStamp stamp, 
   const std::string_view all = *bytes_;
   text_size_ = std::min(all.find('\0'), all.size());
   const std::string_view text = all.substr(0, text_size_);
-  if (text.empty()) return Unusable{Unusable::Cause::reads_empty, {}};
+  if (text.empty()) return failure(Code::document_empty, {}, folder_.directory());
   // The list is what lies between the entry's tag and the next "</entry>":
   // the entry's content when the entry is complete, found by that one scan.
   if (const auto content = markets_entry_content(text)) {
@@ -175,7 +179,7 @@ LoadOutcome MarketConfig::sort(textops::Bytes bytes, platform::FileStamp stamp, 
     // Only the sections are counted: no table of the codes, no names.
     std::size_t pieces = 0;
     textops::for_each_split_view(text, kSectionMarker, [&](std::string_view) { return ++pieces < 3; });
-    if (pieces < 3) return Unusable{Unusable::Cause::too_few_sections, {}};
+    if (pieces < 3) return failure(Code::document_incomplete, {}, folder_.directory());
     return MarketRows{bytes_, {}, {}};
   }
   MarketRows rows{bytes_, {}, {}};
@@ -194,7 +198,7 @@ LoadOutcome MarketConfig::sort(textops::Bytes bytes, platform::FileStamp stamp, 
         else if (!hidden_name(name))
           rows.trimmed.push_back(ref(name, code));
       });
-  if (pieces < 3) return Unusable{Unusable::Cause::too_few_sections, {}};
+  if (pieces < 3) return failure(Code::document_incomplete, {}, folder_.directory());
   return rows;
 }
 
@@ -254,51 +258,91 @@ void MarketConfig::for_each_section(
                 [&](std::string_view code, std::string_view name, bool) { return visit(code, name); });
 }
 
-std::optional<StoreOutcome> MarketConfig::failed_store(std::error_code error) {
-  if (!error) return std::nullopt;
+std::optional<StoreOutcome> MarketConfig::failed_store(const platform::WriteResult& result) {
+  if (result.ok()) return std::nullopt;
+  const std::error_code error = result.error;
   if (error == platform::file_errc::changed || platform::failure_kind(error) == platform::FailureKind::missing ||
-      error == platform::file_errc::not_a_regular_file)
-    return StoreOutcome{StoreOutcome::Status::changed, error, load_markets()};
+      error == platform::file_errc::not_a_regular_file) {
+    StoreOutcome changed{false, failure(Code::changed_meanwhile, error, folder_.path(kMarketDocumentPath)),
+                         load_markets()};
+    // What the document is now, for the words that tell it: still a
+    // document, or gone.
+    if (const auto* now = std::get_if<Outcome>(&*changed.reloaded)) changed.failure.reason = now->reason;
+    return changed;
+  }
   if (platform::failure_kind(error) == platform::FailureKind::no_memory)
-    return StoreOutcome{StoreOutcome::Status::no_memory, error, std::nullopt};
-  return StoreOutcome{StoreOutcome::Status::write_failed, error, std::nullopt};
+    return StoreOutcome{false, failure(Code::no_memory, error), std::nullopt};
+  return StoreOutcome{false, write_failure(Code::not_written, result, folder_.path(kMarketDocumentPath)), std::nullopt};
 }
 
 StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   // The entry is the one found in the text before any zero byte, as the
   // lists were; the edit goes between the bytes around it, so whatever
   // follows a zero byte stays.
-  if (!from_file_ || !entry_complete()) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
+  if (!from_file_ || !entry_complete()) return {false, failure(Code::no_markets_entry), std::nullopt};
   const std::vector<std::string_view> now = pieces();
   const std::string_view next[] = {now[0], new_list.text(), now[2]};
   const platform::ExpectedContent expected{now, stamp_};
   platform::FileStamp written;
-  const std::error_code error =
-      platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written, wait_).error;
-  if (auto failed = failed_store(error)) return *std::move(failed);
+  const platform::WriteResult result =
+      platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, &written, wait_);
+  if (auto failed = failed_store(result)) return *std::move(failed);
   markets_list_ = new_list;
   stamp_ = written;
-  return {StoreOutcome::Status::written, {}, std::nullopt};
+  return {true, {}, std::nullopt};
 }
 
 StoreOutcome MarketConfig::store_document(std::string_view bytes) {
-  if (!from_file_ || !bytes_) return {StoreOutcome::Status::no_markets_entry, {}, std::nullopt};
-  const std::vector<std::string_view> now = pieces();
-  const platform::ExpectedContent expected{now, stamp_};
-  const std::string_view next[] = {bytes};
-  const std::error_code error =
-      platform::file_write_all(folder_.path(kMarketDocumentPath), next, &expected, nullptr, wait_).error;
-  if (auto failed = failed_store(error)) return *std::move(failed);
-  return {StoreOutcome::Status::written, {}, load_markets()};
+  if (!from_file_ || (!bytes_ && !absent_)) return {false, failure(Code::no_markets_entry), std::nullopt};
+  const Text path = folder_.path(kMarketDocumentPath);
+  platform::WriteResult result;
+  if (absent_) {
+    // Made anew, and never over a file another program made meanwhile.
+    result = platform::file_create_new(path, bytes);
+    if (result == std::make_error_code(std::errc::file_exists)) result.error = platform::file_errc::changed;
+  } else {
+    const std::vector<std::string_view> now = pieces();
+    const platform::ExpectedContent expected{now, stamp_};
+    const std::string_view next[] = {bytes};
+    result = platform::file_write_all(path, next, &expected, nullptr, wait_);
+  }
+  if (auto failed = failed_store(result)) return *std::move(failed);
+  return {true, {}, load_markets()};
 }
 
 StoreOutcome MarketConfig::confirm_unchanged() {
-  auto now = platform::file_read_all(folder_.path(kMarketDocumentPath));
-  if (!now && platform::failure_kind(now.error()) != platform::FailureKind::missing)
-    return {StoreOutcome::Status::write_failed, now.error(), std::nullopt};
-  if (now && holds(*now, pieces())) return {StoreOutcome::Status::unchanged, {}, std::nullopt};
-  return {StoreOutcome::Status::changed, now ? std::error_code(platform::file_errc::changed) : now.error(),
-          load_markets()};
+  const Text path = folder_.path(kMarketDocumentPath);
+  auto now = platform::file_read_all(path);
+  if (!now && platform::failure_kind(now.error()) != platform::FailureKind::missing) {
+    const bool held = platform::failure_kind(now.error()) == platform::FailureKind::in_use;
+    return {false, failure(held ? Code::document_in_use : Code::not_written, now.error(), path), std::nullopt};
+  }
+  if (now && holds(*now, pieces())) return {false, {}, std::nullopt};
+  StoreOutcome changed{
+      false, failure(Code::changed_meanwhile, now ? std::error_code(platform::file_errc::changed) : now.error(), path),
+      load_markets()};
+  if (const auto* reloaded = std::get_if<Outcome>(&*changed.reloaded)) changed.failure.reason = reloaded->reason;
+  return changed;
+}
+
+Outcome MarketConfig::unreadable(platform::Step failed, std::error_code error) const {
+  const Text& folder = folder_.directory();
+  if (failed == platform::Step::recover) return failure(Code::interrupted_write, error, folder);
+  if (error == platform::file_errc::bad_path) return failure(Code::folder_not_cp936, error, folder);
+  if (error == std::make_error_code(std::errc::operation_canceled)) return failure(Code::interrupted, error, folder);
+  if (error == platform::file_errc::busy) return failure(Code::busy, error, folder);
+  switch (platform::failure_kind(error)) {
+    case platform::FailureKind::missing:
+      return failure(Code::no_document, error, folder);
+    case platform::FailureKind::in_use:
+      return failure(Code::document_in_use, error, folder);
+    case platform::FailureKind::no_memory:
+      return failure(Code::no_memory, error, folder);
+    default:
+      break;
+  }
+  if (error == platform::file_errc::too_large) return failure(Code::document_too_large, error, folder);
+  return failure(Code::document_unreadable, error, folder);
 }
 
 }  // namespace hostcfg

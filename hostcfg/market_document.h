@@ -15,6 +15,7 @@
 
 #include "hostcfg/host_folder.h"
 #include "hostcfg/markets_list.h"
+#include "hostcfg/outcome.h"
 #include "platform/files.h"
 #include "textops/text.h"
 
@@ -54,35 +55,24 @@ struct Market {
   bool hidden;  // not in use and its name holds "-": the window lists it nowhere
 };
 
-// Why the document cannot be used; the window then bears the failure caption.
-struct Unusable {
-  enum class Cause {
-    absent,             // no such file
-    reads_empty,        // zero length, unreadable (`error` says why), or a zero first byte
-    too_few_sections,   // at most one section marker
-    interrupted_write,  // a rewrite was killed and its old bytes could not be put back (`error`)
-    too_large,          // more than a document can be, or than the memory available holds (`error`
-                        // std::errc::not_enough_memory when memory ran out)
-  };
-  Cause cause;
-  std::error_code error;
-};
+// The rows of a usable document, or why it cannot be used (the window then
+// bears the failure caption): no_document, folder_not_cp936, document_empty,
+// document_unreadable, document_in_use (held by another program, or kept
+// changing while it was read), document_incomplete (at most one section
+// marker), interrupted_write (a killed rewrite's old bytes could not be put
+// back), document_too_large or no_memory.
+using LoadOutcome = std::variant<MarketRows, Outcome>;
 
-using LoadOutcome = std::variant<MarketRows, Unusable>;
-
-// What became of a new markets list.
+// What became of a new markets list or document.
 struct StoreOutcome {
-  enum class Status {
-    unchanged,         // there was nothing to write, and the file still holds the document as held
-    written,           // the document on disk holds it
-    no_markets_entry,  // the document has no complete markets entry to hold it; nothing written
-    changed,           // another program changed the document since: nothing written, `reloaded` is the document now
-    write_failed,      // the write failed (`error`): the document is as it was
-    no_memory,         // memory ran out before anything was written
-  };
-  Status status;
-  std::error_code error;
+  bool written = false;  // the document on disk holds it
+  // Why nothing was written: done when it was (or when there was nothing to
+  // write, and the file still holds the document as held); no_markets_entry,
+  // changed_meanwhile (with `reloaded`, the document as it is now),
+  // document_in_use, busy, interrupted, not_written or no_memory.
+  Outcome failure;
   std::optional<LoadOutcome> reloaded;
+  [[nodiscard]] bool ok() const { return failure.ok(); }
 };
 
 // display name + 100 spaces + code: the text of one list row.
@@ -109,8 +99,8 @@ class MarketConfig {
   // with too few sections are kept, as read).
   LoadOutcome load_markets();
   // load_markets without the rows, for a caller that shows no lists: why the
-  // document is unusable, or nullopt.
-  std::optional<Unusable> load_document();
+  // document is unusable, or done.
+  Outcome load_document();
   // load_markets on bytes held in memory instead of the file (the original
   // copy of the document, to tell what it holds): nothing can be stored into
   // a document loaded so.
@@ -156,8 +146,10 @@ class MarketConfig {
 
   // Replaces the whole document with `bytes` (the original copy put back),
   // unless another program changed the file since it was last read or
-  // written, as store_markets_list does; after `written` the document is
-  // loaded again from the file.
+  // written, as store_markets_list does: the document as it was loaded, be it
+  // usable, empty or cut short, or none at all, which is then made (and a
+  // file another program made meanwhile is left as it is). After `written`
+  // the document is loaded again from the file.
   StoreOutcome store_document(std::string_view bytes);
 
   // The document as text: its bytes up to the first zero byte.
@@ -180,7 +172,9 @@ class MarketConfig {
   // What a failed write of the document comes to (nullopt when it did not
   // fail): a file another program changed or took away, loaded again as it is
   // now; memory run out; or a write that failed.
-  [[nodiscard]] std::optional<StoreOutcome> failed_store(std::error_code error);
+  [[nodiscard]] std::optional<StoreOutcome> failed_store(const platform::WriteResult& result);
+  // Why the document could not be read, from the guarded read's failure.
+  [[nodiscard]] Outcome unreadable(platform::Step failed, std::error_code error) const;
 
   // Where the content of the complete markets entry stands in the bytes as
   // read; markets_list_ is what it holds now.
@@ -200,6 +194,7 @@ class MarketConfig {
 
   HostFolder folder_;
   bool usable_ = false;
+  bool absent_ = false;                          // the last load found no document at all
   std::shared_ptr<const textops::Bytes> bytes_;  // null: nothing read
   std::size_t text_size_ = 0;                    // the first zero byte of the bytes as read
   std::optional<Entry> entry_;

@@ -27,10 +27,17 @@ bool is_device_name(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string_view> code_of_row(std::string_view row) {
-  const auto pieces = textops::text_split_views(row, textops::text_spaces(kItemGap));
-  if (pieces.size() != 2) return std::nullopt;
-  return pieces[1];
+std::optional<Outcome> code_refusal(std::string_view code) {
+  bool whole = !code.empty();
+  for (std::size_t at = 0; whole && at < code.size(); at += textops::char_width(code, at)) {
+    const auto c = static_cast<unsigned char>(code[at]);
+    // A code that ends inside a double-byte character would take the
+    // separator after it as that character's second byte.
+    const bool cut = c >= 0x80 && at + 1 == code.size();
+    if (is_code_separator(static_cast<char>(c)) || c == '<' || c == '>' || c == '&' || cut) whole = false;
+  }
+  if (whole) return std::nullopt;
+  return about(Code::unwritable_code, Text(code));
 }
 
 bool is_safe_data_folder_name(std::string_view code) {
@@ -295,22 +302,58 @@ void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const s
   refuse_folders_in_use(config, outcome, *folded, markets_in_use_suspected(outcome, *folded));
 }
 
+// A folder that could not be looked at is no folder that was not there: it
+// stays, and says why.
+void settle_unseen(DataPurge& purge) {
+  platform::RemoveOutcome& removal = *purge.removal;
+  if (!removal.existed && platform::failure_kind(removal.first_reason) != platform::FailureKind::missing &&
+      removal.left == 0) {
+    removal.left = 1;
+    removal.first_left = purge.folder;
+  }
+}
+
+// The codes as a message lists them: "SH, SZ".
+Text listed(const std::vector<Text>& codes) {
+  Text list;
+  for (const Text& code : codes) {
+    if (!list.empty()) list += ", ";
+    list += code;
+  }
+  return list;
+}
+
 }  // namespace
 
 CodeMatch match_codes(const MarketConfig& config, const std::vector<Text>& named) {
-  TextSet exact;
-  std::unordered_map<Text, std::vector<Text>> folded;
-  config.for_each_market([&](const Market& market) {
-    if (!exact.insert(Text(market.code)).second) return;
-    folded[textops::text_fold_case(market.code)].emplace_back(market.code);
+  // Only the codes named are kept, with the markets whose codes they are but
+  // for letter case: one pass over the sections, a table as large as the
+  // request, not as the document.
+  struct Seen {
+    std::vector<Text> folded;  // distinct codes of the document that fold as it does
+  };
+  std::unordered_map<Text, std::size_t> by_fold;  // the named, folded, to their places in `seen`
+  std::vector<Seen> seen;
+  TextSet exact_named(named.begin(), named.end());
+  for (const Text& code : named) {
+    if (by_fold.emplace(textops::text_fold_case(code), seen.size()).second) seen.emplace_back();
+  }
+  TextSet exact_seen;
+  config.for_each_section([&](std::string_view code, std::string_view) {
+    const auto found = by_fold.find(textops::text_fold_case(code));
+    if (found == by_fold.end()) return true;
+    Seen& slot = seen[found->second];
+    if (exact_named.count(code)) exact_seen.emplace(code);
+    if (std::find(slot.folded.begin(), slot.folded.end(), code) == slot.folded.end()) slot.folded.emplace_back(code);
+    return true;
   });
   CodeMatch match;
   for (const Text& code : named) {
-    const auto same = folded.find(textops::text_fold_case(code));
-    if (exact.count(code) || same == folded.end() || same->second.size() == 1) {
-      match.codes.push_back(exact.count(code) || same == folded.end() ? code : same->second.front());
+    const Seen& slot = seen[by_fold.at(textops::text_fold_case(code))];
+    if (exact_seen.count(code) || slot.folded.size() <= 1) {
+      match.codes.push_back(exact_seen.count(code) || slot.folded.empty() ? code : slot.folded.front());
     } else {
-      match.ambiguous.emplace_back(code, same->second);
+      match.ambiguous.emplace_back(code, slot.folded);
     }
   }
   return match;
@@ -322,19 +365,42 @@ MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request) {
     outcome.before = config.markets_list();
     outcome.list = config.markets_list();
     outcome.document = config.bytes();
-    const Wanted wanted(request.codes);
+    std::vector<Text> codes = request.codes;
+    if (!request.exact) {
+      CodeMatch match = match_codes(config, request.codes);
+      if (!match.ambiguous.empty()) {
+        const auto& [code, markets] = match.ambiguous.front();
+        outcome.refusal = about(Code::ambiguous_code, code);
+        outcome.refusal.detail = listed(markets);
+        return outcome;
+      }
+      codes = std::move(match.codes);
+    }
+    for (const Text& code : codes) {
+      if (auto refused = code_refusal(code)) {
+        outcome.refusal = *std::move(refused);
+        return outcome;
+      }
+    }
+    const Wanted wanted(codes);
+    outcome.codes = std::move(codes);
     plan_list(outcome, request, wanted);
     find_data_folders(config, outcome, name_moves_and_find_purges(config, outcome, request, wanted));
+    if (!outcome.unknown.empty()) {
+      outcome.refusal = about(Code::unknown_code, listed(outcome.unknown));
+      outcome.moves.clear();
+      outcome.purges.clear();
+      outcome.list = outcome.before;
+    }
   } catch (const std::bad_alloc&) {
     outcome = MoveOutcome{};
-    outcome.store =
-        StoreOutcome{StoreOutcome::Status::no_memory, std::make_error_code(std::errc::not_enough_memory), std::nullopt};
+    outcome.refusal = failure(Code::no_memory, std::make_error_code(std::errc::not_enough_memory));
   }
   return outcome;
 }
 
-void carry_out(MarketConfig& config, MoveOutcome& outcome) {
-  using Status = StoreOutcome::Status;
+void carry_out_moves(MarketConfig& config, MoveOutcome& outcome) {
+  if (!outcome.refusal.ok()) return;
   if (!outcome.store) {
     try {
       if (outcome.list != config.markets_list()) {
@@ -345,53 +411,60 @@ void carry_out(MarketConfig& config, MoveOutcome& outcome) {
       } else if (!outcome.purges.empty()) {
         outcome.store = config.confirm_unchanged();
       } else {
-        outcome.store = StoreOutcome{Status::unchanged, {}, std::nullopt};
+        outcome.store = StoreOutcome{};
       }
     } catch (const std::bad_alloc&) {
-      outcome.store = StoreOutcome{Status::no_memory, std::make_error_code(std::errc::not_enough_memory), std::nullopt};
+      outcome.store =
+          StoreOutcome{false, failure(Code::no_memory, std::make_error_code(std::errc::not_enough_memory)), {}};
     }
   }
-  if (outcome.store->status != Status::written && outcome.store->status != Status::unchanged) outcome.purges.clear();
+  if (!outcome.store->ok()) outcome.purges.clear();
+}
+
+void try_purge(DataPurge& purge, std::stop_token stop) {
+  if (purge.refused) {
+    purge_data_folder(purge);
+  } else {
+    purge.removal = platform::directory_remove_trial(purge.folder, std::move(stop));
+    settle_unseen(purge);
+  }
+  purge.tried = true;
 }
 
 void purge_data_folder(DataPurge& purge, const platform::RemoveProgress& progress, std::stop_token stop) {
-  platform::RemoveOutcome removal;
   if (purge.refused) {
+    platform::RemoveOutcome removal;
     removal.existed = true;
     removal.left = 1;
     removal.first_left = purge.folder;
     removal.first_reason = purge.refused;
-  } else {
-    removal = platform::directory_remove(purge.folder, progress, std::move(stop));
-    // A folder that could not be looked at is no folder that was not there:
-    // it stays, and says why.
-    if (!removal.existed && platform::failure_kind(removal.first_reason) != platform::FailureKind::missing &&
-        removal.left == 0) {
-      removal.left = 1;
-      removal.first_left = purge.folder;
-    }
+    purge.removal = std::move(removal);
+    return;
   }
-  purge.removal = std::move(removal);
+  purge.removal = platform::directory_remove(purge.folder, progress, std::move(stop));
+  settle_unseen(purge);
 }
 
 namespace {
 
-std::string store_failure(const StoreOutcome& store) {
-  using Status = StoreOutcome::Status;
-  switch (store.status) {
-    case Status::unchanged:
-    case Status::written:
+// What a record says of a change that failed.
+std::string failed_because(const Outcome& failure) {
+  switch (failure.code) {
+    case Code::done:
       return {};
-    case Status::no_markets_entry:
+    case Code::no_markets_entry:
       return "failed: the document has no markets list this program can edit";
-    case Status::changed:
+    case Code::changed_meanwhile:
       return "failed: another program changed the document meanwhile";
-    case Status::write_failed:
-      return "failed: " + store.error.message();
-    case Status::no_memory:
+    case Code::no_memory:
       return "failed: not enough memory";
+    case Code::busy:
+      return "failed: another copy of this program was writing the document";
+    case Code::interrupted:
+      return "failed: interrupted while waiting";
+    default:
+      return "failed: " + textops::cp936_to_utf8_for_display(platform::describe(failure.reason));
   }
-  return "failed";
 }
 
 }  // namespace
@@ -399,13 +472,12 @@ std::string store_failure(const StoreOutcome& store) {
 std::error_code record_moves(const MarketConfig& config, const MoveOutcome& outcome, const Recorder& recorder,
                              std::string action) {
   if (!outcome.store) return {};
-  using Status = StoreOutcome::Status;
-  const Status status = outcome.store->status;
-  if (status == Status::unchanged && outcome.purges.empty()) return {};
+  const StoreOutcome& store = *outcome.store;
+  if (store.ok() && !store.written && outcome.purges.empty()) return {};
   ChangeRecord record = new_record(config.folder(), recorder, std::move(action));
   record.before = list_for_record(outcome.before.text());
-  record.after = list_for_record(status == Status::written ? outcome.list.text() : outcome.before.text());
-  if (std::string failure = store_failure(*outcome.store); !failure.empty()) record.outcome = std::move(failure);
+  record.after = list_for_record(store.written ? outcome.list.text() : outcome.before.text());
+  if (std::string failed = failed_because(store.failure); !failed.empty()) record.outcome = std::move(failed);
   for (const DataPurge& purge : outcome.purges) {
     if (!purge.removal) continue;
     const platform::RemoveOutcome& r = *purge.removal;
@@ -416,41 +488,63 @@ std::error_code record_moves(const MarketConfig& config, const MoveOutcome& outc
   return append_record(config.folder(), recorder, record);
 }
 
-ResetPlan plan_reset(const MarketConfig& config) {
+namespace {
+
+// Whether a reset may write the original over a document that loaded so: a
+// usable one, or one that is missing, empty or cut short, which is what a
+// reset is for. A document that cannot be read now (held, no permission, a
+// killed write not put right) is not written over unseen.
+bool resettable(const Outcome& loaded) {
+  switch (loaded.code) {
+    case Code::done:
+    case Code::no_document:
+    case Code::document_empty:
+    case Code::document_incomplete:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+ResetPlan plan_reset(const MarketConfig& config, const Outcome& loaded) {
   ResetPlan plan;
   plan.document = config.bytes();
   plan.before = config.markets_list();
   const Text path = original_path(config.folder());
   if (auto error = not_own_file(path)) {
-    plan.original = ResetPlan::Original::unreadable;
-    plan.error = error;
+    plan.refusal = failure(Code::original_unreadable, error, path);
     return plan;
   }
   auto original = platform::file_read_all(path);
   if (!original) {
     const bool missing = platform::failure_kind(original.error()) == platform::FailureKind::missing;
-    plan.original = missing ? ResetPlan::Original::missing : ResetPlan::Original::unreadable;
-    plan.error = original.error();
+    plan.refusal = failure(missing ? Code::no_original : Code::original_unreadable, original.error(), path);
     return plan;
   }
-  plan.same = platform::detail::same_bytes(*original, std::vector<std::string_view>{config.document_bytes()});
-  plan.as_original = std::make_shared<MarketConfig>(config.folder());
-  if (std::holds_alternative<Unusable>(plan.as_original->load_bytes(*std::move(original)))) {
-    plan.original = ResetPlan::Original::unusable;
-    plan.as_original.reset();
+  auto as_original = std::make_shared<MarketConfig>(config.folder());
+  if (std::holds_alternative<Outcome>(as_original->load_bytes(*std::move(original)))) {
+    plan.refusal = failure(Code::original_unusable, {}, path);
     return plan;
   }
-  plan.original = ResetPlan::Original::usable;
+  if (!resettable(loaded)) {
+    plan.refusal = loaded;
+    return plan;
+  }
+  plan.same = loaded.ok() || loaded.code == Code::document_incomplete
+                  ? as_original->document_bytes() == config.document_bytes()
+                  : false;
+  plan.as_original = std::move(as_original);
   return plan;
 }
 
 void carry_out_reset(MarketConfig& config, ResetPlan& plan) {
-  if (plan.original != ResetPlan::Original::usable || plan.same) return;
+  if (!plan.refusal.ok() || plan.same) return;
   try {
     plan.store = config.store_document(plan.as_original->document_bytes());
   } catch (const std::bad_alloc&) {
-    plan.store =
-        StoreOutcome{StoreOutcome::Status::no_memory, std::make_error_code(std::errc::not_enough_memory), std::nullopt};
+    plan.store = StoreOutcome{false, failure(Code::no_memory, std::make_error_code(std::errc::not_enough_memory)), {}};
   }
 }
 
@@ -458,34 +552,34 @@ std::error_code record_reset(const MarketConfig& config, const ResetPlan& plan, 
   if (!plan.store) return {};
   ChangeRecord record = new_record(config.folder(), recorder, "reset");
   record.before = list_for_record(plan.before.text());
-  const bool written = plan.store->status == StoreOutcome::Status::written;
-  record.after = list_for_record(written ? plan.as_original->markets_list().text() : plan.before.text());
-  if (std::string failure = store_failure(*plan.store); !failure.empty()) record.outcome = std::move(failure);
+  record.after = list_for_record(plan.store->written ? plan.as_original->markets_list().text() : plan.before.text());
+  if (std::string failed = failed_because(plan.store->failure); !failed.empty()) record.outcome = std::move(failed);
   return append_record(config.folder(), recorder, record);
+}
+
+platform::Result<platform::TreeSize> data_size(const HostFolder& folder, std::string_view code,
+                                               const std::stop_token& stop) {
+  if (!is_safe_data_folder_name(code)) return std::make_error_code(std::errc::no_such_file_or_directory);
+  return platform::directory_size(folder.path(textops::text_join({kDataPath, code})), stop);
 }
 
 void for_each_listed_market(const MarketConfig& config, const std::function<void(const ListedMarket&)>& visit,
                             const MarketsList* as_if) {
   if (!config.usable()) return;
-  // DATA's folders by name, and by name folded for a file system that ignores
-  // letter case: only those are measured.
-  std::unordered_set<std::string_view> exact;
-  TextSet folded;
-  const auto listing = platform::directory_list(config.folder().path("\\DATA"));
-  if (listing) {
+  // DATA's folders by their lookup keys: only a market whose code has the key
+  // of one of them can have a folder to measure (a hundred thousand markets
+  // are not each asked of the file system). The file system then says which
+  // folder the code names, as it does for the purge.
+  std::unordered_set<Text> keys;
+  if (const auto listing = platform::directory_list(config.folder().path("\\DATA"))) {
     for (const platform::DirectoryEntry& entry : *listing) {
-      if (!entry.folder) continue;
-      exact.insert(entry.name);
-      folded.insert(textops::text_fold_case(entry.name));
+      if (entry.folder) keys.insert(lookup_key(entry.name));
     }
   }
   config.for_each_market(as_if ? *as_if : config.markets_list(), [&](const Market& market) {
     ListedMarket listed{market.code, market.name, market.in_use, market.hidden, std::nullopt};
-    // A code that names no folder of its own has no data folder to measure;
-    // the names DATA holds are asked about first, as few codes name one.
-    if ((exact.count(market.code) || folded.count(textops::text_fold_case(market.code))) &&
-        is_safe_data_folder_name(market.code)) {
-      if (auto size = platform::directory_size(data_folder(config, market.code))) listed.data_bytes = size->bytes;
+    if (keys.count(lookup_key(market.code))) {
+      if (auto size = data_size(config.folder(), market.code)) listed.data_bytes = size->bytes;
     }
     visit(listed);
   });

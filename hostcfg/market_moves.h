@@ -29,14 +29,18 @@
 #include "hostcfg/change_record.h"
 #include "hostcfg/market_document.h"
 #include "hostcfg/markets_list.h"
+#include "hostcfg/outcome.h"
 #include "platform/files.h"
 #include "textops/text.h"
 
 namespace hostcfg {
 
-// The market code of a list row: the second piece of the row cut at its 100
-// spaces, when it has exactly two pieces; nullopt for any other row.
-[[nodiscard]] std::optional<std::string_view> code_of_row(std::string_view row);
+// Why `code` cannot be moved: a code that cannot stand in the markets list
+// as one whole code (empty, holding a separator, "<", ">" or "&", or ending
+// inside a double-byte character) is refused (unwritable_code), since
+// writing it would change other codes or end the entry early; nullopt for a
+// code that can.
+[[nodiscard]] std::optional<Outcome> code_refusal(std::string_view code);
 
 // Whether `code` may name a folder to purge under DATA: a single plain name of
 // valid code page 936 text that no platform resolves to DATA itself, to a
@@ -60,6 +64,10 @@ struct MoveRequest {
   // trimmed (a trim: the codes named; an ensure: every market of the
   // document but those named).
   bool purge = false;
+  // The codes as the document gives them (a window's rows); else a code in
+  // another letter case names the one market whose code it is but for the
+  // case (match_codes).
+  bool exact = false;
 };
 
 // One market moved from one list to the other.
@@ -78,24 +86,30 @@ struct DataPurge {
   // the folder could not be looked at (never taken for an absence).
   std::error_code refused;
   textops::Text in_use_code;
-  // What purge_data_folder did; a refused or failed purge leaves at least one
-  // entry, the first of them named with its reason.
+  // What purge_data_folder did, or (`tried`, a dry run) what it would do, found
+  // by the purge's own walk with nothing removed; a refused or failed purge
+  // leaves at least one entry, the first of them named with its reason.
   std::optional<platform::RemoveOutcome> removal;
+  bool tried = false;
 
   // Whether it was carried out and left nothing.
   [[nodiscard]] bool complete() const { return removal && removal->left == 0; }
 };
 
 struct MoveOutcome {
+  // Why the request is not made at all (unknown_code, ambiguous_code,
+  // unwritable_code, no_memory): nothing is planned then.
+  Outcome refusal;
+  std::vector<textops::Text> codes;                // the codes asked for, as the document spells them
   MarketsList before;                              // the markets list the plan started from
   std::vector<Move> moves;                         // in the order they are made
   std::vector<textops::Text> unknown;              // codes named that no market section of the document has
   std::vector<DataPurge> purges;                   // the data folders to purge, each once
   MarketsList list;                                // the markets list after the moves
   std::shared_ptr<const textops::Bytes> document;  // what the moves' names point into
-  // nullopt while only planned; else what became of the document. The purges
-  // may run after `written` and `unchanged` only; after any other status there
-  // are none.
+  // nullopt while only planned; else what became of the document (for a dry
+  // run, what check_moves found of whether it could be written). The purges
+  // run only after a store that did not fail; after any other there are none.
   std::optional<StoreOutcome> store;
   // Before the write: whether the original copy of the document was kept now
   // (carry_out), or why it could not be (the write goes ahead all the same).
@@ -118,8 +132,16 @@ struct CodeMatch {
 
 // The moves and purges `request` makes on the document `config` holds,
 // without changing anything. A purge that will be refused is planned with its
-// reason. Memory running out gives no moves and the store no_memory.
+// reason. A code that names no market, names several, or cannot be moved
+// gives the refusal and no moves; so does memory running out.
 [[nodiscard]] MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request);
+
+// What carrying the plan out would meet, tried without changing anything (a
+// dry run): the document's write (its folder there, the writers' lock within
+// `wait`, the file writable as a write holds it) when the list changes, told
+// in `store` as a failed write would be; and each purge by its own walk with
+// nothing removed, so that what it would leave is known by name and reason.
+void check_moves(const MarketConfig& config, MoveOutcome& outcome, platform::LockWait wait);
 
 // Writes the planned list into the document (StoreOutcome), unless it is the
 // list the document holds already (before the first write in the folder, the
@@ -128,7 +150,11 @@ struct CodeMatch {
 // never purged on the strength of a document another program has changed
 // since). The purges stay in `outcome` to be run after `written` and
 // `unchanged`; they are dropped after any other outcome.
-void carry_out(MarketConfig& config, MoveOutcome& outcome);
+void carry_out_moves(MarketConfig& config, MoveOutcome& outcome);
+
+// What purge_data_folder would do now, found by the purge's own walk with
+// nothing removed (`tried` set): a dry run's purge.
+void try_purge(DataPurge& purge, std::stop_token stop = {});
 
 // Removes the folder of `purge` (the refused one not at all) and records what
 // it did in purge.removal. `progress` and `stop` as directory_remove takes
@@ -143,28 +169,29 @@ std::error_code record_moves(const MarketConfig& config, const MoveOutcome& outc
                              std::string action);
 
 // Putting the original copy back (reset): the original read and looked at,
-// then written over the document when it differs.
+// then written over the document when it differs. A reset is what repairs a
+// document that is missing, empty or cut short: those are written over too.
 struct ResetPlan {
-  enum class Original {
-    missing,     // there is no original copy: the program never changed this folder (or the copy was removed)
-    unreadable,  // it cannot be read (`error`)
-    unusable,    // it holds no usable market document, and is never written over one
-    usable,
-  };
-  Original original = Original::missing;
-  std::error_code error;
+  // Why nothing is put back: no_original (there is no copy: the program never
+  // changed this folder, or the copy was removed), original_unreadable,
+  // original_unusable (it holds no usable document, and is never written over
+  // one); or the document's own load failure when it cannot be read now.
+  Outcome refusal;
   bool same = false;  // the document holds exactly the original's bytes already
-  // The original as a document, for what it holds (its markets), when usable.
+  // The original as a document, for what it holds (its markets).
   std::shared_ptr<MarketConfig> as_original;
   MarketsList before;  // the markets list now
   // What `before` points into: the write loads the document again, which
   // lets go of the bytes read.
   std::shared_ptr<const textops::Bytes> document;
-  std::optional<StoreOutcome> store;  // after carry_out_reset
+  std::optional<StoreOutcome> store;  // after carry_out_reset, or a dry run's check_reset that found it could not be
 };
-[[nodiscard]] ResetPlan plan_reset(const MarketConfig& config);
+// `loaded`: what loading `config` gave (done, or why the document is unusable).
+[[nodiscard]] ResetPlan plan_reset(const MarketConfig& config, const Outcome& loaded);
+// A dry run: whether the document could be written, as check_moves tries it.
+void check_reset(const MarketConfig& config, ResetPlan& plan, platform::LockWait wait);
 // Writes the original over the document (MarketConfig::store_document) when
-// the plan found it usable and different; then records it.
+// the plan allows it and it differs; then records it.
 void carry_out_reset(MarketConfig& config, ResetPlan& plan);
 std::error_code record_reset(const MarketConfig& config, const ResetPlan& plan, const Recorder& recorder);
 
@@ -177,6 +204,12 @@ struct ListedMarket {
   std::optional<std::uint64_t>
       data_bytes;  // the size of the files in DATA\<code>; nullopt when there is no such folder
 };
+
+// The size of the data folder a purge of `code` would remove (DATA\<code> in
+// `folder`): ENOENT when there is none, or when the code names no folder of
+// its own; operation_canceled when `stop` ended the walk. Any thread.
+[[nodiscard]] platform::Result<platform::TreeSize> data_size(const HostFolder& folder, std::string_view code,
+                                                             const std::stop_token& stop = {});
 
 // Every market of the document `config` holds, in document order, with the
 // size of its data folder: DATA is listed once, and only the folders there

@@ -33,8 +33,13 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] textops::Text document_changed();
 // The document is gone or no longer usable; nothing was written.
 [[nodiscard]] textops::Text document_gone();
+// The market's code cannot stand in the markets list as one whole code: the
+// row was not moved.
+[[nodiscard]] textops::Text unwritable_code(std::string_view code);
 // The document has no markets list this program can edit; the move was undone.
 [[nodiscard]] textops::Text no_markets_entry();
+// The folder named with --folder is not there (`utf8_folder` as given).
+[[nodiscard]] textops::Text folder_not_found(std::string_view utf8_folder, std::error_code error);
 // The document is too large for the memory available (or for a document at
 // all); nothing was listed.
 [[nodiscard]] textops::Text document_too_large();
@@ -63,7 +68,7 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 
 // The folder named `folder` (as the user reads it) holds no market document
 // the window can work on, and why; each ends by offering the folder picker.
-[[nodiscard]] textops::Text folder_unusable(std::string_view folder, const hostcfg::Unusable& why);
+[[nodiscard]] textops::Text folder_unusable(std::string_view folder, const hostcfg::Outcome& why);
 // Its document has markets but no markets entry: they show and cannot move.
 [[nodiscard]] textops::Text folder_without_markets_entry(std::string_view folder);
 // Its name holds a character code page 936 cannot write.
@@ -95,8 +100,10 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // (the help in Chinese and English). `folder` and the paths are as the
 // platform writes paths.
 namespace cli {
-// Complete in each language, `chinese_first` or English first.
-[[nodiscard]] textops::Text help(bool chinese_first);
+// Complete in each language, `chinese_first` or English first, with the
+// lines that list the commands (the command table's) in each.
+[[nodiscard]] textops::Text help(bool chinese_first, std::string_view commands_english,
+                                 std::string_view commands_chinese);
 [[nodiscard]] textops::Text usage_error(std::string_view what);
 [[nodiscard]] textops::Text unknown_codes(std::string_view codes);
 // `markets`: the codes, comma-separated, that `code` could name.
@@ -105,7 +112,12 @@ namespace cli {
 [[nodiscard]] textops::Text no_such_folder(std::string_view utf8_folder, std::error_code error);
 // `folder`: where the document was looked for (more than one, when the
 // program looked in two).
-[[nodiscard]] textops::Text unusable(const hostcfg::Unusable& why, std::string_view folder);
+[[nodiscard]] textops::Text unusable(const hostcfg::Outcome& why, std::string_view folder);
+// Another program holds the document; a wait interrupted; a code that cannot
+// stand in the markets list as one whole code.
+[[nodiscard]] textops::Text document_in_use();
+[[nodiscard]] textops::Text interrupted();
+[[nodiscard]] textops::Text unwritable_code(std::string_view code);
 // No --folder, no document in the program's folder (`own`), and a current
 // folder that no host path can name.
 [[nodiscard]] textops::Text current_folder_not_cp936(std::string_view utf8_folder, std::string_view own);
@@ -122,10 +134,8 @@ namespace cli {
 // "trimmed SH 上海证券交易所", or "would trim ..." for a dry run.
 [[nodiscard]] textops::Text moved(bool dry_run, bool trim, std::string_view code, std::string_view name);
 // "purged DATA\SH: 4 entries removed", or what stayed and why; "would purge
-// DATA\SH" for a purge not carried out (a dry run).
+// DATA\SH" for a purge not carried out (a dry run), or what it would leave.
 [[nodiscard]] textops::Text purged(const hostcfg::DataPurge& purge);
-// A check found that the purge would leave DATA\<code>.
-[[nodiscard]] textops::Text purge_not_removable(std::string_view code, std::error_code error);
 // The original copy, kept now (`path`), or not (a warning).
 [[nodiscard]] textops::Text original_kept(std::string_view path);
 [[nodiscard]] textops::Text original_not_kept(std::error_code error);

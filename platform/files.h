@@ -92,6 +92,13 @@ using textops::Text;
 // 936; callers must then open nothing (an empty path opens nothing).
 [[nodiscard]] Text program_directory();
 
+// The folder holding the running executable as UTF-8, whatever its name (for
+// naming a folder that has no host form, and for starting a program beside
+// this one); empty when it cannot be determined.
+[[nodiscard]] std::string program_folder_utf8();
+// The current folder as UTF-8, whatever its name; "." when it cannot be told.
+[[nodiscard]] std::string current_folder_utf8();
+
 // The host form of a folder named on the command line or picked in a dialog
 // (UTF-8, absolute or relative to the working directory), as
 // program_directory() gives its own: absolute, without a trailing separator.
@@ -135,7 +142,11 @@ enum class Step { none, open, lock, recover, compare, create, write, flush, repl
 // How long to wait for another copy of this program that holds the writers'
 // lock of a file, before a read or write that needs the lock gives up.
 struct LockWait {
+  LockWait() = default;
+  explicit LockWait(std::chrono::milliseconds for_how_long, std::stop_token stopped_by = {})
+      : wait(for_how_long), stop(std::move(stopped_by)) {}
   std::chrono::milliseconds wait{2000};
+  std::stop_token stop;  // LEAD-TEMP until the wait heeds it (their branch)
 };
 
 // What a killed write left behind, and what recovery made of it.
@@ -277,6 +288,10 @@ using RemoveProgress = std::function<void(std::uint64_t removed)>;
 // removed, and the rest is left.
 [[nodiscard]] RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& progress = {},
                                              std::stop_token stop = {});
+
+// LEAD-TEMP declarations (their branch brings the real ones).
+[[nodiscard]] Text describe(std::error_code error);
+[[nodiscard]] RemoveOutcome directory_remove_trial(std::string_view path, std::stop_token stop = {});
 
 // Whether directory_remove could remove the directory, as far as can be told
 // without removing anything: it is there and is a folder (or a link to one,

@@ -106,10 +106,12 @@ grep -q "tarnwick-cli.exe" "$work/zip/README.txt" || fail "the zip's README.txt 
 # block with a Chinese description and copyright, an English block beside
 # it; no link time in the PE header.
 declare -A description_zh=([tarnwick.exe]="行情终端市场精简" [tarnwick-cli.exe]="命令行")
+# The command line writes its JSON with a JSON library: it may be larger.
+declare -A budget_kib=([tarnwick.exe]=512 [tarnwick-cli.exe]=640)
 for exe in tarnwick.exe tarnwick-cli.exe; do
   file="$work/zip/$exe"
   size=$(stat -c %s "$file")
-  [ "$size" -le 524288 ] || fail "$exe is $size bytes, over 512 KiB"
+  [ "$size" -le $((budget_kib[$exe] * 1024)) ] || fail "$exe is $size bytes, over ${budget_kib[$exe]} KiB"
   headers=$("$objdump" -p "$file")
   resources=$(sed -n '/The .rsrc Resource Directory section/,$p' <<<"$headers")
   for type in 0x000003 0x00000e 0x000010 0x000018; do  # icon, icon group, version, manifest

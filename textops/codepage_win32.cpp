@@ -48,6 +48,18 @@ std::wstring win32::cp936_to_wide_for_display(std::string_view cp936) {
       cp936, [](std::string_view text) { return cp936_to_wide(text); }, std::wstring(L"\uFFFD"));
 }
 
+std::optional<std::wstring> win32::utf8_to_wide(std::string_view utf8) { return to_wide(CP_UTF8, utf8); }
+
+std::string win32::wide_to_utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  // Without WC_ERR_INVALID_CHARS a lone surrogate becomes U+FFFD.
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
 std::optional<std::string> cp936_to_utf8(std::string_view cp936) {
   auto wide = to_wide(kCodePage936, cp936);
   return wide ? from_wide(CP_UTF8, *wide) : std::nullopt;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -22,7 +21,7 @@
 #include "cli/cli.h"
 #include "hostcfg/host_folder.h"
 #include "messages/messages.h"
-#include "platform/files.h"
+#include "messages/told.h"
 #include "textops/codepage.h"
 
 namespace {
@@ -68,51 +67,10 @@ bool display_available() {
 
 void say(std::string_view cp936) { cli::system_console().err(cp936); }
 
-std::string own_program() {
-  char exe[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe));
-  return n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : std::string();
-}
-
-// Whether the program was installed by its package, away from any terminal's
-// folder: then it asks for one when it is given none.
-bool installed() { return own_program().starts_with("/usr/"); }
-
-// The folder the window opens when it was given none: the program's own, or,
-// when that has no host form, its name, which the window tells.
-app::StartFolder own_folder(textops::Text host_form) {
-  if (!host_form.empty()) return host_form;
-  const std::string exe = own_program();
-  const std::size_t slash = exe.rfind('/');
-  if (slash == std::string::npos) return host_form;
-  return app::StartFolder::unspellable(exe.substr(0, slash));
-}
-
-// The installed program started without a folder: the user picks the
-// terminal's, which is checked before it is taken, and is asked again, told
-// why, while it is none. nullopt when the user gives up.
-std::optional<textops::Text> ask_for_terminal_folder() {
-  std::string start = QDir::homePath().toStdString();
-  while (true) {
-    const auto picked =
-        app::qt::pick_folder_dialog(nullptr, messages::choose_terminal_folder(), messages::choose_this_folder(), start);
-    if (!picked) return std::nullopt;
-    start = *picked;
-    if (const auto refusal = app::MainWindow::refusal_of_picked(*picked)) {
-      if (!app::qt::ask_user(nullptr, *refusal, messages::pick_folder_button(), messages::cancel_button()))
-        return std::nullopt;
-      continue;
-    }
-    // The check read the folder it names: a folder that could not be named
-    // is refused by it.
-    if (auto folder = platform::host_folder_of_argument(*picked)) return *std::move(folder);
-  }
-}
-
 int window(char** argv, const cli::Arguments& arguments) {
-  auto folder = hostcfg::terminal_folder(arguments.folder);
-  if (!folder) {
-    say(messages::cli::no_such_folder(arguments.folder.value_or(""), folder.error()));
+  const hostcfg::ChosenFolder chosen = hostcfg::choose_folder({arguments.folder});
+  if (!chosen.refusal.ok()) {
+    say(messages::message(chosen.refusal, messages::Audience::command_line));
     return cli::kUsage;
   }
   if (!display_available()) {
@@ -126,14 +84,10 @@ int window(char** argv, const cli::Arguments& arguments) {
   if (QLocale::system().language() == QLocale::Chinese &&
       qt_dialogs.load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     application.installTranslator(&qt_dialogs);
-  if (!arguments.folder && installed() && !hostcfg::holds_market_document(hostcfg::HostFolder(*folder))) {
-    auto chosen = ask_for_terminal_folder();
-    if (!chosen) return 0;
-    folder = *std::move(chosen);
-  }
   try {
-    app::qt::QtMainWindow window(arguments.folder ? app::StartFolder(*std::move(folder))
-                                                  : own_folder(*std::move(folder)));
+    app::qt::QtMainWindow window(chosen);
+    // Installed away from any terminal and given none: the user picks one first.
+    if (chosen.ask_first && !window.logic().pick_first()) return 0;
     window.fill();
     window.show_centred();
     return application.exec();

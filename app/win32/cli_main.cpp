@@ -9,22 +9,12 @@
 
 #include "cli/cli.h"
 #include "messages/messages.h"
-
-namespace {
-
-std::string utf8_of(const wchar_t* wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-}  // namespace
+#include "textops/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
   try {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(utf8_of(argv[i]));
+    for (int i = 1; i < argc; ++i) args.push_back(textops::win32::wide_to_utf8(argv[i]));
     cli::Arguments arguments = cli::parse(args);
     // Without a command there is no window to open here: say how to use it.
     if (!cli::wants_command_line(arguments)) arguments.help = true;

@@ -14,6 +14,7 @@
 #include "cli/cli.h"
 #include "hostcfg/host_folder.h"
 #include "messages/messages.h"
+#include "messages/told.h"
 #include "textops/wide.h"
 
 namespace {
@@ -23,31 +24,9 @@ void tell(std::string_view cp936, UINT icon) {
   MessageBoxW(nullptr, text.c_str(), L"Tarnwick", MB_OK | icon);
 }
 
-std::string utf8_of(const wchar_t* wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-// The folder the window opens when it was given none: the program's own, or,
-// when that has no host form (a character code page 936 cannot write), its
-// name, which the window tells.
-app::StartFolder own_folder(textops::Text host_form) {
-  if (!host_form.empty()) return host_form;
-  std::wstring exe(MAX_PATH, L'\0');
-  DWORD n = 0;
-  while ((n = GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()))) >= exe.size())
-    exe.resize(exe.size() * 2);
-  exe.resize(n);
-  const std::size_t slash = exe.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return host_form;
-  return app::StartFolder::unspellable(utf8_of(exe.substr(0, slash).c_str()));
-}
-
 int open_window(HINSTANCE instance) {
   std::vector<std::string> args;
-  for (int i = 1; i < __argc; ++i) args.push_back(utf8_of(__wargv[i]));
+  for (int i = 1; i < __argc; ++i) args.push_back(textops::win32::wide_to_utf8(__wargv[i]));
   const cli::Arguments arguments = cli::parse(args);
   if (arguments.error) {
     tell(messages::cli::usage_error(arguments.error->message), MB_ICONERROR);
@@ -61,17 +40,17 @@ int open_window(HINSTANCE instance) {
     tell(messages::cli::use_the_console_program(), MB_ICONINFORMATION);
     return arguments.help ? cli::kDone : cli::kUsage;
   }
-  auto folder = hostcfg::terminal_folder(arguments.folder);
-  if (!folder) {
-    tell(messages::cli::no_such_folder(arguments.folder.value_or(""), folder.error()), MB_ICONERROR);
+  const hostcfg::ChosenFolder chosen = hostcfg::choose_folder({arguments.folder});
+  if (!chosen.refusal.ok()) {
+    tell(messages::message(chosen.refusal, messages::Audience::window), MB_ICONERROR);
     return cli::kUsage;
   }
-  app::win32::Win32MainWindow window(arguments.folder ? app::StartFolder(*std::move(folder))
-                                                      : own_folder(*std::move(folder)));
+  app::win32::Win32MainWindow window(chosen);
   if (!window.create(instance)) {
     tell(messages::window_not_created(), MB_ICONERROR);
     return -1;
   }
+  if (chosen.ask_first && !window.logic().pick_first()) return cli::kDone;
   window.fill();
   window.show();
   return window.run_message_loop();

@@ -695,7 +695,8 @@ std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, 
     }
   } uninitialize{SUCCEEDED(com)};
   Com<IFileOpenDialog> dialog;
-  HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog, dialog.out());
+  HRESULT hr = CoCreateInstance(__uuidof(FileOpenDialog), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IFileOpenDialog),
+                                dialog.out());
   if (SUCCEEDED(hr)) {
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
@@ -703,8 +704,8 @@ std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, 
     dialog->SetTitle(display(title).c_str());
     dialog->SetOkButtonLabel(display(choose).c_str());
     Com<IShellItem> folder;
-    if (!start.empty() &&
-        SUCCEEDED(SHCreateItemFromParsingName(wide_of_utf8(start).c_str(), nullptr, IID_IShellItem, folder.out())))
+    if (!start.empty() && SUCCEEDED(SHCreateItemFromParsingName(wide_of_utf8(start).c_str(), nullptr,
+                                                                __uuidof(IShellItem), folder.out())))
       dialog->SetFolder(folder.p);
     hr = dialog->Show(hwnd_);
   }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# tarnwick.exe must be one small file that needs nothing beyond Windows itself:
-# at most 512 KiB, importing only DLLs that every Windows installation has.
-# Usage: check_exe.sh EXE OBJDUMP
+# A program of the zip must be one small file that needs nothing beyond
+# Windows itself: at most KIB KiB (512 unless told), importing only DLLs that
+# every Windows installation has.
+# Usage: check_exe.sh EXE OBJDUMP [KIB]
 set -euo pipefail
 exe=$1
 objdump=$2
+kib=${3:-512}
 size=$(stat -c %s "$exe")
-[ "$size" -le 524288 ] || { echo "FAIL: $exe is $size bytes, over 512 KiB"; exit 1; }
+[ "$size" -le $((kib * 1024)) ] || { echo "FAIL: $exe is $size bytes, over $kib KiB"; exit 1; }
 imports=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 'A-Z' | sort -u)
 [ -n "$imports" ] || { echo "FAIL: no import table found in $exe"; exit 1; }
 for dll in $imports; do

@@ -14,7 +14,7 @@
 namespace app {
 namespace {
 
-using hostcfg::Unusable;
+using hostcfg::Code;
 using testing_support::item;
 using testing_support::read_bytes;
 using Rows = std::vector<std::string>;
@@ -59,13 +59,13 @@ TEST_F(FolderTest, AFolderWithoutAUsableDocumentIsNamedWithWhy) {
   const struct {
     const char* what;
     std::function<void()> lay_out;
-    std::optional<Unusable::Cause> cause;  // nullopt: the markets show, without a markets entry
+    std::optional<Code> cause;  // nullopt: the markets show, without a markets entry
   } cases[] = {
-      {"no document", [] {}, Unusable::Cause::absent},
-      {"an empty document", [this] { put_market_document(""); }, Unusable::Cause::reads_empty},
+      {"no document", [] {}, Code::no_document},
+      {"an empty document", [this] { put_market_document(""); }, Code::document_empty},
       {"no market in it", [this] { put_market_document("<config><section name=\"system\"></section></config>"); },
-       Unusable::Cause::too_few_sections},
-      {"a folder in its place", [this] { fs::create_directories(market_path()); }, Unusable::Cause::reads_empty},
+       Code::document_incomplete},
+      {"a folder in its place", [this] { fs::create_directories(market_path()); }, Code::document_unreadable},
       {"no markets entry",
        [this] {
          put_market_document("<config><section name=\"system\"></section>" + testing_support::section("SH", "上海") +
@@ -89,9 +89,9 @@ TEST_F(FolderTest, AFolderWithoutAUsableDocumentIsNamedWithWhy) {
       EXPECT_EQ(host.caption, messages::failure_caption());
       EXPECT_EQ(window.lists().count(kInUseList) + window.lists().count(kTrimmedList), 0);
       const auto loaded = hostcfg::MarketConfig(hostcfg::HostFolder(host_root_)).load_document();
-      ASSERT_TRUE(loaded);
-      EXPECT_EQ(loaded->cause, *c.cause);
-      EXPECT_EQ(host.questions[0], messages::folder_unusable(shown(root_), *loaded));
+      ASSERT_FALSE(loaded.ok());
+      EXPECT_EQ(loaded.code, *c.cause);
+      EXPECT_EQ(host.questions[0], messages::folder_unusable(shown(root_), loaded));
     } else {
       EXPECT_EQ(host.caption, "Tarnwick");
       EXPECT_EQ(rows(window, kTrimmedList), Rows{item("上海", "SH")});
@@ -114,15 +114,15 @@ TEST_F(FolderTest, APickedFolderIsCheckedBeforeItIsTaken) {
   ASSERT_EQ(host.questions.size(), 2u);
   const auto elsewhere =
       hostcfg::MarketConfig(hostcfg::HostFolder(testing_support::host_path(root_ / "elsewhere"))).load_document();
-  ASSERT_TRUE(elsewhere);
-  EXPECT_EQ(host.questions[1], messages::folder_unusable(shown(root_ / "elsewhere"), *elsewhere));
+  ASSERT_FALSE(elsewhere.ok());
+  EXPECT_EQ(host.questions[1], messages::folder_unusable(shown(root_ / "elsewhere"), elsewhere));
   EXPECT_EQ(host.picker_titles.size(), 2u);
   EXPECT_EQ(host.picker_titles[0],
             messages::choose_terminal_folder() + "|" + std::string(messages::choose_this_folder()));
   // Each picker opens where the last look was.
   EXPECT_EQ(host.picker_starts, (Rows{utf8(root_), utf8(root_ / "elsewhere")}));
   // Taken as a start takes it: lists, caption, 禁止即时通讯.
-  EXPECT_EQ(window.markets().folder().directory(), testing_support::host_path(terminal()));
+  EXPECT_EQ(window.session().folder().directory(), testing_support::host_path(terminal()));
   EXPECT_EQ(rows(window, kInUseList), Rows{item("上海", "SH")});
   EXPECT_EQ(rows(window, kTrimmedList), Rows{item("香港", "HK")});
   EXPECT_EQ(host.caption, "Tarnwick");
@@ -136,6 +136,36 @@ TEST_F(FolderTest, APickedFolderIsCheckedBeforeItIsTaken) {
   EXPECT_EQ(host.failures, Rows{});
 }
 
+// A program installed away from any terminal asks for one before its window
+// shows: a folder picked is checked, told and asked again when it is no
+// terminal's, and taken when it is; giving up opens nothing.
+TEST_F(FolderTest, PickingFirstChecksTheFolderBeforeTheWindowShows) {
+  put_terminal();
+  fs::create_directories(root_ / "elsewhere");
+  MainWindow window(host, host_root_);
+  host.picks = {utf8(root_ / "elsewhere"), utf8(terminal())};
+  host.answers = {true};
+  ASSERT_TRUE(window.pick_first());
+  const auto elsewhere =
+      hostcfg::MarketConfig(hostcfg::HostFolder(testing_support::host_path(root_ / "elsewhere"))).load_document();
+  EXPECT_EQ(host.questions, Rows{messages::folder_unusable(shown(root_ / "elsewhere"), elsewhere)});
+  EXPECT_EQ(host.picker_starts, (Rows{"", utf8(root_ / "elsewhere")}));
+  window.fill_main_window();
+  EXPECT_EQ(window.session().folder().directory(), testing_support::host_path(terminal()));
+  EXPECT_EQ(rows(window, kInUseList), Rows{item("上海", "SH")});
+  EXPECT_EQ(host.caption, "Tarnwick");
+
+  for (const bool answer_again : {false, true}) {
+    SCOPED_TRACE(answer_again ? "the picker cancelled" : "the question declined");
+    testing_support::FakeHost gives_up;
+    MainWindow nowhere(gives_up, host_root_);
+    gives_up.picks = {utf8(root_ / "elsewhere")};
+    gives_up.answers = {answer_again};
+    EXPECT_FALSE(nowhere.pick_first());
+    EXPECT_EQ(gives_up.picker_titles.size(), answer_again ? 2u : 1u);
+  }
+}
+
 TEST_F(FolderTest, CancelLeavesTheWindowAsItIs) {
   put_terminal();
   for (const bool open_picker : {false, true}) {
@@ -147,7 +177,7 @@ TEST_F(FolderTest, CancelLeavesTheWindowAsItIs) {
     host.run_posted();
     EXPECT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.picker_titles.size(), open_picker ? 1u : 0u);
-    EXPECT_EQ(window.markets().folder().directory(), host_root_);
+    EXPECT_EQ(window.session().folder().directory(), host_root_);
     EXPECT_EQ(host.caption, messages::failure_caption());
     EXPECT_EQ(window.lists().count(kInUseList), 0);
   }
@@ -167,8 +197,7 @@ TEST_F(FolderTest, AFolderNameCodePage936CannotWriteIsRefusedWithThatReason) {
   const textops::Text named = textops::utf8_to_cp936_for_display(utf8(korean));
   EXPECT_EQ(host.questions[1], messages::folder_name_unspellable(named));
   EXPECT_NE(host.questions[1].find("<U+D55C>"), std::string::npos) << "the characters are named";
-  EXPECT_EQ(window.markets().folder().directory(), host_root_);
-  EXPECT_EQ(MainWindow::refusal_of_picked(utf8(korean)), messages::folder_name_unspellable(named));
+  EXPECT_EQ(window.session().folder().directory(), host_root_);
 
   // Started there (the program lies in it): the same reason, and nothing read.
   testing_support::FakeHost started;
@@ -194,12 +223,9 @@ TEST_F(FolderTest, AnUnreadableDocumentIsToldAndLoadedOnceItCanBeRead) {
   host.run_posted();
   EXPECT_EQ(host.caption, messages::failure_caption());
   ASSERT_EQ(host.questions.size(), 1u);
-  const std::error_code why =
-      std::get<Unusable>(hostcfg::MarketConfig(hostcfg::HostFolder(host_root_)).load_markets()).error;
-  EXPECT_TRUE(platform::failure_kind(why) == platform::FailureKind::denied ||
-              platform::failure_kind(why) == platform::FailureKind::in_use)
-      << why.message();
-  EXPECT_EQ(host.questions[0], messages::folder_unusable(shown(root_), {Unusable::Cause::reads_empty, why}));
+  const hostcfg::Outcome why = hostcfg::MarketConfig(hostcfg::HostFolder(host_root_)).load_document();
+  EXPECT_TRUE(hostcfg::readable_later(why)) << static_cast<int>(why.code) << " " << why.reason.message();
+  EXPECT_EQ(host.questions[0], messages::folder_unusable(shown(root_), why));
   EXPECT_NE(host.questions[0].find("F5"), std::string::npos);
 
   // Still unreadable: coming back changes nothing and asks nothing; F5 tells again.

@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, AScriptThatCannotBeReadShowsTheBoxUnknownUntilAClickWrite
   host.click(kImOffBox);
   window.on_check_box_clicked(kImOffBox);
   EXPECT_TRUE(host.unknown[1]);
-  const std::error_code write_error = hostcfg::apply_im_switch(hostcfg::HostFolder(host_root_), true);
+  const std::error_code write_error = hostcfg::apply_im_switch(hostcfg::HostFolder(host_root_), true).error;
   ASSERT_TRUE(write_error);
   EXPECT_EQ(host.failures, Rows{messages::script_not_written(write_error)});
 
@@ -172,9 +172,9 @@ TEST_F(MainWindowTest, ACopyThatCannotBePutBackIsToldOnceTheWindowRuns) {
   EXPECT_EQ(host.questions, Rows{}) << "no message before the window is shown";
   host.run_posted();
   EXPECT_EQ(host.failures, Rows{});
-  EXPECT_EQ(host.questions, Rows{messages::folder_unusable(
-                                platform::display_path(host_root_),
-                                {hostcfg::Unusable::Cause::interrupted_write, testing_support::unwritable_error()})});
+  EXPECT_EQ(host.questions, Rows{messages::folder_unusable(platform::display_path(host_root_),
+                                                           hostcfg::failure(hostcfg::Code::interrupted_write,
+                                                                            testing_support::unwritable_error()))});
   EXPECT_EQ(read_bytes(market_path()), torn);
 }
 
@@ -187,16 +187,17 @@ TEST_F(MainWindowTest, SizeWorkerHandsBackOnlyWhatIsStillAskedFor) {
   testing_support::FakeHost host;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> arrived;  // ticket, bytes
   {
-    SizeWorker worker(host, [&](std::uint64_t ticket, const platform::Result<platform::TreeSize>& size) {
+    SizeWorker worker(host, [&](std::uint64_t ticket, const hostcfg::Result<hostcfg::DataSize>& size) {
       arrived.emplace_back(ticket, size ? size->bytes : 0);
     });
-    const std::uint64_t big = worker.measure(at("DATA\\BIG"));
+    const hostcfg::HostFolder folder(host_root_);
+    const std::uint64_t big = worker.measure(folder, "BIG");
     worker.cancel();
-    const std::uint64_t small = worker.measure(at("DATA\\SMALL"));
+    const std::uint64_t small = worker.measure(folder, "SMALL");
     EXPECT_NE(big, small);
     ASSERT_TRUE(host.run_until([&] { return !arrived.empty(); }));
     EXPECT_EQ(arrived, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{small, 3}}));
-    worker.measure(at("DATA\\SMALL"));
+    worker.measure(folder, "SMALL");
   }
   host.run_posted();
   EXPECT_EQ(arrived.size(), 1u) << "nothing arrives once the worker is gone";

@@ -63,9 +63,9 @@ TEST_F(MarketMovesTest, EditsTheMarketsEntryAndWritesTheDocument) {
     open(market_document(c.list, sections_abcdx()));
     const app::ListBox list = c.trim ? kInUseList : kTrimmedList;
     double_click(list, row_of(list, c.code));
-    EXPECT_EQ(window->markets().markets_list().text(), c.want);
+    EXPECT_EQ(window->session().document().markets_list().text(), c.want);
     EXPECT_EQ(on_disk(), market_document(c.want, sections_abcdx()));
-    EXPECT_EQ(window->markets().market_document(), on_disk());
+    EXPECT_EQ(window->session().document().market_document(), on_disk());
   }
   EXPECT_EQ(host.failures, Rows{});
 }
@@ -81,7 +81,7 @@ TEST_F(MarketMovesTest, MovedRowGoesToTheEndOfTheOtherListSelected) {
   double_click(kTrimmedList, 0);
   EXPECT_EQ(rows(kInUseList).back(), item("丙", "C"));
   EXPECT_EQ(window->lists().selected(kInUseList), 1);
-  EXPECT_EQ(window->markets().markets_list().text(), "B C");
+  EXPECT_EQ(window->session().document().markets_list().text(), "B C");
 }
 
 TEST_F(MarketMovesTest, TheMoveIsShownBeforeTheDocumentIsWritten) {
@@ -145,7 +145,7 @@ TEST_F(MarketMovesTest, EnterAgainAndAgainTrimsTheMarketsOneAfterAnother) {
   std::vector<std::string> lists;
   for (int i = 0; i < 3; ++i) {
     press_enter(kInUseList);
-    lists.emplace_back(window->markets().markets_list().text());
+    lists.emplace_back(window->session().document().markets_list().text());
   }
   EXPECT_EQ(lists, (Rows{"A C D", "A D", "A"})) << "the last row moved, the new last one is taken next";
   EXPECT_EQ(window->lists().selected(kInUseList), 0);
@@ -283,7 +283,7 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
     window->lists().user_selected(kTrimmedList, 1);
     const Rows in_use = rows(kInUseList);
     const Rows trimmed = rows(kTrimmedList);
-    const std::string list(window->markets().markets_list().text());
+    const std::string list(window->session().document().markets_list().text());
     testing_support::Unwritable lock(c.unwritable ? market_path() : fs::path());
     const app::ListBox from = in_use.size() > 1 ? kInUseList : kTrimmedList;
     double_click(from, 1);
@@ -291,7 +291,7 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
     EXPECT_EQ(rows(kTrimmedList), trimmed);
     EXPECT_EQ(window->lists().selected(from), 1) << "the row is selected at its own place again";
     EXPECT_EQ(window->lists().selected(app::other_list(from)), from == kInUseList ? 1 : -1);
-    EXPECT_EQ(window->markets().markets_list().text(), list);
+    EXPECT_EQ(window->session().document().markets_list().text(), list);
     EXPECT_EQ(on_disk(), c.document);
     EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")) && fs::exists(data_path("B/day/1.dat")));
     EXPECT_EQ(host.failures, Rows{c.message});
@@ -339,10 +339,10 @@ TEST_F(MarketMovesTest, ADocumentGoneMeanwhileLeavesTheWindowAsAStartWould) {
     EXPECT_EQ(host.caption, messages::failure_caption());
     EXPECT_EQ(host.failures, Rows{messages::document_gone()});
     // Nothing of the document that was there stays to be moved or written.
-    EXPECT_FALSE(window->markets().usable());
-    EXPECT_EQ(window->markets().markets_list().text(), "");
+    EXPECT_FALSE(window->session().document().usable());
+    EXPECT_EQ(window->session().document().markets_list().text(), "");
     int markets = 0;
-    window->markets().for_each_market([&](const hostcfg::Market&) { ++markets; });
+    window->session().document().for_each_market([&](const hostcfg::Market&) { ++markets; });
     EXPECT_EQ(markets, 0);
   }
 }
@@ -497,11 +497,11 @@ TEST_F(MarketMovesTest, ARowsTooltipSaysTheSizeOfItsData) {
   EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size(platform::TreeSize{7, 2, 1}));
   ASSERT_TRUE(host.run_until([&] { return host.tooltip_refreshes == 3; }));
   EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size(platform::TreeSize{8, 3, 1}));
-  // A code that names no folder of its own has no data a purge would delete.
-  window->lists().add(kTrimmedList, item("坏", ".."));
-  EXPECT_EQ(window->row_tooltip(kTrimmedList, window->lists().count(kTrimmedList) - 1),
-            messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory)));
   EXPECT_EQ(host.failures, Rows{});
+  // A code that names no folder of its own has no data a purge would delete.
+  open(market_document("", section("..", "坏")));
+  EXPECT_EQ(window->row_tooltip(kTrimmedList, 0),
+            messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory)));
 }
 
 // With the size of the folder measured for its tooltip, the purge counts
@@ -542,47 +542,83 @@ TEST_F(MarketMovesTest, APurgeOfAMeasuredFolderCountsTowardsItsTotalAndSaysWhatI
   EXPECT_EQ(host.caption, "Tarnwick");
 }
 
-TEST_F(MarketMovesTest, AMarketInsideALongerCodeMovesWithoutEditingTheList) {
-  // A document may name a market row whose code stands only inside a longer
-  // code; trimming it must not cut the longer code.
-  open(market_document("AB ABC", section("AB", "甲") + section("BC", "乙")));
+// A market whose code stands only inside a longer code is not in use: it is
+// restored whole, and trimmed again without the longer code being cut.
+TEST_F(MarketMovesTest, AMarketInsideALongerCodeMovesWithoutCuttingIt) {
+  const std::string sections = section("AB", "甲") + section("BC", "乙");
+  open(market_document("AB ABC", sections));
   put_data_folder("BC");
-  window->lists().add(kInUseList, item("乙", "BC"));
-  double_click(kInUseList, 1);
-  EXPECT_EQ(window->markets().markets_list().text(), "AB ABC");
-  EXPECT_EQ(on_disk(), market_document("AB ABC", section("AB", "甲") + section("BC", "乙")));
+  ASSERT_EQ(rows(kTrimmedList), Rows{item("乙", "BC")});
+  double_click(kTrimmedList, 0);
+  EXPECT_EQ(on_disk(), market_document("AB ABC BC", sections));
+  double_click(kInUseList, row_of(kInUseList, "BC"));
+  EXPECT_EQ(on_disk(), market_document("AB ABC", sections));
   EXPECT_FALSE(fs::exists(data_path("BC")));
+  EXPECT_EQ(host.failures, Rows{});
 }
 
-TEST_F(MarketMovesTest, RowsThatNameNoCodeMoveAndTouchNothing) {
-  const std::string document = market_document("A", sections_abcdx());
-  open(document);
-  put_data_folder("A");
-  struct {
+// A row moves its market by the code its section gives it, whatever its
+// display name holds (a space at its end, a run of a hundred spaces), and
+// the disk shows each move.
+TEST_F(MarketMovesTest, ARowMovesByTheCodeItsSectionGives) {
+  const struct {
     const char* what;
-    std::string row;
+    std::string name;
   } cases[] = {
-      {"a name holding 100 spaces", "x" + std::string(100, ' ') + "y" + std::string(100, ' ') + "A"},
-      {"no code", "name"},
-      {"an empty row", ""},
+      {"a name ending in a space", "上证 "},
+      {"a name holding a hundred spaces", "上" + std::string(100, ' ') + "证"},
+      {"an empty name", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    window->lists().add(kInUseList, c.row);
-    double_click(kInUseList, window->lists().count(kInUseList) - 1);
-    EXPECT_EQ(rows(kTrimmedList).back(), c.row);
-    EXPECT_EQ(window->markets().markets_list().text(), "A");
-    EXPECT_EQ(on_disk(), document);
-    EXPECT_TRUE(fs::exists(data_path("A/day/1.dat")));
+    const std::string sections = section("SH", c.name) + section("SZ", "深证");
+    open(market_document("SH SZ", sections));
+    double_click(kInUseList, 0);
+    EXPECT_EQ(on_disk(), market_document("SZ", sections));
+    EXPECT_EQ(rows(kTrimmedList), Rows{item(c.name, "SH")});
+    double_click(kTrimmedList, 0);
+    EXPECT_EQ(on_disk(), market_document("SZ SH", sections));
+    EXPECT_EQ(host.failures, Rows{});
   }
-  EXPECT_EQ(host.failures, Rows{});
+}
+
+// A code that cannot stand in the markets list as one whole code would end
+// the entry early or stand for other markets: the row stays, the document is
+// not touched, and the code is named.
+TEST_F(MarketMovesTest, ACodeThatCannotBeWrittenIsRefusedAndTold) {
+  const struct {
+    const char* what;
+    std::string code;
+    app::ListBox list;
+  } cases[] = {
+      {"a restore of a code holding <", "A<B", kTrimmedList},
+      {"a restore of a code holding &", "A&amp;B", kTrimmedList},
+      {"a trim of a code holding a space", "A B", kInUseList},
+      {"a trim of a code beginning with a space", " SH", kInUseList},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string sections = section(c.code, "坏") + section("SZ", "深证");
+    const std::string document = market_document(c.list == kInUseList ? c.code + " SZ" : "SZ", sections);
+    open(document);
+    put_data_folder("SZ");
+    host.failures.clear();
+    const Rows in_use = rows(kInUseList);
+    const Rows trimmed = rows(kTrimmedList);
+    double_click(c.list, 0);
+    EXPECT_EQ(rows(kInUseList), in_use);
+    EXPECT_EQ(rows(kTrimmedList), trimmed);
+    EXPECT_EQ(on_disk(), document);
+    EXPECT_EQ(host.failures, Rows{messages::unwritable_code(c.code)});
+    EXPECT_TRUE(fs::exists(data_path("SZ/day/1.dat")));
+  }
 }
 
 TEST_F(MarketMovesTest, EmptyDisplayNameMovesNormally) {
   open(market_document("A", "<section name=\"A\"></section>" + section("B", "乙")));
   ASSERT_EQ(rows(kInUseList), Rows{item("", "A")});
   double_click(kInUseList, 0);
-  EXPECT_EQ(window->markets().markets_list().text(), "");
+  EXPECT_EQ(window->session().document().markets_list().text(), "");
 }
 
 TEST_F(MarketMovesTest, DoubleClickWithoutSelectionDoesNothing) {
@@ -602,7 +638,7 @@ TEST_F(MarketMovesTest, HyphenatedMarketCanBeTrimmedAndRestoredWithinARun) {
   double_click(kInUseList, 0);
   EXPECT_EQ(rows(kTrimmedList).back(), item("外汇-即期", "F"));
   double_click(kTrimmedList, window->lists().count(kTrimmedList) - 1);
-  EXPECT_EQ(window->markets().markets_list().text(), "F");
+  EXPECT_EQ(window->session().document().markets_list().text(), "F");
   // While trimmed, the next start lists it nowhere.
   double_click(kInUseList, row_of(kInUseList, "F"));
   hostcfg::MarketConfig next{hostcfg::HostFolder(host_root_)};

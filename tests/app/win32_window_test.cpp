@@ -289,7 +289,7 @@ TEST_F(Win32WindowTest, FailureCaptionWithEmptyLists) {
   ASSERT_TRUE(MessageAnswer::seen);
   EXPECT_EQ(MessageAnswer::text, textops::win32::cp936_to_wide_for_display(messages::folder_unusable(
                                      platform::display_path(host_root_),
-                                     *hostcfg::MarketConfig(hostcfg::HostFolder(host_root_)).load_document())));
+                                     hostcfg::MarketConfig(hostcfg::HostFolder(host_root_)).load_document())));
   EXPECT_NE(MessageAnswer::text.find(L"cfg\\system\\simpleconfig\\Market.xml"), std::wstring::npos);
   EXPECT_EQ(MessageAnswer::ok_text, L"\u9009\u62E9\u6587\u4EF6\u5939\u2026");  // 选择文件夹…
   EXPECT_EQ(MessageAnswer::cancel_text, L"\u53D6\u6D88");                      // 取消
@@ -1117,11 +1117,11 @@ TEST_F(Win32WindowTest, AHeldDocumentIsToldAndLoadedOnceItCanBeRead) {
   auto window = open_answering_a_message(IDCANCEL);
   ASSERT_TRUE(window);
   ASSERT_TRUE(MessageAnswer::seen);
-  EXPECT_EQ(
-      MessageAnswer::text,
-      textops::win32::cp936_to_wide_for_display(messages::folder_unusable(
-          platform::display_path(host_root_),
-          {hostcfg::Unusable::Cause::reads_empty, std::error_code(ERROR_SHARING_VIOLATION, std::system_category())})));
+  EXPECT_EQ(MessageAnswer::text,
+            textops::win32::cp936_to_wide_for_display(messages::folder_unusable(
+                platform::display_path(host_root_),
+                hostcfg::failure(hostcfg::Code::document_in_use,
+                                 std::error_code(ERROR_SHARING_VIOLATION, std::system_category())))));
   EXPECT_NE(MessageAnswer::text.find(L"F5"), std::wstring::npos);
   held.reset();
   SendMessageW(window->hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);

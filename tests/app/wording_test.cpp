@@ -115,7 +115,7 @@ TEST(Wording, AdviceFitsThePlatform) {
       document_not_written(kDenied),
       script_not_written(kDenied),
       script_not_read(kDenied),
-      folder_unusable("F", {hostcfg::Unusable::Cause::reads_empty, kDenied}),
+      folder_unusable("F", hostcfg::failure(hostcfg::Code::document_unreadable, kDenied)),
   };
   for (const std::string& text : denied) {
     SCOPED_TRACE(textops::cp936_to_utf8_for_display(text));
@@ -133,28 +133,30 @@ TEST(Wording, AdviceFitsThePlatform) {
 // A document that could not be read is told with its reason, and with the way
 // to load it again; every folder message names the folder and the picker.
 TEST(Wording, FolderMessagesNameTheFolderTheReasonAndTheWayOut) {
-  using Cause = hostcfg::Unusable::Cause;
+  using hostcfg::Code;
   const std::string folder = kWindows ? "C:\\Term" : "/home/a/Term";
   const struct {
     const char* what;
-    hostcfg::Unusable why;
+    Code code;
+    std::error_code reason;
     const char* says;
   } cases[] = {
-      {"missing", {Cause::absent, std::make_error_code(std::errc::no_such_file_or_directory)}, "中没有市场配置文件"},
-      {"empty", {Cause::reads_empty, {}}, "是空的"},
-      {"incomplete", {Cause::too_few_sections, {}}, "不完整"},
-      {"held", {Cause::reads_empty, platform::file_errc::unsteady}, "不断变化"},
-      {"no permission", {Cause::reads_empty, kDenied}, "没有读取这个文件的权限"},
-      {"too large", {Cause::too_large, platform::file_errc::too_large}, "太大"},
+      {"missing", Code::no_document, std::make_error_code(std::errc::no_such_file_or_directory), "中没有市场配置文件"},
+      {"empty", Code::document_empty, {}, "是空的"},
+      {"incomplete", Code::document_incomplete, {}, "不完整"},
+      {"held", Code::document_in_use, platform::file_errc::unsteady, "不断变化"},
+      {"no permission", Code::document_unreadable, kDenied, "没有读取这个文件的权限"},
+      {"too large", Code::document_too_large, platform::file_errc::too_large, "太大"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = folder_unusable(folder, c.why);
+    const std::string text = folder_unusable(folder, hostcfg::failure(c.code, c.reason));
     EXPECT_NE(text.find(folder), std::string::npos);
     EXPECT_TRUE(has(text, c.says)) << textops::cp936_to_utf8_for_display(text);
     EXPECT_TRUE(has(text, "选择文件夹…"));
   }
-  EXPECT_TRUE(has(folder_unusable(folder, {Cause::reads_empty, platform::file_errc::unsteady}), "按 F5 重新载入"));
+  EXPECT_TRUE(has(folder_unusable(folder, hostcfg::failure(Code::document_in_use, platform::file_errc::unsteady)),
+                  "按 F5 重新载入"));
   EXPECT_TRUE(has(folder_without_markets_entry(folder), "markets"));
   EXPECT_TRUE(has(folder_name_unspellable("C:\\<U+D55C>"), "936"));
   EXPECT_FALSE(has(folder_name_unspellable("C:\\<U+D55C>"), "没有市场配置文件"));

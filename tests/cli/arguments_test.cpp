@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "messages/told.h"
 
 namespace cli {
 namespace {
@@ -82,15 +83,16 @@ TEST(Arguments, RefuseWhatNamesNoMarketCode) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const Arguments a = parse(c.args);
     ASSERT_TRUE(a.error);
-    EXPECT_EQ(a.error->code, c.code);
+    EXPECT_EQ(messages::told(a.error->code).code, c.code);
     EXPECT_EQ(a.error->message, c.said);
     EXPECT_TRUE(wants_command_line(a)) << "the command line tells it, even where the window would open";
   }
   const Arguments late = parse(Args{"--bogus", "list", "--json"});
   ASSERT_TRUE(late.error);
-  EXPECT_EQ(late.error->code, "unknown_option");
+  EXPECT_EQ(messages::told(late.error->code).code, "unknown_option");
   EXPECT_TRUE(late.json);
-  EXPECT_EQ(parse(Args{"--wait", "x", "--wait", "1", "--nope"}).error->code, "bad_value") << "the first one is told";
+  EXPECT_EQ(messages::told(parse(Args{"--wait", "x", "--wait", "1", "--nope"}).error->code).code, "bad_value")
+      << "the first one is told";
 }
 
 }  // namespace

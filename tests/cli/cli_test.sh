@@ -360,7 +360,11 @@ if ! $wine_mode && [ "$(id -u)" -eq 0 ] && chattr +i "$work/host/DATA" 2>/dev/nu
   # A data folder in a folder that may not be written would stay: the run
   # would end in part, and the check says so.
   want=1 check_case trim SH --purge
-  json_holds "[e['code'] for e in j['errors']] == ['purge_not_removable']" || fail "the check told no unremovable folder"
+  json_holds "[e['code'] for e in j['errors']] == ['purge_left']" || fail "the check told no unremovable folder"
+  # The real run ends as the check said it would.
+  status=0; invoke trim SH --purge --json || status=$?
+  [ "$status" = 1 ] && json_holds "[e['code'] for e in j['errors']] == ['purge_left']" ||
+    fail "the run the check foretold exited $status"
   chattr -i "$work/host/DATA"
 fi
 
@@ -386,9 +390,9 @@ invoke history || fail "history exited $?"
 grep -q $'\ttrim SH\tdone\tSH SZ HK -> SZ HK$' <<<"$out" || fail "history did not record trim SH: $out"
 grep -q $'\tensure NQ --purge\tdone\tSZ HK -> NQ$' <<<"$out" || fail "history did not record ensure NQ: $out"
 grep -q $'^\tpurged .*SH: 1 files, 2 folders, 2 bytes$' <<<"$out" || fail "history did not record the purge: $out"
-grep -q $'\tim on\tdone\t' <<<"$out" || fail "history did not record im on: $out"
+grep -q $'\tim block\tdone\t' <<<"$out" || fail "history did not record im on: $out"
 invoke history --json || fail "history --json exited $?"
-json_holds "[r['action'] for r in j['records']] == ['trim SH', 'ensure NQ --purge', 'im on']" \
+json_holds "[r['action'] for r in j['records']] == ['trim SH', 'ensure NQ --purge', 'im block']" \
   "all(r['user'] and r['machine'] and r['time'].endswith('Z') for r in j['records'])" \
   "[p['bytes'] for p in j['records'][1]['purges']] == [2, 2]" || fail "history --json printed that"
 if ! $wine_mode; then

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_moves.h"
 #include "support/host_fixture.h"
@@ -19,7 +21,6 @@ using testing_support::market_document;
 using testing_support::read_bytes;
 using testing_support::section;
 using Kind = MoveRequest::Kind;
-using Status = StoreOutcome::Status;
 namespace fs = std::filesystem;
 
 class RecordTest : public testing_support::HostFolderTest {
@@ -45,7 +46,7 @@ class RecordTest : public testing_support::HostFolderTest {
   }
   MoveOutcome trim(const std::vector<textops::Text>& codes, bool purge = false) {
     MoveOutcome outcome = plan_moves(config, {Kind::trim, codes, purge});
-    carry_out(config, outcome);
+    carry_out_moves(config, outcome);
     for (DataPurge& p : outcome.purges) purge_data_folder(p);
     return outcome;
   }
@@ -97,25 +98,25 @@ TEST(RecordedList, IsCutAtACodeWhenLong) {
 TEST_F(RecordTest, TheOriginalIsKeptBeforeTheFirstWriteAndNeverOverwritten) {
   EXPECT_FALSE(fs::exists(original()));
   const MoveOutcome first = trim({"SH"});
-  EXPECT_EQ(first.store->status, Status::written);
+  EXPECT_TRUE(first.store->written);
   EXPECT_TRUE(first.original_kept);
   EXPECT_EQ(read_bytes(original()), document("SH SZ HK"));
   const MoveOutcome second = trim({"SZ"});
-  EXPECT_EQ(second.store->status, Status::written);
+  EXPECT_TRUE(second.store->written);
   EXPECT_FALSE(second.original_kept);
   EXPECT_EQ(read_bytes(original()), document("SH SZ HK"));
   EXPECT_EQ(read_bytes(market_path()), document("HK"));
 
   // Nothing to change writes nothing, the copy neither.
   fs::remove(original());
-  EXPECT_EQ(trim({"SZ"}).store->status, Status::unchanged);
+  EXPECT_FALSE(trim({"SZ"}).store->written);
   EXPECT_FALSE(fs::exists(original()));
 }
 
 TEST_F(RecordTest, AnOriginalThatCannotBeKeptLetsTheChangeGoAhead) {
   fs::create_directories(original());  // something no file can be written over
   const MoveOutcome outcome = trim({"SH"});
-  EXPECT_EQ(outcome.store->status, Status::written);
+  EXPECT_TRUE(outcome.store->written);
   EXPECT_FALSE(outcome.original_kept);
   EXPECT_FALSE(outcome.original_error) << "a name taken counts as an original there";
   EXPECT_TRUE(fs::is_directory(original()));
@@ -126,15 +127,16 @@ TEST_F(RecordTest, EveryChangeIsOneRecordWithItsPurgesAndOutcome) {
   put_script(std::string(kTwoLineScript));
   trim({"SH"}, true);
   trim({"SH"});  // nothing to change: no record
-  ASSERT_EQ(apply_im_switch(folder(), true, recorder), std::error_code());
+  ASSERT_TRUE(apply_im_switch(folder(), true).ok());
+  ASSERT_EQ(record_im_switch(folder(), true, {}, recorder), std::error_code());
   std::vector<ChangeRecord> got = records();
   ASSERT_EQ(got.size(), 1u) << "the use case records nothing: its caller does";
   MoveOutcome outcome = plan_moves(config, {Kind::trim, {"SZ"}, true});
-  carry_out(config, outcome);
+  carry_out_moves(config, outcome);
   EXPECT_EQ(record_moves(config, outcome, recorder, "trim SZ --purge"), std::error_code());
   got = records();
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].action, "im on");
+  EXPECT_EQ(got[0].action, "im block");
   EXPECT_EQ(got[1].action, "trim SZ --purge");
   EXPECT_EQ(got[1].before, "SZ HK");
   EXPECT_EQ(got[1].after, "HK");
@@ -147,8 +149,8 @@ TEST_F(RecordTest, EveryChangeIsOneRecordWithItsPurgesAndOutcome) {
   {
     testing_support::Unwritable unwritable(market_path());
     MoveOutcome failed = plan_moves(config, {Kind::trim, {"HK"}, false});
-    carry_out(config, failed);
-    EXPECT_EQ(failed.store->status, Status::write_failed);
+    carry_out_moves(config, failed);
+    EXPECT_FALSE(failed.store->ok());
     EXPECT_EQ(record_moves(config, failed, recorder, "trim HK"), std::error_code());
   }
   got = records();
@@ -183,6 +185,30 @@ TEST_F(RecordTest, TheHistoryReadsPastWhatIsNoRecord) {
   EXPECT_EQ(history->records.size(), 2u);
   EXPECT_EQ(history->unreadable, 3u);
   EXPECT_EQ(platform::failure_kind(read_history(at("no-log")).error()), platform::FailureKind::missing);
+}
+
+// A crash may cut the last record short: the next one begins a line of its
+// own, and history loses nothing but the cut one.
+TEST_F(RecordTest, ARecordAfterALineCutByACrashStandsOnItsOwnLine) {
+  const std::string good = record_line(new_record(folder(), recorder, "trim SH"));
+  put("cfg/system/simpleconfig/Market.xml.tarnwick-log", std::string(kLogHeader) + good + good.substr(0, 40));
+  ASSERT_EQ(append_record(folder(), recorder, new_record(folder(), recorder, "trim SZ")), std::error_code());
+  auto history = read_history(testing_support::host_path(log()));
+  ASSERT_TRUE(history);
+  ASSERT_EQ(history->records.size(), 2u);
+  EXPECT_EQ(history->records[0].action, "trim SH");
+  EXPECT_EQ(history->records[1].action, "trim SZ");
+  EXPECT_EQ(history->unreadable, 1u) << "the cut line, and nothing else";
+}
+
+// A log this program makes says so in its first line, which is no record.
+TEST_F(RecordTest, ANewLogBeginsWithItsHeader) {
+  ASSERT_EQ(append_record(folder(), recorder, new_record(folder(), recorder, "trim SH")), std::error_code());
+  EXPECT_TRUE(read_bytes(log()).starts_with(kLogHeader));
+  auto history = read_history(testing_support::host_path(log()));
+  ASSERT_TRUE(history);
+  EXPECT_EQ(history->records.size(), 1u);
+  EXPECT_EQ(history->unreadable, 0u);
 }
 
 TEST_F(RecordTest, TheLogStaysBoundedAndKeepsTheNewestRecords) {
@@ -235,45 +261,81 @@ TEST_F(RecordTest, CodesMatchInAnotherLetterCaseOnlyWhenOneMarketHasIt) {
 }
 
 TEST_F(RecordTest, ResetPutsTheOriginalBackOnlyWhenThereIsAUsableOne) {
-  EXPECT_EQ(plan_reset(config).original, ResetPlan::Original::missing);
+  EXPECT_EQ(plan_reset(config, {}).refusal.code, Code::no_original);
   trim({"SH", "SZ"});
   ASSERT_EQ(read_bytes(market_path()), document("HK"));
 
   reload();
-  ResetPlan plan = plan_reset(config);
-  ASSERT_EQ(plan.original, ResetPlan::Original::usable);
+  ResetPlan plan = plan_reset(config, {});
+  ASSERT_TRUE(plan.refusal.ok());
   EXPECT_FALSE(plan.same);
   EXPECT_EQ(plan.as_original->markets_list().text(), "SH SZ HK");
   carry_out_reset(config, plan);
   ASSERT_TRUE(plan.store);
-  EXPECT_EQ(plan.store->status, Status::written);
+  EXPECT_TRUE(plan.store->written);
   EXPECT_EQ(read_bytes(market_path()), document("SH SZ HK"));
   EXPECT_EQ(config.markets_list().text(), "SH SZ HK") << "loaded again";
   EXPECT_EQ(record_reset(config, plan, recorder), std::error_code());
   EXPECT_EQ(records().back().before, "HK") << "the list before, though the write loaded the document again";
   EXPECT_EQ(records().back().after, "SH SZ HK");
 
-  ResetPlan again = plan_reset(config);
+  ResetPlan again = plan_reset(config, {});
   EXPECT_TRUE(again.same);
   carry_out_reset(config, again);
   EXPECT_FALSE(again.store) << "nothing written when the document holds the original";
 
   // A copy that holds no document is never written over one.
   put("cfg/system/simpleconfig/Market.xml.tarnwick-original", "<section name=\"only\">");
-  EXPECT_EQ(plan_reset(config).original, ResetPlan::Original::unusable);
+  EXPECT_EQ(plan_reset(config, {}).refusal.code, Code::original_unusable);
   fs::remove(original());
   fs::create_directories(original());
-  EXPECT_EQ(plan_reset(config).original, ResetPlan::Original::unreadable);
+  EXPECT_EQ(plan_reset(config, {}).refusal.code, Code::original_unreadable);
+}
+
+// What a reset is for: a document gone, emptied or cut short, with a good
+// original beside it, is put back whole.
+TEST_F(RecordTest, ResetRepairsADocumentThatIsMissingEmptyOrCutShort) {
+  trim({"SH"});
+  const std::string original = document("SH SZ HK");
+  ASSERT_EQ(read_bytes(this->original()), original);
+  struct {
+    const char* what;
+    std::function<void()> damage;
+    Code loaded;
+  } cases[] = {
+      {"missing", [&] { fs::remove(market_path()); }, Code::no_document},
+      {"empty", [&] { put_market_document(""); }, Code::document_empty},
+      {"cut short", [&] { put_market_document(original.substr(0, 60)); }, Code::document_incomplete},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    config = MarketConfig(folder());
+    const auto outcome = config.load_markets();
+    ASSERT_TRUE(std::holds_alternative<Outcome>(outcome));
+    ASSERT_EQ(std::get<Outcome>(outcome).code, c.loaded);
+    ResetPlan plan = plan_reset(config, std::get<Outcome>(outcome));
+    ASSERT_TRUE(plan.refusal.ok()) << static_cast<int>(plan.refusal.code);
+    EXPECT_FALSE(plan.same);
+    carry_out_reset(config, plan);
+    ASSERT_TRUE(plan.store);
+    EXPECT_TRUE(plan.store->written);
+    EXPECT_EQ(read_bytes(market_path()), original);
+    EXPECT_EQ(config.markets_list().text(), "SH SZ HK") << "loaded again";
+  }
+  // A document that cannot be read now is not written over unseen.
+  const Outcome held = failure(Code::document_in_use);
+  EXPECT_EQ(plan_reset(config, held).refusal.code, Code::document_in_use);
 }
 
 TEST_F(RecordTest, ResetNeverOverwritesWhatAnotherProgramWrote) {
   trim({"SH"});
   reload();
-  ResetPlan plan = plan_reset(config);
+  ResetPlan plan = plan_reset(config, {});
   put_market_document(document("NQ"));  // the terminal, meanwhile
   carry_out_reset(config, plan);
   ASSERT_TRUE(plan.store);
-  EXPECT_EQ(plan.store->status, Status::changed);
+  EXPECT_EQ(plan.store->failure.code, Code::changed_meanwhile);
   EXPECT_EQ(read_bytes(market_path()), document("NQ"));
   EXPECT_EQ(record_reset(config, plan, recorder), std::error_code());
   EXPECT_EQ(records().back().before, "SZ HK");

@@ -91,24 +91,24 @@ TEST_F(ImSwitchTest, AScriptThatCannotBeReadGivesWhy) {
 
 TEST_F(ImSwitchTest, EachClickWritesTheWholeScriptForTheNewState) {
   put_script("old line 1\r\nold line 2\r\nsystem::CreateChildProcess(GetExeName()+' main=other');");
-  EXPECT_EQ(apply_im_switch(folder(), false), kNoError);  // the click unchecked it
+  EXPECT_EQ(apply_im_switch(folder(), false).error, kNoError);  // the click unchecked it
   EXPECT_EQ(read_bytes(script_path()), kTwoLines);
-  EXPECT_EQ(apply_im_switch(folder(), true), kNoError);
+  EXPECT_EQ(apply_im_switch(folder(), true).error, kNoError);
   EXPECT_EQ(read_bytes(script_path()), kOneLine);
 }
 
 TEST_F(ImSwitchTest, FirstClickCreatesTheScriptOnlyWhereItsFolderExists) {
-  EXPECT_EQ(platform::failure_kind(apply_im_switch(folder(), false)), platform::FailureKind::missing);
+  EXPECT_EQ(platform::failure_kind(apply_im_switch(folder(), false).error), platform::FailureKind::missing);
   EXPECT_FALSE(fs::exists(script_path().parent_path()));
   fs::create_directories(script_path().parent_path());
-  EXPECT_EQ(apply_im_switch(folder(), false), kNoError);
+  EXPECT_EQ(apply_im_switch(folder(), false).error, kNoError);
   EXPECT_EQ(read_bytes(script_path()), kTwoLines);
 }
 
 TEST_F(ImSwitchTest, AFailedWriteSaysSoAndLeavesTheScript) {
   put_script(kTwoLines);
   testing_support::Unwritable lock(script_path());
-  EXPECT_EQ(platform::failure_kind(apply_im_switch(folder(), true)),
+  EXPECT_EQ(platform::failure_kind(apply_im_switch(folder(), true).error),
             platform::failure_kind(testing_support::unwritable_error()));
   EXPECT_EQ(read_bytes(script_path()), kTwoLines);
 }

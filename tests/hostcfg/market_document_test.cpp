@@ -124,7 +124,7 @@ TEST_F(LoadMarketsTest, AnUnusableReloadLeavesNothingOfTheDocumentBefore) {
     fs::remove_all(market_path());
     ASSERT_TRUE(std::holds_alternative<MarketRows>(load(market_document("SH", section("SH", "上海")))));
     c.meanwhile();
-    ASSERT_TRUE(std::holds_alternative<Unusable>(config.load_markets()));
+    ASSERT_TRUE(std::holds_alternative<Outcome>(config.load_markets()));
     EXPECT_FALSE(config.usable());
     EXPECT_EQ(config.markets_list().text(), "");
     int markets = 0;
@@ -132,7 +132,7 @@ TEST_F(LoadMarketsTest, AnUnusableReloadLeavesNothingOfTheDocumentBefore) {
     EXPECT_EQ(markets, 0);
     const bool file = fs::is_regular_file(market_path());
     const std::string on_disk = file ? testing_support::read_bytes(market_path()) : "";
-    EXPECT_EQ(config.store_markets_list(MarketsList("SH HK")).status, StoreOutcome::Status::no_markets_entry);
+    EXPECT_EQ(config.store_markets_list(MarketsList("SH HK")).failure.code, Code::no_markets_entry);
     EXPECT_EQ(file ? testing_support::read_bytes(market_path()) : "", on_disk);
   }
 }
@@ -174,7 +174,7 @@ TEST_F(LoadMarketsTest, FindsTheMarketsEntryWhereverItStands) {
     EXPECT_EQ(rows.texts(rows.in_use), (Items{item("市场M0", "M0"), item("市场M2", "M2"), item("市场M299", "M299")}));
     EXPECT_EQ(rows.trimmed.size(), 297u);
     EXPECT_EQ(config.markets_list().text(), "M0 M2 M299");
-    ASSERT_EQ(config.store_markets_list(MarketsList("M2")).status, StoreOutcome::Status::written);
+    ASSERT_TRUE(config.store_markets_list(MarketsList("M2")).written);
     std::string after = before;
     after.replace(before.rfind("M0 M2 M299"), 10, "M2");
     EXPECT_EQ(testing_support::read_bytes(market_path()), after);
@@ -202,24 +202,23 @@ TEST_F(LoadMarketsTest, ListsComeFromTheTextBeforeAZeroByte) {
 }
 
 TEST_F(LoadMarketsTest, UnusableDocumentsSayWhy) {
-  using Cause = Unusable::Cause;
   struct {
     const char* what;
     std::string document;
-    Cause cause;
+    Code code;
     std::string document_after;
   } cases[] = {
-      {"empty file", "", Cause::reads_empty, ""},
-      {"first byte zero", "\0<section name=\"a\"><section name=\"b\">"s, Cause::reads_empty, ""},
-      {"one section marker", "<section name=\"a\">", Cause::too_few_sections, "<section name=\"a\">"},
-      {"no section marker", "<config/>", Cause::too_few_sections, "<config/>"},
+      {"empty file", "", Code::document_empty, ""},
+      {"first byte zero", "\0<section name=\"a\"><section name=\"b\">"s, Code::document_empty, ""},
+      {"one section marker", "<section name=\"a\">", Code::document_incomplete, "<section name=\"a\">"},
+      {"no section marker", "<config/>", Code::document_incomplete, "<config/>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     config = MarketConfig(HostFolder(host_root_));
     const LoadOutcome outcome = load(c.document);
-    ASSERT_TRUE(std::holds_alternative<Unusable>(outcome));
-    EXPECT_EQ(std::get<Unusable>(outcome).cause, c.cause);
+    ASSERT_TRUE(std::holds_alternative<Outcome>(outcome));
+    EXPECT_EQ(std::get<Outcome>(outcome).code, c.code);
     EXPECT_EQ(config.market_document(), c.document_after);
     EXPECT_EQ(config.markets_list().text(), "");
   }
@@ -227,17 +226,17 @@ TEST_F(LoadMarketsTest, UnusableDocumentsSayWhy) {
 
 TEST_F(LoadMarketsTest, MissingOrUnreadableDocumentIsUnusable) {
   const LoadOutcome missing = config.load_markets();
-  ASSERT_TRUE(std::holds_alternative<Unusable>(missing));
-  EXPECT_EQ(std::get<Unusable>(missing).cause, Unusable::Cause::absent);
+  ASSERT_TRUE(std::holds_alternative<Outcome>(missing));
+  EXPECT_EQ(std::get<Outcome>(missing).code, Code::no_document);
   EXPECT_EQ(config.market_document(), "");
   // No program directory: nothing is opened at all, not even from the root.
   MarketConfig nowhere{HostFolder("")};
-  EXPECT_EQ(std::get<Unusable>(nowhere.load_markets()).cause, Unusable::Cause::absent);
+  EXPECT_EQ(std::get<Outcome>(nowhere.load_markets()).code, Code::folder_not_cp936);
   // A folder in the document's place reads as nothing, and says why.
   fs::create_directories(market_path());
   const LoadOutcome folder = config.load_markets();
-  EXPECT_EQ(std::get<Unusable>(folder).cause, Unusable::Cause::reads_empty);
-  EXPECT_EQ(std::get<Unusable>(folder).error, platform::file_errc::not_a_regular_file);
+  EXPECT_EQ(std::get<Outcome>(folder).code, Code::document_unreadable);
+  EXPECT_EQ(std::get<Outcome>(folder).reason, platform::file_errc::not_a_regular_file);
 }
 
 TEST_F(LoadMarketsTest, PutsBackWhatAKilledRewriteLeft) {

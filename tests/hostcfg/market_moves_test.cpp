@@ -1,4 +1,4 @@
-// The use cases without a window: the code of a row, the names a purge may
+// The use cases without a window: the codes that may be moved, the names a purge may
 // take, the plan of each request, carrying it out, the purge and its guards,
 // and the listing.
 #include "hostcfg/market_moves.h"
@@ -16,29 +16,33 @@ using testing_support::cp936;
 using testing_support::market_document;
 using testing_support::read_bytes;
 using testing_support::section;
-using Status = StoreOutcome::Status;
 using Kind = MoveRequest::Kind;
 namespace fs = std::filesystem;
 using Codes = std::vector<std::string>;
 
-TEST(CodeOfRow, IsTheSecondOfExactlyTwoPieces) {
-  const std::string gap(100, ' ');
+// A code that cannot stand in the markets list as one whole code would, once
+// written, end the entry early or stand for other codes: it is refused.
+TEST(CodeRefusal, RefusesWhatCannotStandAsOneWholeCode) {
   struct {
-    std::string row;
-    std::optional<std::string> code;
+    std::string code;
+    bool refused;
   } cases[] = {
-      {testing_support::item("上海", "SH"), "SH"},
-      {gap + "SH", "SH"},                            // an empty display name
-      {"name" + gap + " SH", " SH"},                 // 101 spaces: the code begins with one
-      {"name" + gap, std::nullopt},                  // an empty code gives one piece
-      {"x" + gap + "y" + gap + "SH", std::nullopt},  // a name holding 100 spaces
-      {"name", std::nullopt},
-      {"", std::nullopt},
+      {"SH", false},     {"\xD6\xD0\xD6\xA4", false},  // 中证
+      {"SH.2", false},   {"-SH", false},
+      {"", true},        {"A B", true},
+      {"A\tB", true},    {"A\r\nB", true},
+      {"A<B", true},     {"A>B", true},
+      {"A&amp;B", true}, {" SH", true},
+      {"SH\xB0", true},  // ends inside a double-byte character
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.row);
-    const auto code = code_of_row(c.row);
-    EXPECT_EQ(code ? std::optional<std::string>(*code) : std::nullopt, c.code);
+    SCOPED_TRACE(::testing::PrintToString(c.code));
+    const auto refused = code_refusal(c.code);
+    EXPECT_EQ(refused.has_value(), c.refused);
+    if (refused) {
+      EXPECT_EQ(refused->code, Code::unwritable_code);
+      EXPECT_EQ(refused->subject, c.code);
+    }
   }
 }
 
@@ -103,34 +107,47 @@ TEST_F(MovesTest, PlansEachRequestAsTheWindowMakesItsMovesOneAfterAnother) {
     Codes moves;  // "-" trims, "+" restores
     std::string list;
     Codes purges;
-    Codes unknown;
+    Code refusal = Code::done;
   } cases[] = {
-      {"a trim", Kind::trim, {"SH"}, false, {"-SH"}, "SZ HK", {}, {}},
-      {"a trim with its purge", Kind::trim, {"SH"}, true, {"-SH"}, "SZ HK", {"SH"}, {}},
-      {"a code named twice counts once", Kind::trim, {"SH", "HK", "SH"}, false, {"-SH", "-HK"}, "SZ", {}, {}},
-      {"a trimmed market's folder is still purged", Kind::trim, {"NQ"}, true, {}, "SH SZ HK", {"NQ"}, {}},
-      {"no folder, nothing to purge", Kind::trim, {"SZ"}, true, {"-SZ"}, "SH HK", {}, {}},
-      {"a restore", Kind::restore, {"NQ"}, false, {"+NQ"}, "SH SZ HK NQ", {}, {}},
-      {"a restore of a code in use does nothing", Kind::restore, {"SH"}, false, {}, "SH SZ HK", {}, {}},
-      {"a restore never purges", Kind::restore, {"NQ"}, true, {"+NQ"}, "SH SZ HK NQ", {}, {}},
+      {"a trim", Kind::trim, {"SH"}, false, {"-SH"}, "SZ HK", {}},
+      {"a trim with its purge", Kind::trim, {"SH"}, true, {"-SH"}, "SZ HK", {"SH"}},
+      {"a code named twice counts once", Kind::trim, {"SH", "HK", "SH"}, false, {"-SH", "-HK"}, "SZ", {}},
+      {"a trimmed market's folder is still purged", Kind::trim, {"NQ"}, true, {}, "SH SZ HK", {"NQ"}},
+      {"no folder, nothing to purge", Kind::trim, {"SZ"}, true, {"-SZ"}, "SH HK", {}},
+      {"a restore", Kind::restore, {"NQ"}, false, {"+NQ"}, "SH SZ HK NQ", {}},
+      {"a restore of a code in use does nothing", Kind::restore, {"SH"}, false, {}, "SH SZ HK", {}},
+      {"a restore never purges", Kind::restore, {"NQ"}, true, {"+NQ"}, "SH SZ HK NQ", {}},
       {"an ensure trims the others and restores the missing, purging every market left trimmed",
        Kind::ensure,
        {"SZ", "NQ"},
        true,
        {"-SH", "-HK", "+NQ"},
        "SZ NQ",
-       {"SH", "FE"},
-       {}},
+       {"SH", "FE"}},
       {"an ensure of what is in use moves nothing, and purges what is trimmed",
        Kind::ensure,
        {"SH", "SZ", "HK"},
        true,
        {},
        "SH SZ HK",
-       {"NQ", "FE"},
-       {}},
-      {"codes no market has are told", Kind::trim, {"XX", "SH"}, false, {"-SH"}, "SZ HK", {}, {"XX"}},
-      {"a code that names no folder of its own is never purged", Kind::trim, {".."}, true, {}, "SH SZ HK", {}, {".."}},
+       {"NQ", "FE"}},
+      {"codes no market has are refused, with nothing planned",
+       Kind::trim,
+       {"XX", "SH"},
+       false,
+       {},
+       "SH SZ HK",
+       {},
+       Code::unknown_code},
+      {"a code that cannot stand in the list is refused",
+       Kind::restore,
+       {"A<B"},
+       false,
+       {},
+       "SH SZ HK",
+       {},
+       Code::unwritable_code},
+      {"a code in another letter case names its market", Kind::trim, {"sh"}, false, {"-SH"}, "SZ HK", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,7 +157,7 @@ TEST_F(MovesTest, PlansEachRequestAsTheWindowMakesItsMovesOneAfterAnother) {
     EXPECT_EQ(moves, c.moves);
     EXPECT_EQ(outcome.list.text(), c.list);
     EXPECT_EQ(purged_codes(outcome), c.purges);
-    EXPECT_EQ(outcome.unknown, c.unknown);
+    EXPECT_EQ(outcome.refusal.code, c.refusal);
     EXPECT_FALSE(outcome.store) << "a plan writes nothing";
     for (const DataPurge& purge : outcome.purges) EXPECT_FALSE(purge.refused) << purge.code;
   }
@@ -152,8 +169,8 @@ TEST_F(MovesTest, PlansEachRequestAsTheWindowMakesItsMovesOneAfterAnother) {
 
 TEST_F(MovesTest, CarryingOutWritesOnlyAChangedListAndThePurgesFollow) {
   MoveOutcome trim = plan(Kind::trim, {"SH"}, true);
-  carry_out(config, trim);
-  ASSERT_EQ(trim.store->status, Status::written);
+  carry_out_moves(config, trim);
+  ASSERT_TRUE(trim.store->written);
   EXPECT_EQ(read_bytes(market_path()), market_document("SZ HK", sections()));
   EXPECT_EQ(config.markets_list().text(), "SZ HK");
   EXPECT_TRUE(fs::exists(data_path("SH"))) << "the purge is the caller's to run";
@@ -168,8 +185,8 @@ TEST_F(MovesTest, CarryingOutWritesOnlyAChangedListAndThePurgesFollow) {
   const auto file = platform::file_identity(document).value();
   const auto modified = fs::last_write_time(market_path());
   MoveOutcome again = plan(Kind::trim, {"SH", "NQ"}, true);
-  carry_out(config, again);
-  ASSERT_EQ(again.store->status, Status::unchanged);
+  carry_out_moves(config, again);
+  ASSERT_TRUE(again.store->ok() && !again.store->written);
   EXPECT_EQ(platform::file_identity(document).value(), file);
   EXPECT_EQ(fs::last_write_time(market_path()), modified);
   EXPECT_EQ(purged_codes(again), Codes{"NQ"});
@@ -181,12 +198,12 @@ TEST_F(MovesTest, NoPurgeFollowsADocumentThatIsNotAsPlanned) {
   struct {
     const char* what;
     std::function<void()> meanwhile;
-    Status status;
+    Code code;
   } cases[] = {
       // Another program put NQ back in use: its folder is in use again.
       {"changed, nothing to write", [&] { put_market_document(market_document("SH SZ HK NQ", sections())); },
-       Status::changed},
-      {"gone, nothing to write", [&] { fs::remove(market_path()); }, Status::changed},
+       Code::changed_meanwhile},
+      {"gone, nothing to write", [&] { fs::remove(market_path()); }, Code::changed_meanwhile},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,8 +212,8 @@ TEST_F(MovesTest, NoPurgeFollowsADocumentThatIsNotAsPlanned) {
     MoveOutcome outcome = plan(Kind::trim, {"NQ"}, true);
     ASSERT_EQ(purged_codes(outcome), Codes{"NQ"});
     c.meanwhile();
-    carry_out(config, outcome);
-    EXPECT_EQ(outcome.store->status, c.status);
+    carry_out_moves(config, outcome);
+    EXPECT_EQ(outcome.store->failure.code, c.code);
     EXPECT_TRUE(outcome.purges.empty());
     EXPECT_TRUE(fs::exists(data_path("NQ/day/1.dat")));
   }
@@ -205,8 +222,9 @@ TEST_F(MovesTest, NoPurgeFollowsADocumentThatIsNotAsPlanned) {
   load();
   testing_support::Unwritable lock(market_path());
   MoveOutcome outcome = plan(Kind::trim, {"SH"}, true);
-  carry_out(config, outcome);
-  EXPECT_EQ(outcome.store->status, Status::write_failed);
+  carry_out_moves(config, outcome);
+  EXPECT_FALSE(outcome.store->ok());
+  EXPECT_FALSE(outcome.store->written);
   EXPECT_TRUE(outcome.purges.empty());
   EXPECT_TRUE(fs::exists(data_path("SH/day/1.dat")));
 }
@@ -219,8 +237,8 @@ TEST_F(MovesTest, NothingIsWrittenWithoutACompleteMarketsEntry) {
   const std::string list(config.markets_list().text());
   for (const Kind kind : {Kind::trim, Kind::ensure}) {
     MoveOutcome outcome = plan(kind, {"SZ"}, true);
-    carry_out(config, outcome);
-    EXPECT_EQ(outcome.store->status, Status::no_markets_entry);
+    carry_out_moves(config, outcome);
+    EXPECT_EQ(outcome.store->failure.code, Code::no_markets_entry);
     EXPECT_TRUE(outcome.purges.empty());
   }
   EXPECT_EQ(read_bytes(market_path()), document) << "the following entry stays whole";
@@ -319,8 +337,8 @@ TEST_F(MovesTest, APurgeThatCannotLookIntoDataFailsAndSaysWhy) {
   {
     testing_support::Unreadable sealed(root_ / "DATA");
     outcome = plan(Kind::trim, {"SH"}, true);
-    carry_out(config, outcome);
-    ASSERT_EQ(outcome.store->status, Status::written);
+    carry_out_moves(config, outcome);
+    ASSERT_TRUE(outcome.store->written);
     ASSERT_EQ(purged_codes(outcome), Codes{"SH"});
     purge_data_folder(outcome.purges[0]);
   }

@@ -48,7 +48,6 @@ namespace {
 using testing_support::market_document;
 using testing_support::read_bytes;
 using testing_support::section;
-using Status = hostcfg::StoreOutcome::Status;
 namespace fs = std::filesystem;
 
 // Allocations fail once `bytes` have been allocated, for as long as it lives.
@@ -96,9 +95,9 @@ TEST_F(OutOfMemoryTest, ALoadThatRunsOutIsTooLargeAndLeavesNothing) {
     MemoryLimit limit(document_.size() / 2);
     outcome = config.load_markets();
   }
-  ASSERT_TRUE(std::holds_alternative<hostcfg::Unusable>(outcome));
-  EXPECT_EQ(std::get<hostcfg::Unusable>(outcome).cause, hostcfg::Unusable::Cause::too_large);
-  EXPECT_EQ(std::get<hostcfg::Unusable>(outcome).error, std::make_error_code(std::errc::not_enough_memory));
+  ASSERT_TRUE(std::holds_alternative<hostcfg::Outcome>(outcome));
+  EXPECT_EQ(std::get<hostcfg::Outcome>(outcome).code, hostcfg::Code::no_memory);
+  EXPECT_EQ(std::get<hostcfg::Outcome>(outcome).reason, std::make_error_code(std::errc::not_enough_memory));
   EXPECT_FALSE(config.usable());
   EXPECT_EQ(config.markets_list().text(), "");
   EXPECT_TRUE(std::holds_alternative<hostcfg::MarketRows>(config.load_markets())) << "with memory again, it loads";
@@ -120,15 +119,17 @@ TEST_F(OutOfMemoryTest, RunningOutAnywhereIsToldAndTheDocumentStaysWhole) {
       loaded = std::holds_alternative<hostcfg::MarketRows>(config.load_markets());
       if (loaded) {
         outcome = hostcfg::plan_moves(config, request);
-        hostcfg::carry_out(config, outcome);
+        hostcfg::carry_out_moves(config, outcome);
       }
     }
     const std::string on_disk = read_bytes(market_path());
-    ++(!loaded ? unloaded : outcome.store->status == Status::written ? written : unwritten);
-    if (!loaded || outcome.store->status != Status::written) {
+    const bool stored = loaded && outcome.store && outcome.store->written;
+    ++(!loaded ? unloaded : stored ? written : unwritten);
+    if (!stored) {
       EXPECT_EQ(on_disk, document_);
       if (loaded) {
-        EXPECT_EQ(outcome.store->status, Status::no_memory);
+        const hostcfg::Outcome& why = outcome.store ? outcome.store->failure : outcome.refusal;
+        EXPECT_EQ(why.code, hostcfg::Code::no_memory);
       }
       EXPECT_TRUE(outcome.purges.empty());
     } else {
@@ -156,9 +157,10 @@ TEST_F(OutOfMemoryTest, TheCommandLineSaysSoAndExitsThree) {
   }
   EXPECT_EQ(status, cli::kUnusable);
   ASSERT_EQ(console.err_.size(), 1u);
-  EXPECT_EQ(console.err_[0], messages::cli::unusable({hostcfg::Unusable::Cause::too_large,
-                                                      std::make_error_code(std::errc::not_enough_memory)},
-                                                     platform::display_path(host_root_)));
+  EXPECT_EQ(console.err_[0],
+            messages::cli::unusable(hostcfg::failure(hostcfg::Code::no_memory,
+                                                     std::make_error_code(std::errc::not_enough_memory), host_root_),
+                                    platform::display_path(host_root_)));
   EXPECT_EQ(read_bytes(market_path()), document_);
   EXPECT_TRUE(fs::exists(data_path("M1/day/1.dat")));
 }
@@ -176,7 +178,7 @@ TEST_F(OutOfMemoryTest, TheWindowShowsTheFailureCaptionAndSaysWhy) {
   EXPECT_EQ(host.questions,
             std::vector<std::string>{messages::folder_unusable(
                 platform::display_path(host_root_),
-                {hostcfg::Unusable::Cause::too_large, std::make_error_code(std::errc::not_enough_memory)})});
+                hostcfg::failure(hostcfg::Code::no_memory, std::make_error_code(std::errc::not_enough_memory)))});
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(Win32FilesTest, TrailingDotOrSpaceCodesNeverReachTheRealFolder) {
     SCOPED_TRACE(code);
     hostcfg::MoveOutcome outcome = hostcfg::plan_moves(config, {hostcfg::MoveRequest::Kind::trim, {code}, true});
     EXPECT_TRUE(outcome.purges.empty()) << "no folder of its own to purge";
-    hostcfg::carry_out(config, outcome);
+    hostcfg::carry_out_moves(config, outcome);
     for (hostcfg::DataPurge& purge : outcome.purges) hostcfg::purge_data_folder(purge);
     EXPECT_TRUE(fs::exists(data_path("SH") / "day" / "1.dat"));
   }

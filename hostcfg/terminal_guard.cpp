@@ -1,0 +1,73 @@
+#include <condition_variable>
+#include <mutex>
+
+#include "hostcfg/session.h"
+#include "platform/processes.h"
+
+namespace hostcfg {
+namespace {
+
+using textops::Text;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kTerminalPoll{250};
+
+}  // namespace
+
+TerminalGuard::~TerminalGuard() {
+  if (look_ && look_->valid()) look_->wait();
+}
+
+Outcome TerminalGuard::before_change(const Session& session, IfTerminalRunning policy, Clock::time_point until,
+                                     const std::stop_token& stop) {
+  if (policy == IfTerminalRunning::warn) {
+    // Only a warning hangs on it: the look at every running program goes on
+    // beside the change, not before it.
+    try {
+      look_ = std::async(std::launch::async, [directory = session.folder().directory()]() -> std::optional<Text> {
+        try {
+          return platform::running_terminal(directory);
+        } catch (const std::exception&) {
+          return std::nullopt;  // as when the processes cannot be listed: nothing seen
+        }
+      });
+      return {};
+    } catch (const std::system_error&) {
+      // No thread to be had: look first.
+    }
+  }
+  auto program = session.running_terminal();
+  if (!program) return {};
+  switch (policy) {
+    case IfTerminalRunning::warn:
+      warning_ = about(Code::terminal_running_warning, *program);
+      return {};
+    case IfTerminalRunning::wait: {
+      // Woken at once by a stop (Ctrl+C), else looked again now and then.
+      std::mutex mutex;
+      std::condition_variable_any never;
+      std::unique_lock lock(mutex);
+      while (program && Clock::now() < until && !stop.stop_requested()) {
+        never.wait_for(lock, stop, std::min<Clock::duration>(kTerminalPoll, until - Clock::now()),
+                       [] { return false; });
+        program = session.running_terminal();
+      }
+    }
+      if (!program) return {};
+      if (stop.stop_requested()) return about(Code::interrupted, *program);
+      break;
+    case IfTerminalRunning::fail:
+      break;
+  }
+  return about(Code::terminal_running, *program);
+}
+
+Outcome TerminalGuard::warning() {
+  if (look_) {
+    if (const auto program = look_->get()) warning_ = about(Code::terminal_running_warning, *program);
+    look_.reset();
+  }
+  return std::exchange(warning_, Outcome{});
+}
+
+}  // namespace hostcfg
