@@ -35,8 +35,8 @@ Json move_json(const hostcfg::Move& move) {
 
 Json purge_json(const hostcfg::DataPurge& purge, bool done) {
   Json out{{"action", "purge"}, {"code", json_text(purge.code)}, {"path", json_path(purge.folder)}};
-  const platform::RemoveOutcome none;
-  const platform::RemoveOutcome& r = purge.removal ? *purge.removal : none;
+  const hostcfg::Removal none;
+  const hostcfg::Removal& r = purge.removal ? *purge.removal : none;
   out["files"] = r.removed - r.folders;
   out["folders"] = r.folders;
   out["bytes"] = r.bytes;

@@ -15,11 +15,8 @@ using textops::Text;
 bool is_device_name(std::string_view name) {
   // Windows resolves these to devices in any folder, with or without an
   // extension and with trailing spaces before it.
-  std::string stem(name.substr(0, name.find('.')));
+  std::string stem = textops::text_fold_case(name.substr(0, name.find('.')));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  for (char& c : stem) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return true;
   return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '0' &&
          stem[3] <= '9';

@@ -1,0 +1,199 @@
+// The command line run in this process on a small host folder, as a script
+// runs it: what it refuses, what it prints, the status it ends with and the
+// bytes left on disk. The same cases hold on Linux and under Wine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "hostcfg/change_record.h"
+#include "hostcfg/im_switch.h"
+#include "support/host_fixture.h"
+#include "support/market_xml.h"
+#include "support/unwritable.h"
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+constexpr bool kWindows = false;
+#endif
+
+namespace cli {
+namespace {
+
+using testing_support::market_document;
+using testing_support::read_bytes;
+using testing_support::section;
+namespace fs = std::filesystem;
+
+class Lines : public Console {
+ public:
+  void out(std::string_view line) override { out_.emplace_back(line); }
+  void err(std::string_view line) override { err_.emplace_back(line); }
+  void use_bom(bool bom) override { bom_ = bom; }
+  std::vector<std::string> out_, err_;
+  bool bom_ = false;
+};
+
+std::string utf8(const fs::path& path) {
+  const std::u8string u8 = path.u8string();
+  return std::string(u8.begin(), u8.end());
+}
+
+class RunTest : public testing_support::HostFolderTest {
+ protected:
+  void SetUp() override {
+    HostFolderTest::SetUp();
+    put_market_document(document("SH SZ"));
+    put_script(std::string(hostcfg::kTwoLineScript));
+    put_data_folder("SH");
+  }
+  static std::string sections() { return section("SH", "上海") + section("SZ", "深圳") + section("HK", "香港"); }
+  static std::string document(std::string_view markets) { return market_document(markets, sections()); }
+  // Runs the command line with `args` (after --folder); its status.
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--folder", utf8(root_)});
+    console = Lines();
+    return cli::run(parse(args), console);
+  }
+  fs::path original() const { return market_path().parent_path() / "Market.xml.tarnwick-original"; }
+  fs::path log() const { return market_path().parent_path() / "Market.xml.tarnwick-log"; }
+  Lines console;
+};
+
+// A document held by another program when it is read, or written by another
+// copy of this program, is there and may be read later: exit 4, as when it is
+// held at a write, told on one line.
+TEST_F(RunTest, ADocumentHeldWhenReadIsToldAsHeldNotAsUnusable) {
+#ifdef _WIN32
+  // Another program holds it, sharing nothing.
+  testing_support::Unreadable held(market_path());
+  const char* code = "document_in_use";
+#else
+  // Another copy holds the writers' lock.
+  const int fd = ::open(market_path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const char* code = "busy";
+#endif
+  const int status = run({"--wait", "0", "--json", "trim", "SH"});
+#ifndef _WIN32
+  ::close(fd);
+#endif
+  EXPECT_EQ(status, kWriteFailed);
+  ASSERT_EQ(console.err_.size(), 1u);
+  EXPECT_EQ(console.err_[0].find('\n'), std::string::npos) << console.err_[0];
+  ASSERT_EQ(console.out_.size(), 1u);
+  EXPECT_NE(console.out_[0].find(std::string("\"code\":\"") + code + "\""), std::string::npos) << console.out_[0];
+  EXPECT_EQ(read_bytes(market_path()), document("SH SZ"));
+}
+
+// The log may only be a new file or one this program keeps its records in:
+// nothing else is written to, or cut, whatever --log names.
+TEST_F(RunTest, TheLogIsNeverAFileThatHoldsSomethingElse) {
+  const std::string big(600 * 1024, 'x');  // past the size at which a log is cut
+  put("notes.txt", big);
+  put("DATA/SH/day/keep.log", "k");
+  put("cfg/system/simpleconfig/Market.xml.tarnwick-original", document("SH SZ HK"));
+  const struct {
+    const char* what;
+    fs::path log;
+  } refused[] = {
+      {"the market document", market_path()},
+      {"the market document, in another letter case", market_path().parent_path() / "MARKET.XML"},
+      {"the start script", script_path()},
+      {"the original copy", original()},
+      {"a file in DATA", root_ / "DATA/SH/day/keep.log"},
+      {"a new file in DATA", root_ / "DATA/new.log"},
+      {"a file that holds no record", root_ / "notes.txt"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    const std::string before = fs::exists(c.log) ? read_bytes(c.log) : std::string();
+    EXPECT_EQ(run({"--log", utf8(c.log), "--json", "trim", "SH"}), kUsage);
+    ASSERT_EQ(console.out_.size(), 1u);
+    EXPECT_NE(console.out_[0].find("\"code\":\"bad_log\""), std::string::npos) << console.out_[0];
+    EXPECT_EQ(fs::exists(c.log) ? read_bytes(c.log) : std::string(), before);
+    EXPECT_EQ(read_bytes(market_path()), document("SH SZ")) << "nothing changed";
+  }
+  EXPECT_EQ(read_bytes(root_ / "notes.txt"), big);
+
+  // A new file, then the same file again: records, one after the other.
+  const fs::path mine = root_ / "changes.log";
+  EXPECT_EQ(run({"--log", utf8(mine), "trim", "SH"}), kDone);
+  EXPECT_EQ(run({"--log", utf8(mine), "trim", "SZ"}), kDone);
+  auto history = hostcfg::read_history(testing_support::host_path(mine));
+  ASSERT_TRUE(history);
+  ASSERT_EQ(history->records.size(), 2u);
+  EXPECT_EQ(history->records[1].action, "trim SZ");
+}
+
+// A name or code read from the document never moves the terminal's cursor
+// nor forges a line of the listing: control characters show escaped.
+TEST_F(RunTest, TextOutputShowsControlCharactersEscaped) {
+  put_market_document(market_document("SH", section("SH", "red\x1b[31m\nSZ\tin use") + section("S\x7fZ", "x")));
+  EXPECT_EQ(run({"list"}), kDone);
+  ASSERT_EQ(console.out_.size(), 2u) << "one line a market";
+  for (const std::string& line : console.out_) {
+    EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char c) { return c == '\t'; }), 3) << line;
+    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) {
+      return c != '\t' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f);
+    })) << line;
+  }
+  EXPECT_NE(console.out_[0].find("red\\x1B[31m\\x0ASZ\\x09in use"), std::string::npos) << console.out_[0];
+  EXPECT_EQ(console.out_[1].substr(0, 6), "S\\x7FZ");
+
+  EXPECT_EQ(run({"trim", "SH"}), kDone);
+  EXPECT_EQ(run({"history"}), kDone);
+  ASSERT_EQ(console.out_.size(), 1u);
+  EXPECT_EQ(console.out_[0].find('\x1b'), std::string::npos);
+}
+
+// JSON is read by parsers, which refuse a byte order mark: --bom leaves it out.
+TEST_F(RunTest, JsonOutputNeverBeginsWithAByteOrderMark) {
+  EXPECT_EQ(run({"--bom", "list"}), kDone);
+  EXPECT_TRUE(console.bom_);
+  EXPECT_EQ(run({"--bom", "--json", "list"}), kDone);
+  EXPECT_FALSE(console.bom_);
+}
+
+// What reset is for: a document missing, emptied or cut short, with the
+// original copy beside it, is put back whole.
+TEST_F(RunTest, ResetPutsBackADocumentThatIsMissingEmptyOrCutShort) {
+  ASSERT_EQ(run({"trim", "SH"}), kDone);
+  const std::string as_it_was = document("SH SZ");
+  ASSERT_EQ(read_bytes(original()), as_it_was);
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+  } cases[] = {
+      {"missing", [&] { fs::remove(market_path()); }},
+      {"empty", [&] { put_market_document(""); }},
+      {"cut short", [&] { put_market_document(as_it_was.substr(0, as_it_was.size() / 2)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    EXPECT_EQ(run({"--dry-run", "reset"}), kDone);
+    EXPECT_EQ(run({"reset"}), kDone) << (console.err_.empty() ? "" : console.err_[0]);
+    EXPECT_EQ(read_bytes(market_path()), as_it_was);
+  }
+}
+
+// A missing document is named as this platform writes paths.
+TEST_F(RunTest, AMissingDocumentIsNamedInThePlatformsOwnForm) {
+  fs::remove(market_path());
+  EXPECT_EQ(run({"list"}), kUnusable);
+  ASSERT_EQ(console.err_.size(), 1u);
+  const std::string path = kWindows ? "cfg\\system\\simpleconfig\\Market.xml" : "cfg/system/simpleconfig/Market.xml";
+  EXPECT_NE(console.err_[0].find("there is no " + path), std::string::npos) << console.err_[0];
+}
+
+}  // namespace
+}  // namespace cli
