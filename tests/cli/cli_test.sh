@@ -468,6 +468,31 @@ done
 invoke history || true
 [ "$(grep -c $'\ttrim M[1-8]\tdone\t' <<<"$out")" = 8 ] || fail "the parallel trims were not each recorded once: $out"
 
+# Ctrl+C (INT) or TERM while --wait waits for another copy of the program,
+# which holds the writers' lock: nothing changes, and the run says so.
+if ! $wine_mode && command -v flock >/dev/null; then
+  for signal in INT TERM; do
+    lay_out
+    mkfifo "$work/hold-in" "$work/hold-out"
+    flock -x "$(market)" sh -c 'echo held; read -r _' <"$work/hold-in" >"$work/hold-out" &
+    holder=$!
+    exec 8>"$work/hold-in"
+    read -r _ <"$work/hold-out"
+    timeout 120 "$program" --folder "$work/host" --wait 100 trim SH --purge >"$work/out" 2>"$work/err" </dev/null &
+    waiter=$!
+    # The run waits once it has opened the document to lock it.
+    until ls -l "/proc/$waiter/fd" 2>/dev/null | grep -q "Market.xml$" || ! kill -0 "$waiter" 2>/dev/null; do sleep 0.01; done
+    kill -"$signal" "$waiter" 2>/dev/null || true
+    status=0; wait "$waiter" || status=$?
+    exec 8>&-
+    wait "$holder" || true
+    rm -f "$work/hold-in" "$work/hold-out"
+    [ "$status" = 4 ] || fail "$signal while waiting for the lock exited $status ($(cat "$work/err"))"
+    grep -q 'interrupted' "$work/err" || fail "$signal while waiting for the lock said $(cat "$work/err")"
+    [ "$(entry)" = "SH SZ HK" ] && [ -d "$work/host/DATA/SH" ] || fail "$signal while waiting for the lock changed something"
+  done
+fi
+
 # A program started from the terminal's folder (a copy of cat here, which
 # runs until its input closes): warned of, refused, or waited for.
 if ! $wine_mode; then

@@ -94,6 +94,30 @@ TEST_F(RunTest, ADocumentHeldWhenReadIsToldAsHeldNotAsUnusable) {
   EXPECT_EQ(read_bytes(market_path()), document("SH SZ"));
 }
 
+// A stop (Ctrl+C, or TERM) while the run waits for another copy of this
+// program changes nothing, and ends the run with that said.
+TEST_F(RunTest, AStopWhileWaitingForTheLockChangesNothing) {
+#ifdef _WIN32
+  testing_support::Unreadable held(market_path());
+#else
+  const int fd = ::open(market_path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+#endif
+  std::stop_source stop;
+  stop.request_stop();
+  const std::vector<std::string> args{"--folder", utf8(root_), "--wait", "600", "--json", "trim", "SH"};
+  const int status = cli::run(parse(args), console, stop.get_token());
+#ifndef _WIN32
+  ::close(fd);
+#endif
+  EXPECT_EQ(status, kWriteFailed);
+  ASSERT_EQ(console.out_.size(), 1u);
+  EXPECT_NE(console.out_[0].find("\"code\":\"interrupted\""), std::string::npos) << console.out_[0];
+  EXPECT_EQ(read_bytes(market_path()), document("SH SZ"));
+  EXPECT_TRUE(fs::exists(data_path("SH")));
+}
+
 // The log may only be a new file or one this program keeps its records in:
 // nothing else is written to, or cut, whatever --log names.
 TEST_F(RunTest, TheLogIsNeverAFileThatHoldsSomethingElse) {
