@@ -278,6 +278,19 @@ using RemoveProgress = std::function<void(std::uint64_t removed)>;
 [[nodiscard]] RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& progress = {},
                                              std::stop_token stop = {});
 
+// What directory_remove(path) would do now, found by the same walk with
+// nothing removed or changed: the same decisions, the same counts (removed,
+// folders, bytes, gone, existed) and every entry it would leave, the first
+// named with the reason the purge would give. `stop` as directory_remove.
+// Each entry is asked of the system as the purge's deletion would meet it
+// (the folder's permissions and marks, the entry's flags, on Windows its
+// access list, sharing and read-only attribute), nothing opened for writing.
+// What the system cannot tell beforehand stays untold: an entry that another
+// program changes or opens between the trial and the purge, or one that is
+// open elsewhere with delete sharing (Windows deletes it only when that
+// program lets go, so its folder would then stay).
+[[nodiscard]] RemoveOutcome directory_remove_trial(std::string_view path, std::stop_token stop = {});
+
 // Whether directory_remove could remove the directory, as far as can be told
 // without removing anything: it is there and is a folder (or a link to one,
 // which would go as a link), the folder holding it may be written and searched

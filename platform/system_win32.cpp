@@ -764,4 +764,70 @@ FailureKind failure_kind_of_system(int value) {
   }
 }
 
+namespace {
+
+// Whether this process runs under Wine, whose deletions follow the Unix
+// file's mode where Windows' rules differ.
+bool under_wine() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+  }();
+  return wine;
+}
+
+// The rights an open handle holds; nullopt when the system does not say.
+std::optional<ACCESS_MASK> granted_access(HANDLE handle) {
+  struct BasicInformation {  // ntdll's OBJECT_BASIC_INFORMATION
+    ULONG attributes;
+    ACCESS_MASK granted;
+    ULONG handles;
+    ULONG pointers;
+    ULONG reserved[10];
+  };
+  using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  static const QueryObject query = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    // Through void*: the address is of a function with another signature than FARPROC's.
+    return ntdll ? reinterpret_cast<QueryObject>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryObject")))
+                 : nullptr;
+  }();
+  constexpr int kObjectBasicInformation = 0;
+  BasicInformation info{};
+  if (!query || query(handle, kObjectBasicInformation, &info, sizeof(info), nullptr) < 0) return std::nullopt;
+  return info.granted;
+}
+
+// Why delete_by_handle would fail on the entry open as `handle`: open_own
+// got no right to delete it (and fell back to an open without), or it is
+// marked read-only, which the system refuses to delete (Wine only for files:
+// a folder's read-only attribute there is its Unix mode, which no deletion
+// looks at).
+std::error_code disposition_refused(HANDLE handle, DWORD attributes) {
+  const auto granted = granted_access(handle);
+  if (granted && (*granted & DELETE) == 0) return win32_error(ERROR_ACCESS_DENIED);
+  const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (read_only && (!is_directory(attributes) || !under_wine())) return win32_error(ERROR_ACCESS_DENIED);
+  return {};
+}
+
+}  // namespace
+
+Result<std::uint64_t> may_delete(const Folder& parent, const Child& child) {
+  // Opened as delete_child opens it: the same sharing, the same checks.
+  auto entry = open_own(join(parent.path, child.name), false);
+  if (!entry) return entry.error();
+  const DWORD a = entry->info.dwFileAttributes;
+  if (is_directory(a) && !is_link(a)) return generic(std::errc::is_a_directory);
+  if (auto refused = disposition_refused(raw(entry->handle), a)) return refused;
+  if (is_directory(a) || is_link(a)) return std::uint64_t{0};
+  return (static_cast<std::uint64_t>(entry->info.nFileSizeHigh) << 32) | entry->info.nFileSizeLow;
+}
+
+std::error_code may_remove_folder(const Folder&, OpenedFolder& child, NativeView) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(raw(child.folder.handle), &info)) return last_error();
+  return disposition_refused(raw(child.folder.handle), info.dwFileAttributes);
+}
+
 }  // namespace platform::sys
