@@ -326,6 +326,15 @@ enum class FailureKind {
 // Checks the category of `error` before its value.
 [[nodiscard]] FailureKind failure_kind(std::error_code error);
 
+// What `error` says, in words a user can read, as code page 936 text on one
+// line: for a code of the platform's own category, the system's own text (on
+// Windows in the user's display language, what code page 936 cannot write
+// shown as "?"), else ours, naming the code ("Windows error 12345"); for a C
+// library (generic) code, the C library's words (in the locale's language on
+// Linux), else ours ("C library error 140"); for file_errc, its own words.
+// Never "Unknown error". The empty text for no error.
+[[nodiscard]] Text describe(std::error_code error);
+
 // Shared by the backends.
 namespace detail {
 // Everything before the last backslash that is not the second byte of a
@@ -339,6 +348,8 @@ namespace detail {
 [[nodiscard]] bool same_bytes(std::string_view bytes, std::span<const std::string_view> pieces);
 // failure_kind of an errno value, on every platform.
 [[nodiscard]] FailureKind errno_failure_kind(int value);
+// describe of an errno value, on every platform.
+[[nodiscard]] Text errno_words(int value);
 // How often a removal reports its progress, in entries.
 inline constexpr std::uint64_t kProgressEvery = 2048;
 }  // namespace detail

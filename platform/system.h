@@ -256,6 +256,11 @@ enum class Kind { folder, link_to_folder, other };
 [[nodiscard]] Result<FileId> identity_of_entry(NativeView path);
 // What a value of the platform's own error category means to the user.
 [[nodiscard]] FailureKind failure_kind_of_system(int value);
+// The system's own words for a value of the platform's error category, and
+// the C library's for an errno value, as code page 936 text without a line
+// end; empty where the system has none (it calls the code unknown).
+[[nodiscard]] Text system_words(int value);
+[[nodiscard]] Text c_library_words(int value);
 
 // ---- Processes, for the running-terminal check
 

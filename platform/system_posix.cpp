@@ -3,8 +3,10 @@
 // reached relative to one.
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
+#include <locale.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -622,5 +624,20 @@ Result<std::uint64_t> may_delete(const Folder& parent, const Child& child) {
 std::error_code may_remove_folder(const Folder& parent, OpenedFolder&, NativeView name) {
   return unlink_check(fd(parent.handle), NativeString(name).c_str(), true).error();
 }
+
+Text c_library_words(int value) {
+  // In the C locale the library names every code it knows and says "Unknown
+  // error" of the others.
+  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string_view plain = c_locale ? ::strerror_l(value, c_locale) : "";
+  if (plain.empty() || plain.starts_with("Unknown error")) return {};
+  // The words of the locale the program runs in (a window started in a
+  // Chinese desktop says them in Chinese), where they come as UTF-8.
+  const std::string words = std::generic_category().message(value);
+  if (std::string_view(::nl_langinfo(CODESET)) == "UTF-8") return textops::utf8_to_cp936_for_display(words);
+  return Text(plain);
+}
+
+Text system_words(int value) { return detail::errno_words(value); }
 
 }  // namespace platform::sys

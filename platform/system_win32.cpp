@@ -7,8 +7,10 @@
 #include <aclapi.h>  // after windows.h, which it needs
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <system_error>
 
 #include "platform/system.h"
 #include "textops/wide.h"
@@ -811,6 +813,18 @@ std::error_code disposition_refused(HANDLE handle, DWORD attributes) {
   return {};
 }
 
+// FormatMessageW's text for `code` in `language`; empty when it has none.
+std::wstring message_text(DWORD code, DWORD language) {
+  wchar_t* buffer = nullptr;
+  // Inserts ("%1") stay as they are: there is nothing to put in them.
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
+  if (buffer) LocalFree(buffer);
+  return text;
+}
+
 }  // namespace
 
 Result<std::uint64_t> may_delete(const Folder& parent, const Child& child) {
@@ -828,6 +842,36 @@ std::error_code may_remove_folder(const Folder&, OpenedFolder& child, NativeView
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(raw(child.folder.handle), &info)) return last_error();
   return disposition_refused(raw(child.folder.handle), info.dwFileAttributes);
+}
+
+Text system_words(int value) {
+  const auto code = static_cast<DWORD>(value);
+  std::wstring text = message_text(code, GetUserDefaultUILanguage());
+  if (text.empty()) text = message_text(code, 0);  // the system's fallbacks, US English last
+  // On one line, without the line end and the full stop the texts close with:
+  // the messages around them punctuate.
+  std::replace_if(
+      text.begin(), text.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+  while (!text.empty() && (text.back() == L' ' || text.back() == L'.' || text.back() == L'\x3002')) text.pop_back();
+  if (!text.empty()) return shown(text);
+  // The code this program's own writes give a read-only file, which Wine has no text for.
+  if (code == ERROR_FILE_READ_ONLY) return "The file is read-only";
+  // Large codes are HRESULTs and NTSTATUSes, which people write in hex.
+  char named[32];
+  if (code > 0xFFFF) {
+    std::snprintf(named, sizeof(named), "Windows error 0x%08lX", code);
+  } else {
+    std::snprintf(named, sizeof(named), "Windows error %lu", code);
+  }
+  return named;
+}
+
+Text c_library_words(int value) {
+  // msvcrt's words, in English; "Unknown error" for the codes it does not
+  // know, the newer POSIX ones among them.
+  std::string words = std::generic_category().message(value);
+  if (words.empty() || words.starts_with("Unknown error")) return {};
+  return words;
 }
 
 }  // namespace platform::sys
