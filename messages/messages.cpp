@@ -34,7 +34,7 @@ Text write_advice(std::error_code error) {
     case FailureKind::other:
       break;
   }
-  return textops::text_join({"\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 系统报告： */, error.message(), "\xA1\xA3\xC7\xEB\xBC\xEC\xB2\xE9\xB4\xC5\xC5\xCC\xBA\xF3\xD6\xD8\xCA\xD4\xA1\xA3" /* 。请检查磁盘后重试。 */});
+  return textops::text_join({"\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 系统报告： */, platform::describe(error), "\xA1\xA3\xC7\xEB\xBC\xEC\xB2\xE9\xB4\xC5\xC5\xCC\xBA\xF3\xD6\xD8\xCA\xD4\xA1\xA3" /* 。请检查磁盘后重试。 */});
 }
 
 // What to do about a file that could not be read, by what went wrong.
@@ -50,7 +50,7 @@ Text read_advice(std::error_code error) {
     case FailureKind::not_a_file:
       return "\xD5\xE2\xB8\xF6\xCE\xBB\xD6\xC3\xC9\xCF\xB2\xBB\xCA\xC7\xD2\xBB\xB8\xF6\xC6\xD5\xCD\xA8\xCE\xC4\xBC\xFE\xA1\xA3\xC7\xEB\xBC\xEC\xB2\xE9\xD0\xD0\xC7\xE9\xD6\xD5\xB6\xCB\xB5\xC4\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xA1\xA3" /* 这个位置上不是一个普通文件。请检查行情终端的安装文件夹。 */;
     default:
-      return textops::text_join({"\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 系统报告： */, error.message(), "\xA1\xA3" /* 。 */});
+      return textops::text_join({"\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 系统报告： */, platform::describe(error), "\xA1\xA3" /* 。 */});
   }
 }
 
@@ -71,7 +71,7 @@ Text kept_because(std::error_code reason) {
     case FailureKind::read_only:
       return "\xCB\xFC\xBB\xF2\xCB\xFC\xCB\xF9\xD4\xDA\xB5\xC4\xB4\xC5\xC5\xCC\xCA\xC7\xD6\xBB\xB6\xC1\xB5\xC4" /* 它或它所在的磁盘是只读的 */;
     default:
-      return textops::text_join({"\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 系统报告： */, reason.message()});
+      return textops::text_join({"\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 系统报告： */, platform::describe(reason)});
   }
 }
 
@@ -232,7 +232,7 @@ Text choose_terminal_folder() {
 }
 
 Text picker_not_opened(std::error_code error) {
-  return textops::text_join({"\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xD1\xA1\xD4\xF1\xCE\xC4\xBC\xFE\xBC\xD0\xB5\xC4\xB4\xB0\xBF\xDA\xA3\xA8\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 无法打开选择文件夹的窗口（系统报告： */, error.message(),
+  return textops::text_join({"\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xD1\xA1\xD4\xF1\xCE\xC4\xBC\xFE\xBC\xD0\xB5\xC4\xB4\xB0\xBF\xDA\xA3\xA8\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 无法打开选择文件夹的窗口（系统报告： */, platform::describe(error),
                              "\xA3\xA9\xA1\xA3\xC7\xEB\xB0\xD1\xB1\xBE\xB9\xA4\xBE\xDF\xB7\xC5\xBD\xF8\xD0\xD0\xC7\xE9\xD6\xD5\xB6\xCB\xB5\xC4\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xAC\xD4\xD9\xD6\xD8\xD0\xC2\xC6\xF4\xB6\xAF\xCB\xFC\xA1\xA3" /* ）。请把本工具放进行情终端的安装文件夹，再重新启动它。 */});
 }
 
@@ -252,7 +252,7 @@ Text data_size(const platform::Result<platform::TreeSize>& size) {
     case FailureKind::denied:
       return "\xCE\xDE\xB7\xA8\xB2\xE9\xBF\xB4\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD\xB5\xC4\xB4\xF3\xD0\xA1\xA3\xBA\xC3\xBB\xD3\xD0\xB2\xE9\xBF\xB4\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0\xB5\xC4\xC8\xA8\xCF\xDE" /* 无法查看本地数据的大小：没有查看这个文件夹的权限 */;
     default:
-      return textops::text_join({"\xCE\xDE\xB7\xA8\xB2\xE9\xBF\xB4\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD\xB5\xC4\xB4\xF3\xD0\xA1\xA3\xBA\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 无法查看本地数据的大小：系统报告： */, error.message()});
+      return textops::text_join({"\xCE\xDE\xB7\xA8\xB2\xE9\xBF\xB4\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD\xB5\xC4\xB4\xF3\xD0\xA1\xA3\xBA\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* 无法查看本地数据的大小：系统报告： */, platform::describe(error)});
   }
 }
 
@@ -288,9 +288,9 @@ Text window_program_missing(std::string_view utf8_path, std::error_code error) {
   const Text path = textops::utf8_to_cp936_for_display(utf8_path);
   return textops::text_join(
       {"\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF Tarnwick \xB5\xC4\xB4\xB0\xBF\xDA\xB3\xCC\xD0\xF2 " /* 无法启动 Tarnwick 的窗口程序  */, path,
-       "\xA3\xA8\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* （系统报告： */, error.message(),
+       "\xA3\xA8\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* （系统报告： */, platform::describe(error),
        "\xA3\xA9\xA1\xA3\xC7\xEB\xD6\xD8\xD0\xC2\xB0\xB2\xD7\xB0 Tarnwick\xA1\xA3\n" /* ）。请重新安装 Tarnwick。\n */,
-       "The Tarnwick window program ", path, " could not be started (", error.message(), "). Install Tarnwick again."});
+       "The Tarnwick window program ", path, " could not be started (", platform::describe(error), "). Install Tarnwick again."});
 }
 
 namespace cli {
@@ -323,7 +323,7 @@ Text ambiguous_code(std::string_view code, std::string_view markets) {
 Text no_such_folder(std::string_view utf8_folder, std::error_code error) {
   const Text reason = error == platform::file_errc::bad_path
                           ? Text("its name holds a character that code page 936 cannot write, which the terminal's files cannot name")
-                          : Text(error.message());
+                          : platform::describe(error);
   return textops::text_join(
       {"error: no terminal folder at ", textops::utf8_to_cp936_for_display(utf8_folder), ": ", reason});
 }
@@ -338,13 +338,13 @@ Text unusable(const hostcfg::Unusable& why, std::string_view folder) {
                    : "there is no cfg\\system\\simpleconfig\\Market.xml";
       break;
     case Cause::reads_empty:
-      reason = why.error ? "it cannot be read: " + why.error.message() : std::string("it is empty");
+      reason = why.error ? "it cannot be read: " + platform::describe(why.error) : std::string("it is empty");
       break;
     case Cause::too_few_sections:
       reason = "it holds fewer than two sections";
       break;
     case Cause::interrupted_write:
-      reason = "an interrupted write left a copy that could not be put back: " + why.error.message();
+      reason = "an interrupted write left a copy that could not be put back: " + platform::describe(why.error);
       break;
     case Cause::too_large:
       reason = why.error == std::make_error_code(std::errc::not_enough_memory)
@@ -370,7 +370,7 @@ Text no_markets_entry() {
 Text not_written(std::error_code error) {
   if (error == platform::file_errc::busy)
     return "error: another copy of Tarnwick is writing the market document; nothing was changed (--wait SECONDS waits for it)";
-  return textops::text_join({"error: the market document cannot be written (", error.message(), "); nothing was changed"});
+  return textops::text_join({"error: the market document cannot be written (", platform::describe(error), "); nothing was changed"});
 }
 
 Text changed_meanwhile() {
@@ -378,15 +378,15 @@ Text changed_meanwhile() {
 }
 
 Text script_not_written(std::error_code error) {
-  return textops::text_join({"error: the start script cannot be written (", error.message(), "); nothing was changed"});
+  return textops::text_join({"error: the start script cannot be written (", platform::describe(error), "); nothing was changed"});
 }
 
 Text script_not_read(std::error_code error) {
-  return textops::text_join({"error: the start script cannot be read (", error.message(), "); nothing was changed"});
+  return textops::text_join({"error: the start script cannot be read (", platform::describe(error), "); nothing was changed"});
 }
 
 Text script_unknown(std::error_code error) {
-  return textops::text_join({"the start script cannot be read (", error.message(), "): the instant-messaging state is not known"});
+  return textops::text_join({"the start script cannot be read (", platform::describe(error), "): the instant-messaging state is not known"});
 }
 
 Text terminal_running(std::string_view program) {
@@ -414,12 +414,12 @@ Text purged(const hostcfg::DataPurge& purge) {
   if (removal.left == 0)
     return textops::text_join({"purged ", folder, ": ", count_with_separators(removal.removed), " entries removed"});
   return textops::text_join({"purge of ", folder, " left ", count_with_separators(removal.left), " entries, first ",
-                             platform::display_path(removal.first_left), ": ", removal.first_reason.message()});
+                             platform::display_path(removal.first_left), ": ", platform::describe(removal.first_reason)});
 }
 
 Text purge_not_removable(std::string_view code, std::error_code error) {
   return textops::text_join(
-      {"purge of ", native::path(textops::text_join({"DATA\\", code})), " would leave it: ", error.message()});
+      {"purge of ", native::path(textops::text_join({"DATA\\", code})), " would leave it: ", platform::describe(error)});
 }
 
 Text original_kept(std::string_view path) {
@@ -427,12 +427,12 @@ Text original_kept(std::string_view path) {
 }
 
 Text original_not_kept(std::error_code error) {
-  return textops::text_join({"the market document as it was could not be kept beside it (", error.message(),
+  return textops::text_join({"the market document as it was could not be kept beside it (", platform::describe(error),
                              "); reset cannot put this state back"});
 }
 
 Text record_not_written(std::string_view path, std::error_code error) {
-  return textops::text_join({"the change was not recorded in ", path, " (", error.message(), ")"});
+  return textops::text_join({"the change was not recorded in ", path, " (", platform::describe(error), ")"});
 }
 
 Text reset_done(bool dry_run, std::string_view original) {
@@ -445,14 +445,14 @@ Text no_original(std::string_view original) {
 }
 
 Text original_unusable(std::string_view original, std::error_code error) {
-  return error ? textops::text_join({"error: the original copy ", original, " cannot be read (", error.message(), "); nothing was changed"})
+  return error ? textops::text_join({"error: the original copy ", original, " cannot be read (", platform::describe(error), "); nothing was changed"})
                : textops::text_join({"error: the original copy ", original, " holds no usable market document; nothing was changed"});
 }
 
 Text no_history(std::string_view log) { return textops::text_join({"no change recorded: there is no ", log}); }
 
 Text history_unreadable(std::string_view log, std::error_code error) {
-  return textops::text_join({"error: the record of changes ", log, " cannot be read (", error.message(), ")"});
+  return textops::text_join({"error: the record of changes ", log, " cannot be read (", platform::describe(error), ")"});
 }
 
 Text lines_not_records(std::size_t count) {
