@@ -594,8 +594,9 @@ bool sticky_refuses(const struct statx& folder, const struct statx& entry) {
 // What unlinkat(dir, name, AT_REMOVEDIR when `folder`) would fail with, in the
 // order the kernel checks: a read-only mount, the name's lookup, the folder's
 // write and search permission (EPERM when it is immutable), the folder
-// append-only, the sticky rule or the entry immutable or append-only, and
-// what stands there. Gives what stands there when nothing refuses.
+// append-only, the sticky rule or the entry immutable or append-only, what
+// stands there, and whatever is mounted on it. Gives what stands there when
+// nothing refuses.
 Result<struct statx> unlink_check(int dir, const char* name, bool folder) {
   struct statvfs volume;
   if (::fstatvfs(dir, &volume) == 0 && (volume.f_flag & ST_RDONLY)) return error_of(EROFS);
@@ -610,6 +611,7 @@ Result<struct statx> unlink_check(int dir, const char* name, bool folder) {
   const bool is_folder = S_ISDIR(entry.stx_mode);
   if (folder && !is_folder) return error_of(ENOTDIR);
   if (!folder && is_folder) return error_of(EISDIR);
+  if (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT) return error_of(EBUSY);
   return entry;
 }
 

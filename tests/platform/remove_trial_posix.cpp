@@ -211,6 +211,21 @@ Made inner_mount_points(const fs::path& f) {
   return made;
 }
 
+// A file of the data folder with another file bind-mounted on it, which no
+// deletion may take away.
+Made file_mounted_over(const fs::path& f) {
+  write_bytes(f / "outside/precious.dat", "p");
+  write_bytes(f / "DATA/SH/a.dat", "a");
+  write_bytes(f / "DATA/SH/day/covered.dat", "c");
+  if (!root()) return skipping("needs root to mount");
+  const fs::path covered = f / "DATA/SH/day/covered.dat";
+  if (mount((f / "outside/precious.dat").c_str(), covered.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    return skipping(std::string("bind mounts are not allowed here: ") + std::strerror(errno));
+  Made made;
+  made.undo = [covered] { umount2(covered.c_str(), MNT_DETACH); };
+  return made;
+}
+
 // The whole tree on a file system mounted read-only.
 Made read_only_mount(const fs::path& f) {
   const fs::path disk = f / "ro";
@@ -239,6 +254,7 @@ std::vector<Fixture> platform_fixtures() {
       {"ImmutableFile", immutable_file, false, errno_code(EPERM)},
       {"AppendOnlySubfolder", append_only_subfolder, false, errno_code(EPERM)},
       {"InnerMountPoints", inner_mount_points, false, make_error_code(file_errc::mount_point)},
+      {"FileMountedOver", file_mounted_over, false, errno_code(EBUSY)},
       {"ReadOnlyMount", read_only_mount, false, errno_code(EROFS)},
   };
 }
