@@ -73,7 +73,7 @@ void plain_tree(const fs::path& folder) {
 std::string link_folder(const fs::path& target, const fs::path& link) {
   std::error_code error;
   fs::create_directory_symlink(target, link, error);
-  return error ? "no link to a folder can be made here: " + error.message() : "";
+  return error ? "no link to a folder can be made here: " + describe(error) : "";
 }
 
 std::vector<Fixture> portable_fixtures() {
