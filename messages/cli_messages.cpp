@@ -5,6 +5,7 @@
 // clang-format off
 #include "messages/messages.h"
 #include "messages/native.h"
+#include "platform/files.h"
 #include "textops/codepage.h"
 
 namespace messages {
@@ -42,7 +43,7 @@ Text ambiguous_code(std::string_view code, std::string_view markets) {
 Text no_such_folder(std::string_view utf8_folder, std::error_code error) {
   const Text reason = error == platform::file_errc::bad_path
                           ? Text("its name holds a character that code page 936 cannot write, which the terminal's files cannot name")
-                          : Text(error.message());
+                          : platform::describe(error);
   return textops::text_join(
       {"error: no terminal folder at ", textops::utf8_to_cp936_for_display(utf8_folder), ": ", reason});
 }
@@ -108,7 +109,7 @@ Text no_markets_entry() {
 Text not_written(std::error_code error) {
   if (error == platform::file_errc::busy)
     return "error: another copy of Tarnwick is writing the market document; nothing was changed (--wait SECONDS waits for it)";
-  return textops::text_join({"error: the market document cannot be written (", error.message(), "); nothing was changed"});
+  return textops::text_join({"error: the market document cannot be written (", platform::describe(error), "); nothing was changed"});
 }
 
 Text changed_meanwhile() {
@@ -116,15 +117,15 @@ Text changed_meanwhile() {
 }
 
 Text script_not_written(std::error_code error) {
-  return textops::text_join({"error: the start script cannot be written (", error.message(), "); nothing was changed"});
+  return textops::text_join({"error: the start script cannot be written (", platform::describe(error), "); nothing was changed"});
 }
 
 Text script_not_read(std::error_code error) {
-  return textops::text_join({"error: the start script cannot be read (", error.message(), "); nothing was changed"});
+  return textops::text_join({"error: the start script cannot be read (", platform::describe(error), "); nothing was changed"});
 }
 
 Text script_unknown(std::error_code error) {
-  return textops::text_join({"the start script cannot be read (", error.message(), "): the instant-messaging state is not known"});
+  return textops::text_join({"the start script cannot be read (", platform::describe(error), "): the instant-messaging state is not known"});
 }
 
 Text terminal_running(std::string_view program) {
@@ -164,12 +165,12 @@ Text original_kept(std::string_view path) {
 }
 
 Text original_not_kept(std::error_code error) {
-  return textops::text_join({"the market document as it was could not be kept beside it (", error.message(),
+  return textops::text_join({"the market document as it was could not be kept beside it (", platform::describe(error),
                              "); reset cannot put this state back"});
 }
 
 Text record_not_written(std::string_view path, std::error_code error) {
-  return textops::text_join({"the change was not recorded in ", path, " (", error.message(), ")"});
+  return textops::text_join({"the change was not recorded in ", path, " (", platform::describe(error), ")"});
 }
 
 Text reset_done(bool dry_run, std::string_view original) {
@@ -182,14 +183,14 @@ Text no_original(std::string_view original) {
 }
 
 Text original_unusable(std::string_view original, std::error_code error) {
-  return error ? textops::text_join({"error: the original copy ", original, " cannot be read (", error.message(), "); nothing was changed"})
+  return error ? textops::text_join({"error: the original copy ", original, " cannot be read (", platform::describe(error), "); nothing was changed"})
                : textops::text_join({"error: the original copy ", original, " holds no usable market document; nothing was changed"});
 }
 
 Text no_history(std::string_view log) { return textops::text_join({"no change recorded: there is no ", log}); }
 
 Text history_unreadable(std::string_view log, std::error_code error) {
-  return textops::text_join({"error: the record of changes ", log, " cannot be read (", error.message(), ")"});
+  return textops::text_join({"error: the record of changes ", log, " cannot be read (", platform::describe(error), ")"});
 }
 
 Text lines_not_records(std::size_t count) {

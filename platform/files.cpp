@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/system.h"
+#include "textops/codepage.h"
 
 namespace platform {
 namespace {
@@ -91,6 +92,15 @@ const std::error_category& file_category() {
 }
 
 std::error_code make_error_code(file_errc e) { return {static_cast<int>(e), file_category()}; }
+
+Text describe(std::error_code error) {
+  if (!error) return {};
+  if (error.category() == file_category()) return error.message();
+  if (error.category() == std::generic_category()) return detail::errno_words(error.value());
+  if (error.category() == std::system_category()) return sys::system_words(error.value());
+  // Another library's category (streams, futures): its words, in English.
+  return textops::utf8_to_cp936_for_display(error.message());
+}
 
 FailureKind failure_kind(std::error_code error) {
   if (!error) return FailureKind::other;
@@ -215,6 +225,28 @@ FailureKind errno_failure_kind(int value) {
   if (value == EISDIR) return FailureKind::not_a_file;
   if (value == ENOMEM) return FailureKind::no_memory;
   return FailureKind::other;
+}
+
+Text errno_words(int value) {
+  Text words = sys::c_library_words(value);
+  if (!words.empty()) return words;
+  // The codes this program reports that a C library may not know (Windows'
+  // knows only the oldest ones), in the words glibc has for them.
+  struct Known {
+    std::errc code;
+    std::string_view words;
+  };
+  static constexpr Known kOwn[] = {
+      {std::errc::operation_canceled, "Operation canceled"},
+      {std::errc::state_not_recoverable, "State not recoverable"},
+      {std::errc::too_many_symbolic_link_levels, "Too many levels of symbolic links"},
+      {std::errc::not_supported, "Operation not supported"},
+      {std::errc::value_too_large, "Value too large for defined data type"},
+  };
+  for (const Known& known : kOwn) {
+    if (static_cast<int>(known.code) == value) return Text(known.words);
+  }
+  return textops::text_join({"C library error ", std::to_string(value)});
 }
 
 Text directory_of(std::string_view path) {

@@ -289,8 +289,17 @@ using RemoveProgress = std::function<void(std::uint64_t removed)>;
 [[nodiscard]] RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& progress = {},
                                              std::stop_token stop = {});
 
-// LEAD-TEMP declarations (their branch brings the real ones).
-[[nodiscard]] Text describe(std::error_code error);
+// What directory_remove(path) would do now, found by the same walk with
+// nothing removed or changed: the same decisions, the same counts (removed,
+// folders, bytes, gone, existed) and every entry it would leave, the first
+// named with the reason the purge would give. `stop` as directory_remove.
+// Each entry is asked of the system as the purge's deletion would meet it
+// (the folder's permissions and marks, the entry's flags, on Windows its
+// access list, sharing and read-only attribute), nothing opened for writing.
+// What the system cannot tell beforehand stays untold: an entry that another
+// program changes or opens between the trial and the purge, or one that is
+// open elsewhere with delete sharing (Windows deletes it only when that
+// program lets go, so its folder would then stay).
 [[nodiscard]] RemoveOutcome directory_remove_trial(std::string_view path, std::stop_token stop = {});
 
 // Whether directory_remove could remove the directory, as far as can be told
@@ -328,6 +337,15 @@ enum class FailureKind {
 // Checks the category of `error` before its value.
 [[nodiscard]] FailureKind failure_kind(std::error_code error);
 
+// What `error` says, in words a user can read, as code page 936 text on one
+// line: for a code of the platform's own category, the system's own text (on
+// Windows in the user's display language, what code page 936 cannot write
+// shown as "?"), else ours, naming the code ("Windows error 12345"); for a C
+// library (generic) code, the C library's words (in the locale's language on
+// Linux), else ours ("C library error 140"); for file_errc, its own words.
+// Never "Unknown error". The empty text for no error.
+[[nodiscard]] Text describe(std::error_code error);
+
 // Shared by the backends.
 namespace detail {
 // Everything before the last backslash that is not the second byte of a
@@ -341,6 +359,8 @@ namespace detail {
 [[nodiscard]] bool same_bytes(std::string_view bytes, std::span<const std::string_view> pieces);
 // failure_kind of an errno value, on every platform.
 [[nodiscard]] FailureKind errno_failure_kind(int value);
+// describe of an errno value, on every platform.
+[[nodiscard]] Text errno_words(int value);
 // How often a removal reports its progress, in entries.
 inline constexpr std::uint64_t kProgressEvery = 2048;
 }  // namespace detail

@@ -18,27 +18,3 @@ std::string current_folder_utf8() {
 
 }  // namespace platform
 
-// LEAD-TEMP: stand-ins until the trial walk and describe() land from their branch.
-namespace platform {
-Text describe(std::error_code error) { return error.message(); }
-RemoveOutcome directory_remove_trial(std::string_view path, std::stop_token) {
-  RemoveOutcome out;
-  if (auto error = directory_removable(path)) {
-    out.existed = failure_kind(error) != FailureKind::missing;
-    out.first_reason = error;
-    if (out.existed) {
-      out.left = 1;
-      out.first_left = Text(path);
-    }
-    return out;
-  }
-  out.existed = true;
-  out.gone = true;
-  if (auto size = directory_size(path)) {
-    out.removed = size->files + size->folders + 1;
-    out.folders = size->folders + 1;
-    out.bytes = size->bytes;
-  }
-  return out;
-}
-}  // namespace platform

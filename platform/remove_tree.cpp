@@ -1,8 +1,8 @@
-// The walks of a folder tree, the purge and the measure of a data folder,
-// written once over system.h: folder by folder, each opened as itself inside
-// the one holding it and checked on the way back up, so that a folder swapped
-// or moved meanwhile is never followed, with a bounded number of handles and
-// a bounded stack however deep the tree.
+// The walks of a folder tree, the purge of a data folder, its trial and its
+// measure, written once over system.h: folder by folder, each opened as
+// itself inside the one holding it and checked on the way back up, so that a
+// folder swapped or moved meanwhile is never followed, with a bounded number
+// of handles and a bounded stack however deep the tree.
 #include <string>
 #include <vector>
 
@@ -118,17 +118,40 @@ class TreeWalk {
   std::vector<Frame> frames_;
 };
 
-// The purge: every entry deleted as itself, folders once they are empty.
-class Remover {
+// What the purge does to an entry, and what its trial does instead: asks the
+// system whether that would succeed, changing nothing. The only difference
+// between the two, so that the trial decides as the purge does.
+struct Deletes {
+  static Result<std::uint64_t> entry(const sys::Folder& in, const sys::Child& child) {
+    return sys::delete_child(in, child);
+  }
+  static std::error_code folder(const sys::Folder& parent, sys::OpenedFolder& folder, const NativeString& name) {
+    return sys::remove_child_folder(parent, folder, name);
+  }
+};
+struct Judges {
+  static Result<std::uint64_t> entry(const sys::Folder& in, const sys::Child& child) {
+    return sys::may_delete(in, child);
+  }
+  static std::error_code folder(const sys::Folder& parent, sys::OpenedFolder& folder, const NativeString& name) {
+    return sys::may_remove_folder(parent, folder, name);
+  }
+};
+
+// The purge (Purge<Deletes>) and its trial (Purge<Judges>): every entry
+// deleted as itself, folders once they are empty, entries whose names begin
+// with "." kept; and the count of what went and what stays.
+template <typename Acts>
+class Purge {
  public:
-  Remover(RemoveOutcome& out, Text root, const RemoveProgress& progress, std::stop_token stop)
+  Purge(RemoveOutcome& out, Text root, const RemoveProgress& progress, std::stop_token stop)
       : out_(out), root_(std::move(root)), progress_(progress), stop_(std::move(stop)) {}
 
-  void set_walk(TreeWalk<Remover>* walk) { walk_ = walk; }
+  void set_walk(TreeWalk<Purge>* walk) { walk_ = walk; }
 
   void file(const sys::Folder& in, const sys::Child& child) {
     if (child.name[0] == '.') return keep(make_error_code(file_errc::dot_name), child.name);
-    auto freed = sys::delete_child(in, child);
+    auto freed = Acts::entry(in, child);
     if (!freed) return keep(freed.error(), child.name);
     out_.bytes += *freed;
     count();
@@ -143,13 +166,21 @@ class Remover {
   void leave(const sys::Folder& parent, sys::OpenedFolder& folder, const Frame& done) {
     if (done.keeps) return;
     const bool root = walk_->frames().empty();
-    if (auto error = sys::remove_child_folder(parent, folder, done.name)) {
+    if (auto error = Acts::folder(parent, folder, done.name)) {
       keep(error, root ? NativeString() : done.name);
       return;
     }
     ++out_.folders;
     count();
     if (root) out_.gone = true;
+  }
+
+  // The named link to a folder, which goes as a link.
+  void link(const sys::Folder& parent, const NativeString& name) {
+    auto freed = Acts::entry(parent, sys::Child{name, false, true, {}});
+    if (!freed) return keep(freed.error(), {});
+    out_.removed = 1;
+    out_.gone = true;
   }
 
   // An entry that stays: the first is named, with why.
@@ -178,7 +209,7 @@ class Remover {
   Text root_;
   const RemoveProgress& progress_;
   std::stop_token stop_;
-  TreeWalk<Remover>* walk_ = nullptr;
+  TreeWalk<Purge>* walk_ = nullptr;
 };
 
 // The measure: sizes added up, nothing changed.
@@ -228,9 +259,9 @@ Result<Entry> entry_at(std::string_view path) {
   return Entry{std::move(parent), std::move(name), *kind};
 }
 
-}  // namespace
-
-RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& progress, std::stop_token stop) {
+// The purge of `path`, or its trial: the named entry looked at, then the walk.
+template <typename Acts>
+RemoveOutcome purge(std::string_view path, const RemoveProgress& progress, std::stop_token stop) {
   RemoveOutcome out;
   auto fail = [&](std::error_code why) {
     out.first_reason = why;
@@ -243,13 +274,13 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   if (last.empty() || last == "." || last == "..") return fail(make_error_code(file_errc::refused_path));
   auto native = sys::native_path(*rest);
   if (!native) return fail(native.error());
-  Remover remover(out, Text(*rest), progress, std::move(stop));
+  Purge<Acts> visitor(out, Text(*rest), progress, std::move(stop));
   // A failure to look (a folder that may not be opened or searched) is no
   // absence: the entry counts as one that stays, for that reason.
   auto looked = [&](std::error_code error) {
     if (failure_kind(error) == FailureKind::missing) return fail(error);
     out.existed = true;
-    remover.keep(error, {});
+    visitor.keep(error, {});
     return out;
   };
   auto holder = sys::open_holder(*native);
@@ -260,37 +291,40 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   out.existed = true;
   switch (*kind) {
     case sys::Kind::other:
-      remover.keep(generic(std::errc::not_a_directory), {});
+      visitor.keep(generic(std::errc::not_a_directory), {});
       return out;
-    case sys::Kind::link_to_folder: {
+    case sys::Kind::link_to_folder:
       // Only the link goes, never what it names.
-      auto freed = sys::delete_child(parent, sys::Child{name, false, true, {}});
-      if (!freed) {
-        remover.keep(freed.error(), {});
-      } else {
-        out.removed = 1;
-        out.gone = true;
-      }
+      visitor.link(parent, name);
       return out;
-    }
     case sys::Kind::folder:
       break;
   }
   auto root = sys::open_child_folder(parent, name);
   if (!root) {
-    remover.keep(root.error(), {});
+    visitor.keep(root.error(), {});
     return out;
   }
   auto parent_info = sys::info_of(parent.handle);
   if (!parent_info) {
-    remover.keep(parent_info.error(), {});
+    visitor.keep(parent_info.error(), {});
     return out;
   }
   const sys::Mounts mounts;
-  TreeWalk<Remover> walk(remover, mounts);
-  remover.set_walk(&walk);
+  TreeWalk<Purge<Acts>> walk(visitor, mounts);
+  visitor.set_walk(&walk);
   walk.run(parent, FileId{parent_info->stamp.volume, parent_info->stamp.index}, *std::move(root), name);
   return out;
+}
+
+}  // namespace
+
+RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& progress, std::stop_token stop) {
+  return purge<Deletes>(path, progress, std::move(stop));
+}
+
+RemoveOutcome directory_remove_trial(std::string_view path, std::stop_token stop) {
+  return purge<Judges>(path, {}, std::move(stop));
 }
 
 std::error_code directory_removable(std::string_view path) {

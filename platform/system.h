@@ -230,6 +230,13 @@ enum class Kind { folder, link_to_folder, other };
 // link when `link`) and, for a folder, list, search and empty it; nothing is
 // changed.
 [[nodiscard]] std::error_code may_remove(const Folder& parent, NativeView name, bool link);
+// What delete_child and remove_child_folder would meet now, asked without
+// deleting or changing anything and without opening anything for writing:
+// the error each would fail with, or (may_delete) the bytes the entry takes.
+// Only what the system can tell beforehand: that the folder may be written
+// and the entry deleted, not a change another program makes meanwhile.
+[[nodiscard]] Result<std::uint64_t> may_delete(const Folder& parent, const Child& child);
+[[nodiscard]] std::error_code may_remove_folder(const Folder& parent, OpenedFolder& child, NativeView name);
 // The size of a regular file among the entries of `parent` (0 for anything else).
 [[nodiscard]] std::uint64_t size_of_child(const Folder& parent, const Child& child);
 // Opens the folder that holds `path` and gives the last component's name.
@@ -249,6 +256,11 @@ enum class Kind { folder, link_to_folder, other };
 [[nodiscard]] Result<FileId> identity_of_entry(NativeView path);
 // What a value of the platform's own error category means to the user.
 [[nodiscard]] FailureKind failure_kind_of_system(int value);
+// The system's own words for a value of the platform's error category, and
+// the C library's for an errno value, as code page 936 text without a line
+// end; empty where the system has none (it calls the code unknown).
+[[nodiscard]] Text system_words(int value);
+[[nodiscard]] Text c_library_words(int value);
 
 // ---- Processes, for the running-terminal check
 

@@ -3,8 +3,15 @@
 // reached relative to one.
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <locale.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -543,5 +550,96 @@ Result<FileId> identity_of_entry(NativeView path) {
 NativeString own_program() { return read_link("/proc/self/exe").value_or(""); }
 
 FailureKind failure_kind_of_system(int value) { return detail::errno_failure_kind(value); }
+
+namespace {
+
+constexpr unsigned kStatxWanted = STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE;
+
+// The kernel's marks that forbid deleting an inode, root's deletions too (and,
+// on a folder, deleting anything in it); the file's own flags where the file
+// system does not report them through statx. `name` "." for the folder open
+// as `at` itself.
+struct Marks {
+  bool immutable = false;
+  bool append_only = false;
+};
+Marks marks_of(int at, const char* name, const struct statx& sx) {
+  constexpr std::uint64_t kBoth = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+  if ((sx.stx_attributes_mask & kBoth) == kBoth)
+    return {(sx.stx_attributes & STATX_ATTR_IMMUTABLE) != 0, (sx.stx_attributes & STATX_ATTR_APPEND) != 0};
+  // Opened to read its flags only, and only a regular file or a folder: an
+  // open of a device or a FIFO may itself do something.
+  if (!S_ISREG(sx.stx_mode) && !S_ISDIR(sx.stx_mode)) return {};
+  Handle h(::openat(at, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  int flags = 0;
+  if (!h.valid() || ::ioctl(fd(h), FS_IOC_GETFLAGS, &flags) != 0) return {};
+  return {(flags & FS_IMMUTABLE_FL) != 0, (flags & FS_APPEND_FL) != 0};
+}
+
+bool has_capability(int capability) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[capability / 32].effective & (1u << (capability % 32))) != 0;
+}
+
+// In a folder marked sticky, only the owner of the entry or of the folder,
+// or a process that may act for any owner, deletes the entry.
+bool sticky_refuses(const struct statx& folder, const struct statx& entry) {
+  if ((folder.stx_mode & S_ISVTX) == 0) return false;
+  const uid_t user = ::geteuid();
+  return user != entry.stx_uid && user != folder.stx_uid && !has_capability(CAP_FOWNER);
+}
+
+// What unlinkat(dir, name, AT_REMOVEDIR when `folder`) would fail with, in the
+// order the kernel checks: a read-only mount, the name's lookup, the folder's
+// write and search permission (EPERM when it is immutable), the folder
+// append-only, the sticky rule or the entry immutable or append-only, what
+// stands there, and whatever is mounted on it. Gives what stands there when
+// nothing refuses.
+Result<struct statx> unlink_check(int dir, const char* name, bool folder) {
+  struct statvfs volume;
+  if (::fstatvfs(dir, &volume) == 0 && (volume.f_flag & ST_RDONLY)) return error_of(EROFS);
+  struct statx entry;
+  if (::statx(dir, name, AT_SYMLINK_NOFOLLOW, kStatxWanted, &entry) != 0) return last_error();
+  if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return last_error();
+  struct statx holder;
+  if (::statx(dir, "", AT_EMPTY_PATH, kStatxWanted, &holder) != 0) return last_error();
+  if (marks_of(dir, ".", holder).append_only) return error_of(EPERM);
+  const Marks own = marks_of(dir, name, entry);
+  if (sticky_refuses(holder, entry) || own.immutable || own.append_only) return error_of(EPERM);
+  const bool is_folder = S_ISDIR(entry.stx_mode);
+  if (folder && !is_folder) return error_of(ENOTDIR);
+  if (!folder && is_folder) return error_of(EISDIR);
+  if (entry.stx_attributes & STATX_ATTR_MOUNT_ROOT) return error_of(EBUSY);
+  return entry;
+}
+
+}  // namespace
+
+Result<std::uint64_t> may_delete(const Folder& parent, const Child& child) {
+  auto entry = unlink_check(fd(parent.handle), child.name.c_str(), false);
+  if (!entry) return entry.error();
+  return !child.link && S_ISREG(entry->stx_mode) ? static_cast<std::uint64_t>(entry->stx_size) : 0;
+}
+
+std::error_code may_remove_folder(const Folder& parent, OpenedFolder&, NativeView name) {
+  return unlink_check(fd(parent.handle), NativeString(name).c_str(), true).error();
+}
+
+Text c_library_words(int value) {
+  // In the C locale the library names every code it knows and says "Unknown
+  // error" of the others.
+  static const locale_t c_locale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string_view plain = c_locale ? ::strerror_l(value, c_locale) : "";
+  if (plain.empty() || plain.starts_with("Unknown error")) return {};
+  // The words of the locale the program runs in (a window started in a
+  // Chinese desktop says them in Chinese), where they come as UTF-8.
+  const std::string words = std::generic_category().message(value);
+  if (std::string_view(::nl_langinfo(CODESET)) == "UTF-8") return textops::utf8_to_cp936_for_display(words);
+  return Text(plain);
+}
+
+Text system_words(int value) { return detail::errno_words(value); }
 
 }  // namespace platform::sys

@@ -7,8 +7,10 @@
 #include <aclapi.h>  // after windows.h, which it needs
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <system_error>
 
 #include "platform/system.h"
 #include "textops/wide.h"
@@ -762,6 +764,114 @@ FailureKind failure_kind_of_system(int value) {
     default:
       return FailureKind::other;
   }
+}
+
+namespace {
+
+// Whether this process runs under Wine, whose deletions follow the Unix
+// file's mode where Windows' rules differ.
+bool under_wine() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+  }();
+  return wine;
+}
+
+// The rights an open handle holds; nullopt when the system does not say.
+std::optional<ACCESS_MASK> granted_access(HANDLE handle) {
+  struct BasicInformation {  // ntdll's OBJECT_BASIC_INFORMATION
+    ULONG attributes;
+    ACCESS_MASK granted;
+    ULONG handles;
+    ULONG pointers;
+    ULONG reserved[10];
+  };
+  using QueryObject = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  static const QueryObject query = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    // Through void*: the address is of a function with another signature than FARPROC's.
+    return ntdll ? reinterpret_cast<QueryObject>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryObject")))
+                 : nullptr;
+  }();
+  constexpr int kObjectBasicInformation = 0;
+  BasicInformation info{};
+  if (!query || query(handle, kObjectBasicInformation, &info, sizeof(info), nullptr) < 0) return std::nullopt;
+  return info.granted;
+}
+
+// Why delete_by_handle would fail on the entry open as `handle`: open_own
+// got no right to delete it (and fell back to an open without), or it is
+// marked read-only, which the system refuses to delete (Wine only for files:
+// a folder's read-only attribute there is its Unix mode, which no deletion
+// looks at).
+std::error_code disposition_refused(HANDLE handle, DWORD attributes) {
+  const auto granted = granted_access(handle);
+  if (granted && (*granted & DELETE) == 0) return win32_error(ERROR_ACCESS_DENIED);
+  const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (read_only && (!is_directory(attributes) || !under_wine())) return win32_error(ERROR_ACCESS_DENIED);
+  return {};
+}
+
+// FormatMessageW's text for `code` in `language`; empty when it has none.
+std::wstring message_text(DWORD code, DWORD language) {
+  wchar_t* buffer = nullptr;
+  // Inserts ("%1") stay as they are: there is nothing to put in them.
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = n && buffer ? std::wstring(buffer, n) : std::wstring();
+  if (buffer) LocalFree(buffer);
+  return text;
+}
+
+}  // namespace
+
+Result<std::uint64_t> may_delete(const Folder& parent, const Child& child) {
+  // Opened as delete_child opens it: the same sharing, the same checks.
+  auto entry = open_own(join(parent.path, child.name), false);
+  if (!entry) return entry.error();
+  const DWORD a = entry->info.dwFileAttributes;
+  if (is_directory(a) && !is_link(a)) return generic(std::errc::is_a_directory);
+  if (auto refused = disposition_refused(raw(entry->handle), a)) return refused;
+  if (is_directory(a) || is_link(a)) return std::uint64_t{0};
+  return (static_cast<std::uint64_t>(entry->info.nFileSizeHigh) << 32) | entry->info.nFileSizeLow;
+}
+
+std::error_code may_remove_folder(const Folder&, OpenedFolder& child, NativeView) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(raw(child.folder.handle), &info)) return last_error();
+  return disposition_refused(raw(child.folder.handle), info.dwFileAttributes);
+}
+
+Text system_words(int value) {
+  const auto code = static_cast<DWORD>(value);
+  std::wstring text = message_text(code, GetUserDefaultUILanguage());
+  if (text.empty()) text = message_text(code, 0);  // the system's fallbacks, US English last
+  // On one line, without the line end and the full stop the texts close with:
+  // the messages around them punctuate.
+  std::replace_if(
+      text.begin(), text.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+  while (!text.empty() && (text.back() == L' ' || text.back() == L'.' || text.back() == L'\x3002')) text.pop_back();
+  if (!text.empty()) return shown(text);
+  // The code this program's own writes give a read-only file, which Wine has no text for.
+  if (code == ERROR_FILE_READ_ONLY) return "The file is read-only";
+  // Large codes are HRESULTs and NTSTATUSes, which people write in hex.
+  char named[32];
+  if (code > 0xFFFF) {
+    std::snprintf(named, sizeof(named), "Windows error 0x%08lX", code);
+  } else {
+    std::snprintf(named, sizeof(named), "Windows error %lu", code);
+  }
+  return named;
+}
+
+Text c_library_words(int value) {
+  // msvcrt's words, in English; "Unknown error" for the codes it does not
+  // know, the newer POSIX ones among them.
+  std::string words = std::generic_category().message(value);
+  if (words.empty() || words.starts_with("Unknown error")) return {};
+  return words;
 }
 
 }  // namespace platform::sys

@@ -368,6 +368,39 @@ if ! $wine_mode && [ "$(id -u)" -eq 0 ] && chattr +i "$work/host/DATA" 2>/dev/nu
   chattr -i "$work/host/DATA"
 fi
 
+# What a purge must leave (a dot-named lock file, a file this user may not
+# delete, another file system mounted inside) the check and the dry run find
+# as the real run meets it: the same status and the same codes, every time.
+agreement_case() {  # WHAT SET-UP UNDO
+  local what=$1 set_up=$2 undo=$3 check_status dry_status real_status check_codes real_codes
+  lay_out
+  if ! eval "$set_up" 2>/dev/null; then
+    echo "skipped the purge agreement case with $what: it cannot be laid out here" >&2
+    eval "$undo" 2>/dev/null || true
+    return 0
+  fi
+  check_status=0; invoke --check --json trim SH --purge || check_status=$?
+  check_codes=$(/usr/bin/python3 -c 'import json,sys; print(sorted(e["code"] for e in json.load(sys.stdin)["errors"]))' <"$work/out")
+  dry_status=0; invoke --dry-run trim SH --purge || dry_status=$?
+  real_status=0; invoke --json trim SH --purge || real_status=$?
+  real_codes=$(/usr/bin/python3 -c 'import json,sys; print(sorted(e["code"] for e in json.load(sys.stdin)["errors"]))' <"$work/out")
+  eval "$undo" 2>/dev/null || true
+  [ "$check_status" = "$real_status" ] && [ "$dry_status" = "$real_status" ] ||
+    fail "with $what the check exited $check_status, the dry run $dry_status, the real run $real_status"
+  [ "$real_status" = 1 ] || fail "with $what the real run exited $real_status, not 1"
+  [ "$check_codes" = "$real_codes" ] || fail "with $what the check told $check_codes, the real run $real_codes"
+}
+agreement_case "a dot-named lock file" 'echo k >"$work/host/DATA/SH/.lock"' ':'
+if $wine_mode; then
+  agreement_case "a read-only file" 'chmod a-w "$work/host/DATA/SH/day/1.dat"' 'chmod u+w "$work/host/DATA/SH/day/1.dat"'
+elif [ "$(id -u)" -eq 0 ]; then
+  agreement_case "an immutable file" 'chattr +i "$work/host/DATA/SH/day/1.dat"' 'chattr -i "$work/host/DATA/SH/day/1.dat"'
+fi
+if [ "$(id -u)" -eq 0 ]; then
+  agreement_case "a file system mounted inside" 'mount -t tmpfs tmpfs "$work/host/DATA/SH/day"' \
+    'umount "$work/host/DATA/SH/day"'
+fi
+
 # The original is kept before the first change and never replaced; every
 # change is recorded; reset puts the original back, byte for byte.
 lay_out

@@ -1,6 +1,7 @@
 // Failure, link, mount and crash behaviour of the POSIX file backend.
 #include <fcntl.h>
 #include <grp.h>
+#include <locale.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -26,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "support/host_fixture.h"
+#include "textops/codepage.h"
 
 namespace platform {
 namespace {
@@ -123,6 +125,19 @@ TEST(HostForm, RefusesNamesWithoutOne) {
     SCOPED_TRACE(c.native);
     EXPECT_EQ(sys::host_form(c.native), c.want);
   }
+}
+
+// The C library's words come in the locale's language and characters: a
+// window started in a Chinese desktop reads them in Chinese, in code page 936.
+TEST(Describe, GivesTheLocalesWordsInCodePage936) {
+  EXPECT_EQ(describe({EACCES, std::system_category()}), "Permission denied") << "the system's codes are errno's";
+  const std::string was = setlocale(LC_ALL, nullptr);
+  if (!setlocale(LC_ALL, "zh_CN.UTF-8")) GTEST_SKIP() << "no zh_CN.UTF-8 locale here (locale-gen makes it)";
+  const std::string library = std::generic_category().message(EACCES);
+  const Text words = describe(std::make_error_code(std::errc::permission_denied));
+  setlocale(LC_ALL, was.c_str());
+  if (library == "Permission denied") GTEST_SKIP() << "the C library has no Chinese words here (libc-l10n)";
+  EXPECT_EQ(textops::cp936_to_utf8(words), library);
 }
 
 TEST_F(PosixFilesTest, WritePastTheFileSizeLimitKeepsTheOldBytes) {

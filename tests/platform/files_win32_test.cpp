@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hostcfg/market_moves.h"
+#include "messages/messages.h"
 #include "platform/files.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
@@ -95,6 +98,53 @@ TEST_F(Win32FilesTest, WriteRefusesAReadOnlyFile) {
   EXPECT_EQ(read_bytes(root_ / "f"), "old");
   SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(entries_of(root_), (std::vector<std::string>{"f"}));
+}
+
+// Under Wine the system has no text for the code a read-only file's write
+// fails with, and the C++ library then says "Unknown error code".
+TEST_F(Win32FilesTest, AReadOnlyFilesWriteFailureIsToldInWords) {
+  put("f", "old");
+  ASSERT_TRUE(SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_READONLY));
+  const WriteResult refused = file_write_all(at("f"), "new");
+  SetFileAttributesW((root_ / "f").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_EQ(failure_kind(refused.error), FailureKind::read_only);
+  const Text words = describe(refused.error);
+  EXPECT_FALSE(words.empty());
+  EXPECT_EQ(words.find("Unknown error"), std::string::npos) << words;
+  EXPECT_FALSE(words.starts_with("Windows error")) << "a code the program itself gives has words: " << words;
+  const Text told = messages::cli::not_written(refused.error);
+  EXPECT_NE(told.find(words), std::string::npos) << told;
+  EXPECT_EQ(told.find("Unknown error"), std::string::npos) << told;
+}
+
+TEST(Describe, GivesTheSystemsWordsForWin32Codes) {
+  struct {
+    DWORD code;
+    bool systems;  // the system has words for it (Wine's and Windows' alike)
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, true},
+      {ERROR_SHARING_VIOLATION, true},
+      {ERROR_DISK_FULL, true},
+      {ERROR_BAD_EXE_FORMAT, true},  // its text has an insert, "%1"
+      {12345, false},
+      {0x20001234, false},
+  };
+  std::vector<Text> told;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const Text words = describe({static_cast<int>(c.code), std::system_category()});
+    EXPECT_FALSE(words.empty());
+    EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << "one line";
+    EXPECT_FALSE(words.ends_with(".")) << words;
+    EXPECT_EQ(words.find("Unknown error"), std::string::npos) << words;
+    EXPECT_NE(textops::win32::cp936_to_wide(words), std::nullopt) << "code page 936 text";
+    EXPECT_EQ(words.starts_with("Windows error "), !c.systems) << words;
+    told.push_back(words);
+  }
+  EXPECT_EQ(told[4], "Windows error 12345");
+  EXPECT_EQ(told[5], "Windows error 0x20001234");
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(std::unique(told.begin(), told.end()), told.end()) << "each code its own words";
 }
 
 TEST_F(Win32FilesTest, ProgramFolderWithTrailByte5CKeepsItsName) {
