@@ -811,6 +811,46 @@ void controls_keep_their_contract(Scene& s) {
   c.equal(controls_contract_failures(subject), {}, "the rules the controls keep that are broken");
 }
 
+// A display name may end in a space: the row still gives back its market's
+// code, and each move shows in the document.
+void name_ending_in_a_space_moves_both_ways(Scene& s) {
+  WindowDriver& w = s.window;
+  Checks& c = s.check;
+  const std::string markets = section("SH", "上证 ") + section("SZ", "深圳");
+  s.folder.put_market(market_document("SH SZ", markets));
+  if (!c.expect(w.open(), "the window opens")) return;
+  w.host().set_checked(CheckBox::选择框1, false);
+  c.equal(rows(w, kInUse), {item("上证 ", "SH"), item("深圳", "SZ")}, "the name keeps its space");
+  w.double_click_row(kInUse, 0);
+  c.expect(idle(w), "the trim ends");
+  c.equal(s.folder.market_bytes(), market_document("SZ", markets), "the trim takes SH out of the markets entry");
+  c.equal(rows(w, kTrimmed), {item("上证 ", "SH")}, "the row goes to 列表框2");
+  w.double_click_row(kTrimmed, 0);
+  c.expect(idle(w), "the restore ends");
+  c.equal(s.folder.market_bytes(), market_document("SZ SH", markets), "the restore puts SH back");
+  c.equal(rows(w, kInUse), {item("深圳", "SZ"), item("上证 ", "SH")}, "the row comes back to 列表框1");
+  c.equal(static_cast<long long>(w.dialogs().size()), 0, "nothing is told");
+}
+
+// A code the markets entry cannot hold: "<" would end the entry early. The
+// restore is refused and told, naming the code; nothing moves or is written.
+void code_with_a_less_than_sign_is_refused(Scene& s) {
+  WindowDriver& w = s.window;
+  Checks& c = s.check;
+  s.folder.put_market(market_document("SH", section("SH", "上海") + section("A<B", "甲乙")));
+  if (!c.expect(w.open(), "the window opens")) return;
+  if (!c.equal(rows(w, kTrimmed), {item("甲乙", "A<B")}, "the market is listed as trimmed")) return;
+  const std::string before = s.folder.market_bytes();
+  w.answer({accept()});
+  w.double_click_row(kTrimmed, 0);
+  c.expect(idle(w), "the double-click is done with");
+  c.equal(rows(w, kTrimmed), {item("甲乙", "A<B")}, "the row stays where it was");
+  c.equal(rows(w, kInUse), {item("上海", "SH")}, "and 列表框1 as it was");
+  c.equal(s.folder.market_bytes(), before, "the document is unchanged byte for byte");
+  if (!c.expect(told(w, 1), "the refusal is told")) return;
+  c.contains(dialog(w, 0).text, "A<B", "the message names the code");
+}
+
 constexpr Scenario kScenarios[] = {
     {"LaidOutWithBothBoxesChecked", laid_out_with_both_boxes_checked},
     {"FilledBeforeShowingAndCentred", filled_before_showing_and_centred},
@@ -834,6 +874,8 @@ constexpr Scenario kScenarios[] = {
     {"TheCaptionSaysWhenTheTerminalRuns", caption_says_when_the_terminal_runs},
     {"RowsShowTheirDecoding", rows_show_their_decoding},
     {"ControlsKeepTheirContract", controls_keep_their_contract},
+    {"ANameEndingInASpaceIsTrimmedAndRestored", name_ending_in_a_space_moves_both_ways},
+    {"ACodeHoldingALessThanSignIsRefused", code_with_a_less_than_sign_is_refused},
 };
 
 }  // namespace
