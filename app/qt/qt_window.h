@@ -38,7 +38,9 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   // Shows the window centred on the primary screen, with its initial focus.
   void show_centred();
 
+#ifdef TARNWICK_TEST_SEAMS
   [[nodiscard]] MainWindow& logic() { return logic_; }
+#endif
 
   bool is_checked(CheckBox box) override;
   void set_checked(CheckBox box, bool checked) override;

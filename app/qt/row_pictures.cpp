@@ -59,7 +59,7 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->drawPixmap(shown.rect.topLeft(), *picture);
   else
     style_of(shown)->drawControl(QStyle::CE_ItemViewItem, &shown, painter, shown.widget);
-  ++(picture && !drew ? painted_.copied : painted_.drawn);
+  count_painted(picture && !drew);
 }
 
 void RowDelegate::prepare(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -34,6 +34,7 @@ class RowDelegate : public QStyledItemDelegate {
   // costs a copy: at the size of the rows drawn last, which all rows share.
   void prepare(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
+#ifdef TARNWICK_TEST_SEAMS
   // How many rows paint has drawn through the style, straight or into a new
   // picture, and how many it has copied from a picture drawn before.
   struct Painted {
@@ -41,6 +42,7 @@ class RowDelegate : public QStyledItemDelegate {
     int copied = 0;
   };
   [[nodiscard]] Painted painted() const { return painted_; }
+#endif
 
  private:
   struct SizeKey {
@@ -87,7 +89,12 @@ class RowDelegate : public QStyledItemDelegate {
   static constexpr std::size_t kPictures = 256;
   mutable std::unordered_map<PictureKey, QPixmap, PictureHash> pictures_;
   mutable QSize painted_size_;
+#ifdef TARNWICK_TEST_SEAMS
+  void count_painted(bool copied) const { ++(copied ? painted_.copied : painted_.drawn); }
   mutable Painted painted_;
+#else
+  static void count_painted(bool) {}
+#endif
   mutable std::optional<std::pair<SizeKey, QSize>> size_;
   mutable std::optional<std::pair<QFontMetrics, int>> gap_;
 };

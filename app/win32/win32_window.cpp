@@ -259,7 +259,7 @@ void Win32MainWindow::create_tooltip(HINSTANCE instance) {
 // window is 448 x 254 with its frame. `suggested`, from WM_DPICHANGED, is
 // where the system would have the window go; else it is centred.
 void Win32MainWindow::lay_out(UINT dpi, const RECT* suggested) {
-  dpi_ = dpi;
+  laid_out_for(dpi);
   const SIZE frame_96 = dpi::frame(kStyle, 96);
   const int client_width = dpi::scale(kOuterWidth - frame_96.cx, dpi);
   const int client_height = dpi::scale(kOuterHeight - frame_96.cy, dpi);
@@ -592,10 +592,12 @@ LRESULT Win32MainWindow::row_typed(HWND box, wchar_t typed) {
   return -1;
 }
 
+#ifdef TARNWICK_TEST_SEAMS
 HWND Win32MainWindow::control(std::string_view name) const {
   const std::size_t i = layout_index(name);
   return i < controls_.size() ? controls_[i] : nullptr;
 }
+#endif
 
 HWND Win32MainWindow::list(ListBox which) const { return controls_[layout_index(which)]; }
 HWND Win32MainWindow::check_box(CheckBox which) const { return controls_[layout_index(which)]; }

@@ -43,12 +43,14 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   int run_message_loop();
 
   [[nodiscard]] HWND hwnd() const { return hwnd_; }
+#ifdef TARNWICK_TEST_SEAMS
   // The DPI the window is laid out for (96 = 100 %).
   [[nodiscard]] UINT dpi() const { return dpi_; }
   [[nodiscard]] HWND control(std::string_view name) const;
   // The tooltip control of the lists' rows; null when it could not be made.
   [[nodiscard]] HWND tooltip() const { return tooltip_; }
   [[nodiscard]] MainWindow& logic() { return logic_; }
+#endif
 
   bool is_checked(CheckBox box) override;
   void set_checked(CheckBox box, bool checked) override;
@@ -94,7 +96,12 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   HWND check_box(CheckBox which) const;
 
   HWND hwnd_ = nullptr;
+#ifdef TARNWICK_TEST_SEAMS
+  void laid_out_for(UINT dpi) { dpi_ = dpi; }
   UINT dpi_ = 96;
+#else
+  static void laid_out_for(UINT) {}
+#endif
   HFONT font_ = nullptr;  // the scaled font, at any DPI but the system's
   std::array<HWND, kLayout.size()> controls_{};
   // Whether the double-click a list box is about to report hit one of its rows.
