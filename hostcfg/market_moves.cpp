@@ -299,8 +299,8 @@ void find_data_folders(const MarketConfig& config, MoveOutcome& outcome, const s
   refuse_folders_in_use(config, outcome, *folded, markets_in_use_suspected(outcome, *folded));
 }
 
-// A folder that could not be looked at is no folder that was not there: it
-// stays, and says why.
+}  // namespace
+
 void settle_unseen(DataPurge& purge) {
   platform::RemoveOutcome& removal = *purge.removal;
   if (!removal.existed && platform::failure_kind(removal.first_reason) != platform::FailureKind::missing &&
@@ -309,6 +309,8 @@ void settle_unseen(DataPurge& purge) {
     removal.first_left = purge.folder;
   }
 }
+
+namespace {
 
 // The codes as a message lists them: "SH, SZ".
 Text listed(const std::vector<Text>& codes) {
@@ -416,16 +418,6 @@ void carry_out_moves(MarketConfig& config, MoveOutcome& outcome) {
     }
   }
   if (!outcome.store->ok()) outcome.purges.clear();
-}
-
-void try_purge(DataPurge& purge, std::stop_token stop) {
-  if (purge.refused) {
-    purge_data_folder(purge);
-  } else {
-    purge.removal = platform::directory_remove_trial(purge.folder, std::move(stop));
-    settle_unseen(purge);
-  }
-  purge.tried = true;
 }
 
 void purge_data_folder(DataPurge& purge, const platform::RemoveProgress& progress, std::stop_token stop) {

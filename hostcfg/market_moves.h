@@ -153,8 +153,11 @@ void check_moves(const MarketConfig& config, MoveOutcome& outcome, platform::Loc
 void carry_out_moves(MarketConfig& config, MoveOutcome& outcome);
 
 // What purge_data_folder would do now, found by the purge's own walk with
-// nothing removed (`tried` set): a dry run's purge.
+// nothing removed (`tried` set): a dry run's purge (session_checks.cpp).
 void try_purge(DataPurge& purge, std::stop_token stop = {});
+// After a purge or its trial: a folder that could not be looked at is no
+// folder that was not there: it stays, counted and named with why.
+void settle_unseen(DataPurge& purge);
 
 // Removes the folder of `purge` (the refused one not at all) and records what
 // it did in purge.removal. `progress` and `stop` as directory_remove takes

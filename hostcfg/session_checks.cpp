@@ -7,6 +7,16 @@ namespace hostcfg {
 
 using textops::Text;
 
+void try_purge(DataPurge& purge, std::stop_token stop) {
+  if (purge.refused) {
+    purge_data_folder(purge);
+  } else {
+    purge.removal = platform::directory_remove_trial(purge.folder, std::move(stop));
+    settle_unseen(purge);
+  }
+  purge.tried = true;
+}
+
 void check_moves(const MarketConfig& config, MoveOutcome& outcome, platform::LockWait wait) {
   if (!outcome.refusal.ok()) return;
   if (outcome.list != config.markets_list()) {

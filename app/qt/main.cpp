@@ -87,7 +87,7 @@ int window(char** argv, const cli::Arguments& arguments) {
   try {
     app::qt::QtMainWindow window(chosen);
     // Installed away from any terminal and given none: the user picks one first.
-    if (chosen.ask_first && !window.logic().pick_first()) return 0;
+    if (chosen.ask_first && !window.pick_first()) return 0;
     window.fill();
     window.show_centred();
     return application.exec();

@@ -35,6 +35,9 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
 
   // Runs fill_main_window; call once, before the window is first shown.
   void fill();
+  // Before the window shows, when the folder choice says to ask first: the
+  // folder picker (MainWindow::pick_first). False when the user gave up.
+  [[nodiscard]] bool pick_first() { return logic_.pick_first(); }
   // Shows the window centred on the primary screen, with its initial focus.
   void show_centred();
 

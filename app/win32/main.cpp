@@ -50,7 +50,7 @@ int open_window(HINSTANCE instance) {
     tell(messages::window_not_created(), MB_ICONERROR);
     return -1;
   }
-  if (chosen.ask_first && !window.logic().pick_first()) return cli::kDone;
+  if (chosen.ask_first && !window.pick_first()) return cli::kDone;
   window.fill();
   window.show();
   return window.run_message_loop();

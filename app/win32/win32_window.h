@@ -32,6 +32,9 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   bool create(HINSTANCE instance);
   // Runs fill_main_window; call once, before the window is first shown.
   void fill();
+  // Before the window shows, when the folder choice says to ask first: the
+  // folder picker (MainWindow::pick_first). False when the user gave up.
+  [[nodiscard]] bool pick_first() { return logic_.pick_first(); }
   // Shows and activates the window, with the focus in 列表框1.
   void show();
   // Handles keyboard navigation for a message taken from the queue: Esc

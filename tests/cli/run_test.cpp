@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ class RunTest : public testing_support::HostFolderTest {
 TEST_F(RunTest, ADocumentHeldWhenReadIsToldAsHeldNotAsUnusable) {
 #ifdef _WIN32
   // Another program holds it, sharing nothing.
-  testing_support::Unreadable held(market_path());
+  auto held = std::make_unique<testing_support::Unreadable>(market_path());
   const char* code = "document_in_use";
 #else
   // Another copy holds the writers' lock.
@@ -83,7 +84,9 @@ TEST_F(RunTest, ADocumentHeldWhenReadIsToldAsHeldNotAsUnusable) {
   const char* code = "busy";
 #endif
   const int status = run({"--wait", "0", "--json", "trim", "SH"});
-#ifndef _WIN32
+#ifdef _WIN32
+  held.reset();
+#else
   ::close(fd);
 #endif
   EXPECT_EQ(status, kWriteFailed);
@@ -98,7 +101,7 @@ TEST_F(RunTest, ADocumentHeldWhenReadIsToldAsHeldNotAsUnusable) {
 // program changes nothing, and ends the run with that said.
 TEST_F(RunTest, AStopWhileWaitingForTheLockChangesNothing) {
 #ifdef _WIN32
-  testing_support::Unreadable held(market_path());
+  auto held = std::make_unique<testing_support::Unreadable>(market_path());
 #else
   const int fd = ::open(market_path().c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -108,7 +111,9 @@ TEST_F(RunTest, AStopWhileWaitingForTheLockChangesNothing) {
   stop.request_stop();
   const std::vector<std::string> args{"--folder", utf8(root_), "--wait", "600", "--json", "trim", "SH"};
   const int status = cli::run(parse(args), console, stop.get_token());
-#ifndef _WIN32
+#ifdef _WIN32
+  held.reset();
+#else
   ::close(fd);
 #endif
   EXPECT_EQ(status, kWriteFailed);
