@@ -53,11 +53,7 @@ std::string lower_ascii(sys::NativeView name) {
   std::string out;
   for (auto c : name) {
     const auto code = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
-    if (code >= 'A' && code <= 'Z') {
-      out += static_cast<char>(code - 'A' + 'a');
-    } else {
-      out += code < 0x80 ? static_cast<char>(code) : '?';
-    }
+    out += code < 0x80 ? textops::ascii_lower(static_cast<char>(code)) : '?';
   }
   return out;
 }

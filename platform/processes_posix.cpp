@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "textops/text.h"
 
 namespace platform::sys {
 namespace {
@@ -54,8 +55,7 @@ std::vector<std::string> fields_of(const std::string& path) {
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return low(x) == low(y);
+           return textops::ascii_lower(x) == textops::ascii_lower(y);
          });
 }
 

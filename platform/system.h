@@ -32,8 +32,9 @@ using NativeView = std::basic_string_view<NativeChar>;
 [[nodiscard]] Result<NativeString> native_path(std::string_view host_path);
 // The host form of a native name or path; nullopt when it has none.
 [[nodiscard]] std::optional<Text> host_form(NativeView native);
-// A native name or path as a user reads it, in code page 936 (what has no
-// code page 936 form shows as "?"), in the platform's own path form.
+// A native name or path as a user reads it, in code page 936 (a character
+// code page 936 has no form for shows as <U+XXXX>), in the platform's own
+// path form.
 [[nodiscard]] Text shown(NativeView native);
 // The native name as UTF-8 (what a backup records of the file it guards).
 [[nodiscard]] std::string utf8_of(NativeView native);

@@ -153,18 +153,7 @@ std::optional<Text> host_form(NativeView native) {
   return textops::utf8_to_cp936(slashed);
 }
 
-Text shown(NativeView native) {
-  std::string out;
-  for (std::size_t i = 0; i < native.size();) {
-    // Whole UTF-8 characters that code page 936 has; "?" for anything else.
-    const auto lead = static_cast<unsigned char>(native[i]);
-    const std::size_t width = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    auto host = textops::utf8_to_cp936(native.substr(i, width));
-    out += host ? *host : "?";
-    i += width;
-  }
-  return out;
-}
+Text shown(NativeView native) { return textops::utf8_to_cp936_for_display(native); }
 
 NativeString join(NativeView folder, NativeView name) {
   NativeString path(folder);

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/system.h"
+#include "textops/codepage.h"
 #include "textops/wide.h"
 
 namespace platform::sys {
@@ -175,14 +176,7 @@ std::error_code Handle::close() {
 
 NativeString native(std::string_view ascii) { return NativeString(ascii.begin(), ascii.end()); }
 
-std::string utf8_of(NativeView native) {
-  if (native.empty()) return {};
-  const int size = static_cast<int>(native.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, native.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, native.data(), size, out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string utf8_of(NativeView native) { return textops::win32::wide_to_utf8(native); }
 
 Result<NativeString> native_path(std::string_view host_path) {
   if (host_path.empty()) return file_errc::bad_path;
@@ -200,15 +194,7 @@ std::optional<Text> host_form(NativeView native) {
 
 Text shown(NativeView native) {
   std::wstring unc;
-  const std::wstring_view path = plain(native, unc);
-  Text out;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    const bool pair = i + 1 < path.size() && IS_HIGH_SURROGATE(path[i]) && IS_LOW_SURROGATE(path[i + 1]);
-    auto host = textops::win32::wide_to_cp936(path.substr(i, pair ? 2 : 1));
-    out += host ? *host : "?";
-    i += pair;
-  }
-  return out;
+  return textops::utf8_to_cp936_for_display(textops::win32::wide_to_utf8(plain(native, unc)));
 }
 
 NativeString join(NativeView folder, NativeView name) {
@@ -696,11 +682,9 @@ Result<bool> exists(NativeView path) {
 
 Result<NativeString> absolute_folder(std::string_view utf8) {
   if (utf8.empty()) return generic(std::errc::no_such_file_or_directory);
-  const int size = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-  if (n <= 0) return file_errc::bad_path;
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), n);
+  const auto converted = textops::win32::utf8_to_wide(utf8);
+  if (!converted) return file_errc::bad_path;
+  const std::wstring& wide = *converted;
   const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (length == 0) return last_error();
   std::wstring full(length, L'\0');

@@ -15,9 +15,7 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool is_lead(unsigned char byte) { return byte >= 0x80; }
 
-unsigned char fold(unsigned char byte) {
-  return (byte >= 'A' && byte <= 'Z') ? static_cast<unsigned char>(byte | 0x20) : byte;
-}
+unsigned char fold(unsigned char byte) { return ascii_lower(byte); }
 
 bool equal_bytes(const char* a, std::string_view b, bool ignore_case) {
   if (!ignore_case) return std::memcmp(a, b.data(), b.size()) == 0;
@@ -367,9 +365,9 @@ Text text_fold_case(std::string_view text) {
   Text out(text);
   for (std::size_t i = 0; i < out.size(); i += char_width(out, i)) {
     const auto byte = static_cast<unsigned char>(out[i]);
-    if (byte >= 'a' && byte <= 'z') {
-      out[i] = static_cast<char>(byte - 'a' + 'A');
-    } else if (char_width(out, i) == 2) {
+    if (char_width(out, i) == 1) {
+      out[i] = ascii_upper(out[i]);
+    } else {
       out[i + 1] = static_cast<char>(upper_second(byte, static_cast<unsigned char>(out[i + 1])));
     }
   }

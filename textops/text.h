@@ -114,6 +114,17 @@ requires std::same_as<B, Bytes>
 // Exactly the bytes of `text`, with no terminator.
 [[nodiscard]] Bytes text_to_bytes(std::string_view text);
 
+// An ASCII letter in the other case; every other value (a byte of a
+// double-byte character among them, or a UTF-16 unit) as it is.
+template <typename Char>
+[[nodiscard]] constexpr Char ascii_lower(Char c) {
+  return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
+}
+template <typename Char>
+[[nodiscard]] constexpr Char ascii_upper(Char c) {
+  return c >= Char('a') && c <= Char('z') ? static_cast<Char>(c - Char('a') + Char('A')) : c;
+}
+
 // The width in bytes of the character that begins at offset `at` under the
 // double-byte rule: 2 for a byte 0x80-0xFF that is not the last byte, else 1.
 [[nodiscard]] constexpr std::size_t char_width(std::string_view text, std::size_t at) {

@@ -75,20 +75,6 @@ int font_row_height(HWND list, HFONT font) {
 
 std::size_t slot(ListBox list) { return list == kInUseList ? 0 : 1; }
 
-std::string utf8_of(const wchar_t* wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring wide_of_utf8(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
 // A COM interface held for the scope, released when it goes.
 template <typename T>
 struct Com {
@@ -706,8 +692,9 @@ std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, 
     dialog->SetTitle(display(title).c_str());
     dialog->SetOkButtonLabel(display(choose).c_str());
     Com<IShellItem> folder;
-    if (!start.empty() && SUCCEEDED(SHCreateItemFromParsingName(wide_of_utf8(start).c_str(), nullptr,
-                                                                __uuidof(IShellItem), folder.out())))
+    if (!start.empty() &&
+        SUCCEEDED(SHCreateItemFromParsingName(textops::win32::utf8_to_wide(start).value_or(L"").c_str(), nullptr,
+                                              __uuidof(IShellItem), folder.out())))
       dialog->SetFolder(folder.p);
     hr = dialog->Show(hwnd_);
   }
@@ -720,7 +707,7 @@ std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, 
     show_failure(messages::picker_not_opened(std::error_code(static_cast<int>(hr), std::system_category())));
     return std::nullopt;
   }
-  std::string utf8 = utf8_of(path);
+  std::string utf8 = textops::win32::wide_to_utf8(path);
   CoTaskMemFree(path);
   return utf8;
 }
