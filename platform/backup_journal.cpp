@@ -124,18 +124,3 @@ Result<Backup> make_backup(const Target& target, std::span<const std::string_vie
 }
 
 }  // namespace platform::durable
-
-namespace platform {
-
-Result<std::string> testing::backup_bytes(std::string_view host_path, std::string_view old_bytes,
-                                          std::string_view new_bytes) {
-  auto target = sys::locate(host_path);
-  if (!target) return target.error();
-  const std::string_view old_piece[] = {old_bytes};
-  const std::string_view new_piece[] = {new_bytes};
-  std::string bytes = durable::backup_header(target->path, old_piece, new_piece);
-  bytes.append(old_bytes).append(new_bytes);
-  return bytes;
-}
-
-}  // namespace platform

@@ -1,7 +1,6 @@
 // The durable write of a whole file, as files.h lays it out: by a new file
 // renamed over the old one, or else in place behind a backup; and the check
 // of what such a write would meet.
-#include <atomic>
 #include <new>
 #include <random>
 
@@ -15,12 +14,7 @@ namespace {
 // seconds).
 constexpr int kClockSlackSeconds = 3;
 
-std::atomic<testing::WriteHook> write_hook{nullptr};
-std::atomic<void*> write_hook_context{nullptr};
-
-void reached(testing::WritePoint point) {
-  if (const testing::WriteHook hook = write_hook.load()) hook(point, write_hook_context.load());
-}
+using detail::reached;
 
 // The bytes of `pieces` from `offset`, copied into `out` as far as it goes.
 class PieceCursor {
@@ -135,15 +129,15 @@ WriteResult rewrite_in_place(const Job& job) {
   }
   auto backup = make_backup(t, old_bytes, job.pieces);
   if (!backup) return failed(Step::create, backup.error());
-  reached(testing::WritePoint::backed_up);
+  reached(WritePoint::backed_up);
   if (WriteResult again = compare_again(job); !again.ok()) {
     backup->discard();
     return again;
   }
-  reached(testing::WritePoint::compared_again);
+  reached(WritePoint::compared_again);
   std::error_code error = sys::write_at(*writer, 0, job.pieces);
   if (!error) error = sys::set_size(*writer, new_size);
-  if (!error) reached(testing::WritePoint::rewritten);
+  if (!error) reached(WritePoint::rewritten);
   const Step step = error ? Step::rewrite : Step::flush;
   if (!error) error = sys::flush(*writer);
   if (error) {
@@ -152,10 +146,10 @@ WriteResult rewrite_in_place(const Job& job) {
       backup->discard();
     return failed(step, error);
   }
-  reached(testing::WritePoint::rewrite_flushed);
+  reached(WritePoint::rewrite_flushed);
   note_written(job, *writer);
   backup->discard();
-  reached(testing::WritePoint::backup_removed);
+  reached(WritePoint::backup_removed);
   return {};
 }
 
@@ -168,13 +162,13 @@ WriteResult ready_to_write(const Target& target, Held& held, const ExpectedConte
   if (*recovered == Recovery::undone) {
     if (auto info = sys::info_of(held.file)) held.info = *info;
   }
-  reached(testing::WritePoint::recovered);
+  reached(WritePoint::recovered);
   if (expected) {
     auto same = holds_at_first_look(held.file, held.info.stamp, *expected);
     if (!same) return failed(Step::compare, same.error());
     if (!*same) return failed(Step::compare, make_error_code(file_errc::changed));
   }
-  reached(testing::WritePoint::compared);
+  reached(WritePoint::compared);
   return {};
 }
 
@@ -204,7 +198,7 @@ WriteResult write_durably(std::string_view path, std::span<const std::string_vie
     if (!is_missing(error)) return failed(error == file_errc::busy ? Step::lock : Step::open, error);
     if (expected) return failed(Step::open, error);  // a vanished file is not made again
   }
-  reached(testing::WritePoint::locked);
+  reached(WritePoint::locked);
   if (held) {
     if (WriteResult ready = ready_to_write(*target, *held, expected); !ready.ok()) return ready;
   }
@@ -279,26 +273,26 @@ WriteResult by_rename(const Job& job, bool& in_place) {
       return discard(failed(Step::create, error));
     }
   }
-  reached(testing::WritePoint::created);
+  reached(WritePoint::created);
   if (auto error = sys::write_at(*fresh, 0, job.pieces)) {
     // A full disk may still take the bytes over the old ones.
     in_place = job.held != nullptr && failure_kind(error) == FailureKind::disk_full;
     return discard(failed(Step::write, error));
   }
-  reached(testing::WritePoint::written);
+  reached(WritePoint::written);
   if (auto error = sys::flush(*fresh)) return discard(failed(Step::flush, error));
-  reached(testing::WritePoint::flushed);
+  reached(WritePoint::flushed);
   if (WriteResult again = compare_again(job); !again.ok()) return discard(again);
-  reached(testing::WritePoint::compared_again);
+  reached(WritePoint::compared_again);
   const std::error_code error =
       job.held ? sys::replace(t, temporary, *fresh, job.held->file) : sys::rename_new(t, temporary, *fresh);
   if (error) return discard(failed(Step::replace, error));
-  reached(testing::WritePoint::replaced);
+  reached(WritePoint::replaced);
   // The new bytes stand under the name now. Were the folder's flush to fail,
   // the name might not survive a power cut, but what a user sees is the new
   // file: it counts as written.
   (void)sys::flush_folder(t.folder);
-  reached(testing::WritePoint::folder_flushed);
+  reached(WritePoint::folder_flushed);
   if (WriteResult theirs = give_back_theirs(job); !theirs.ok()) return theirs;
   note_written(job, *fresh);
   return {};
@@ -307,11 +301,6 @@ WriteResult by_rename(const Job& job, bool& in_place) {
 }  // namespace platform::durable
 
 namespace platform {
-
-void testing::set_write_hook(WriteHook hook, void* context) {
-  durable::write_hook_context.store(context);
-  durable::write_hook.store(hook);
-}
 
 WriteResult file_write_check(std::string_view path, LockWait wait) {
   try {

@@ -1,5 +1,7 @@
 // The points of the durable write between which a crash, a kill or another
-// program's write can come, for the tests that put one at each of them.
+// program's write can come. The tests put one at each of them through the hook
+// below, which exists only where the test seams are built (TARNWICK_TEST_SEAMS):
+// in a package, reaching a point costs nothing at all.
 #pragma once
 
 #include <string>
@@ -7,7 +9,7 @@
 
 #include "platform/result.h"
 
-namespace platform::testing {
+namespace platform {
 
 enum class WritePoint {
   locked,           // the writers' lock is held
@@ -25,6 +27,20 @@ enum class WritePoint {
   backup_removed,   // the backup is gone
 };
 
+namespace detail {
+#ifdef TARNWICK_TEST_SEAMS
+// Calls the hook the tests set, if any.
+void reached(WritePoint point);
+#else
+inline void reached(WritePoint) {}
+#endif
+}  // namespace detail
+
+#ifdef TARNWICK_TEST_SEAMS
+namespace testing {
+
+using WritePoint = platform::WritePoint;
+
 // Called at every point of every durable write of this process, on the
 // writing thread, until it is set again; null: nothing is called.
 using WriteHook = void (*)(WritePoint point, void* context);
@@ -36,4 +52,7 @@ void set_write_hook(WriteHook hook, void* context);
 [[nodiscard]] Result<std::string> backup_bytes(std::string_view host_path, std::string_view old_bytes,
                                                std::string_view new_bytes);
 
-}  // namespace platform::testing
+}  // namespace testing
+#endif
+
+}  // namespace platform
