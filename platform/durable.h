@@ -60,7 +60,12 @@ struct Held {
 
 // Opens the existing file and takes the writers' lock, waiting for another
 // copy of this program that holds it, as files.h describes.
-[[nodiscard]] Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode, LockWait wait);
+[[nodiscard]] Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode, const LockWait& wait);
+// The step a failure to take the lock is told at: the lock, for a wait that
+// ran out or was stopped; else the open.
+[[nodiscard]] inline Step step_of_lock_failure(std::error_code error) {
+  return error == file_errc::busy || error == std::errc::operation_canceled ? Step::lock : Step::open;
+}
 
 // ---- The backup of an in-place rewrite (backup_journal.cpp)
 

@@ -195,7 +195,7 @@ WriteResult write_durably(std::string_view path, std::span<const std::string_vie
   auto held = lock(*target, sys::Purpose::hold, sys::LockMode::exclusive, wait);
   if (!held) {
     const std::error_code error = held.error();
-    if (!is_missing(error)) return failed(error == file_errc::busy ? Step::lock : Step::open, error);
+    if (!is_missing(error)) return failed(step_of_lock_failure(error), error);
     if (expected) return failed(Step::open, error);  // a vanished file is not made again
   }
   reached(WritePoint::locked);
@@ -211,7 +211,7 @@ WriteResult check_write(std::string_view path, LockWait wait) {
   auto held = lock(*target, sys::Purpose::hold, sys::LockMode::exclusive, wait);
   if (!held) {
     if (is_missing(held.error())) return {};
-    return failed(held.error() == file_errc::busy ? Step::lock : Step::open, held.error());
+    return failed(step_of_lock_failure(held.error()), held.error());
   }
   if (auto error = sys::check_writable(*target, held->info)) return failed(Step::open, error);
   return {};

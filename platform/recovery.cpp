@@ -139,7 +139,7 @@ Result<GuardedRead> read_guarded(std::string_view path, LockWait wait, Step* fai
     // A reader that may not take the lock still reads, when nothing waits
     // for recovery.
     if (leftovers || failure_kind(held.error()) != FailureKind::denied)
-      return fail(held.error() == file_errc::busy ? Step::lock : Step::open, held.error());
+      return fail(step_of_lock_failure(held.error()), held.error());
     auto bytes = file_read_all(path, &read.stamp);
     if (!bytes) return fail(Step::open, bytes.error());
     read.bytes = *std::move(bytes);

@@ -12,6 +12,7 @@
 namespace platform {
 
 enum class WritePoint {
+  waiting,          // another copy holds the writers' lock (or the name is away): the wait begins
   locked,           // the writers' lock is held
   recovered,        // what a killed write left is in order
   compared,         // the file was found to hold the expected bytes
@@ -41,8 +42,9 @@ namespace testing {
 
 using WritePoint = platform::WritePoint;
 
-// Called at every point of every durable write of this process, on the
-// writing thread, until it is set again; null: nothing is called.
+// Called at every point of every durable write of this process, and where
+// any call of it that takes the writers' lock begins to wait, on the calling
+// thread, until it is set again; null: nothing is called.
 using WriteHook = void (*)(WritePoint point, void* context);
 void set_write_hook(WriteHook hook, void* context);
 

@@ -2,6 +2,7 @@
 // name names, waited for while another copy of this program holds it.
 #include <algorithm>
 #include <chrono>
+#include <stop_token>
 #include <thread>
 
 #include "platform/durable.h"
@@ -83,6 +84,21 @@ Attempt try_lock_once(const Target& target, sys::Purpose purpose, sys::LockMode 
   return hold_named(target, *std::move(file), *info, purpose, deadline);
 }
 
+// Sleeps for `time`, or until a stop is requested: false then. The stop is
+// looked at every few milliseconds rather than waited on with a callback:
+// mingw-w64's std::stop_callback can hang for good when its callback runs
+// while the waiter leaves (and so can condition_variable_any's wait for a
+// stop), and a look every few milliseconds costs nothing.
+bool pause_unless_stopped(Clock::duration time, const std::stop_token& stop) {
+  constexpr std::chrono::milliseconds kLook{5};
+  for (const Clock::time_point end = Clock::now() + time; !stop.stop_requested();) {
+    const Clock::time_point now = Clock::now();
+    if (now >= end) return true;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kLook, end - now));
+  }
+  return false;
+}
+
 }  // namespace
 
 // The lock belongs to the file, not the name: the name must still name the
@@ -91,15 +107,19 @@ Attempt try_lock_once(const Target& target, sys::Purpose purpose, sys::LockMode 
 // file with: the write can close that one for the replace while its lock
 // stays, and a copy waiting for the lock holds nothing that would stand in the
 // replace's way.
-Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode, LockWait wait) {
+Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode, const LockWait& wait) {
   const Clock::time_point deadline = Clock::now() + wait.wait;
+  const std::error_code canceled = std::make_error_code(std::errc::operation_canceled);
   std::chrono::milliseconds pause{1};
-  while (true) {
+  for (bool waited = false;; waited = true) {
     Attempt attempt = try_lock_once(target, purpose, mode, deadline);
     if (attempt.outcome) return *std::move(attempt.outcome);
+    if (wait.stop.stop_requested()) return canceled;
     if (attempt.at_once) continue;
-    if (Clock::now() >= deadline) return attempt.busy;
-    std::this_thread::sleep_for(pause);
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return attempt.busy;
+    if (!waited) detail::reached(WritePoint::waiting);
+    if (!pause_unless_stopped(std::min<Clock::duration>(pause, deadline - now), wait.stop)) return canceled;
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
 }

@@ -4,8 +4,10 @@
 // update; and recovery acts only on what its backup proves.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -165,6 +167,23 @@ class DurableWriteTest : public testing_support::TempDirTest {
             {"TW_REPORT", (root_ / "report").string()}};
   }
 
+  // Another copy of this program, stopped at `point` of its write of the
+  // document (kOld to kNew) until go() lets it on; null when it never got there.
+  std::unique_ptr<Child> writer_stopped_at(WritePoint point) {
+    fs::create_directories(root_ / "gate");
+    auto writer = std::make_unique<Child>("DurableWriteChild.DISABLED_Writes", plan(point, "wait"));
+    if (!writer->started() || !appears(root_ / "gate/reached")) return nullptr;
+    return writer;
+  }
+  void go() { write_bytes(root_ / "gate/go", ""); }
+
+  // Whether the file appears, looked for until it does (or for a minute, for
+  // a test that fails instead of hanging).
+  static bool appears(const fs::path& file) {
+    for (int i = 0; i < 60000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return fs::exists(file);
+  }
+
   // Nothing of the write's own is left: no temporary, no backup, here or in
   // the state folder.
   void expect_clean() {
@@ -272,12 +291,8 @@ TEST_F(DurableWriteTest, ARecoveryWaitsForTheWriterItWouldUndo) {
   // it back over the write that is about to finish.
   const Way& in_place = kWays[1];
   lay_out(in_place, kOld);
-  fs::create_directories(root_ / "gate");
-  Child writer("DurableWriteChild.DISABLED_Writes", plan(WritePoint::backed_up, "wait"));
-  ASSERT_TRUE(writer.started());
-  for (int i = 0; i < 60000 && !fs::exists(root_ / "gate/reached"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(fs::exists(root_ / "gate/reached"));
+  const std::unique_ptr<Child> writer = writer_stopped_at(WritePoint::backed_up);
+  ASSERT_NE(writer, nullptr);
 
   auto impatient = file_read_guarded(path(), LockWait{std::chrono::milliseconds(100)});
   ASSERT_FALSE(impatient.has_value());
@@ -288,14 +303,124 @@ TEST_F(DurableWriteTest, ARecoveryWaitsForTheWriterItWouldUndo) {
 
   auto patient =
       std::async(std::launch::async, [&] { return file_read_guarded(path(), LockWait{std::chrono::seconds(60)}); });
-  write_bytes(root_ / "gate/go", "");
-  EXPECT_EQ(writer.wait(), 0);
+  go();
+  EXPECT_EQ(writer->wait(), 0);
   EXPECT_EQ(read_bytes(root_ / "report"), "ok");
   auto read = patient.get();
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->bytes, kNew);
   EXPECT_EQ(read_bytes(document()), kNew);
   expect_clean();
+}
+
+// What a call that needs the writers' lock came to.
+struct LockedCall {
+  std::error_code error;
+  std::optional<Step> step;  // where the call tells one
+};
+
+// Tells, once, that a call of this process began to wait for the lock.
+struct WaitSeen {
+  std::promise<void> seen;
+  std::atomic<bool> told{false};
+  static void hook(WritePoint point, void* context) {
+    auto& self = *static_cast<WaitSeen*>(context);
+    if (point == WritePoint::waiting && !self.told.exchange(true)) self.seen.set_value();
+  }
+};
+
+// Every call that waits for the lock while another copy holds it: the write,
+// the write of what was seen, the guarded read, recovery, the write check and
+// the append.
+std::vector<std::pair<std::string, std::function<LockedCall(const LockWait&)>>> calls_that_wait(const Text& path) {
+  return {
+      {"write",
+       [=](const LockWait& wait) {
+         const std::string_view pieces[] = {"mine"};
+         const WriteResult r = file_write_all(path, pieces, nullptr, nullptr, wait);
+         return LockedCall{r.error, r.step};
+       }},
+      {"write of what was seen",
+       [=](const LockWait& wait) {
+         const std::string_view pieces[] = {"mine"};
+         const std::string_view seen[] = {"anything"};
+         const ExpectedContent expected{seen, std::nullopt};
+         const WriteResult r = file_write_all(path, pieces, &expected, nullptr, wait);
+         return LockedCall{r.error, r.step};
+       }},
+      {"guarded read",
+       [=](const LockWait& wait) {
+         Step step = Step::none;
+         auto read = file_read_guarded(path, wait, &step);
+         return LockedCall{read.error(), step};
+       }},
+      {"recovery",
+       [=](const LockWait& wait) {
+         return LockedCall{file_recover(path, wait).error(), std::nullopt};
+       }},
+      {"write check",
+       [=](const LockWait& wait) {
+         const WriteResult r = file_write_check(path, wait);
+         return LockedCall{r.error, r.step};
+       }},
+      {"append",
+       [=](const LockWait& wait) {
+         return LockedCall{file_append(path, "record\n", wait).error(), std::nullopt};
+       }},
+  };
+}
+
+TEST_F(DurableWriteTest, AStopEndsEveryWaitForTheLockAndChangesNothing) {
+  lay_out(kWays[0], kOld);
+  const std::unique_ptr<Child> writer = writer_stopped_at(WritePoint::locked);
+  ASSERT_NE(writer, nullptr);
+  for (const auto& [what, call] : calls_that_wait(path())) {
+    SCOPED_TRACE(what);
+    WaitSeen waiting;
+    testing::set_write_hook(WaitSeen::hook, &waiting);
+    std::stop_source stop;
+    auto called = std::async(std::launch::async, call, LockWait{std::chrono::minutes(10), stop.get_token()});
+    const bool waited = waiting.seen.get_future().wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    stop.request_stop();
+    const bool ended = called.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    testing::set_write_hook(nullptr, nullptr);
+    if (!ended) go();  // lets the call through rather than hang the test
+    ASSERT_TRUE(ended) << "the stop did not end the wait";
+    EXPECT_TRUE(waited) << "the call never waited";
+    const LockedCall result = called.get();
+    EXPECT_EQ(result.error, std::make_error_code(std::errc::operation_canceled));
+    if (result.step) {
+      EXPECT_EQ(*result.step, Step::lock);
+    }
+    EXPECT_EQ(read_bytes(document()), kOld);
+    EXPECT_EQ(entries_of(root_ / "host"), std::vector<std::string>{"Market.xml"});
+  }
+  go();
+  EXPECT_EQ(writer->wait(), 0);
+  EXPECT_EQ(read_bytes(root_ / "report"), "ok") << "the other copy's write went on as if nothing happened";
+  EXPECT_EQ(read_bytes(document()), kNew);
+}
+
+// The lock is always tried: a stop that came before the call ends only a wait.
+TEST_F(DurableWriteTest, AStopRequestedBeforehandEndsOnlyAWait) {
+  lay_out(kWays[0], kOld);
+  std::stop_source stop;
+  stop.request_stop();
+  const LockWait stopped{std::chrono::minutes(10), stop.get_token()};
+  const std::string_view mine[] = {"mine"};
+  {
+    const std::unique_ptr<Child> writer = writer_stopped_at(WritePoint::locked);
+    ASSERT_NE(writer, nullptr);
+    const WriteResult held = file_write_all(path(), mine, nullptr, nullptr, stopped);
+    EXPECT_EQ(held, std::make_error_code(std::errc::operation_canceled));
+    EXPECT_EQ(held.step, Step::lock);
+    EXPECT_EQ(read_bytes(document()), kOld);
+    go();
+    EXPECT_EQ(writer->wait(), 0);
+  }
+  EXPECT_EQ(file_write_all(path(), mine, nullptr, nullptr, stopped), testing_support::kNoError);
+  EXPECT_EQ(read_bytes(document()), "mine");
+  EXPECT_EQ(file_read_guarded(path(), stopped).value().bytes, "mine");
 }
 
 TEST_F(DurableWriteTest, ABackupLeftByAFinishedWriteNeverUndoesALaterSave) {
