@@ -24,7 +24,12 @@
 //     requested (then operation_canceled, nothing changed): every call that
 //     takes the lock waits so, reads and appends among them. The lock belongs
 //     to the file, not its name: after the wait the name must still name the
-//     locked file, or the new one is opened and locked instead.
+//     locked file, or the new one is opened and locked instead. Windows'
+//     replace (and Wine's) takes the name away for a moment, and may hold the
+//     new file for a moment after it has the name: both are waited out the
+//     same way, so that no copy finds the file missing or in use because
+//     another one replaced it. A file counts as missing only when neither its
+//     name nor another copy's new file beside it is there.
 //  3. recover: under that lock, whatever a killed write left is put in order
 //     as file_recover does (below).
 //  4. compare: with `expected`, the file must hold exactly the expected bytes

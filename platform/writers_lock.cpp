@@ -11,13 +11,18 @@ namespace platform::durable {
 namespace {
 
 // Whether a missing file is only away for a moment: another copy's new file
-// waits beside it to take its name, or has just taken it.
+// waits beside it to take its name, or has just taken it. A listing may show
+// neither, when the rename happens while the folder is read (each name is
+// read at another moment); that rename is over by the end of the listing, so
+// the name is looked up again after it.
 bool coming_back(const Target& target) {
   auto names = sys::names_in(target.folder);
   if (!names) return false;
   const NativeString prefix = temporary_prefix(target.name);
-  return std::any_of(names->begin(), names->end(),
-                     [&](const NativeString& name) { return name == target.name || is_temporary(name, prefix); });
+  if (std::any_of(names->begin(), names->end(),
+                  [&](const NativeString& name) { return name == target.name || is_temporary(name, prefix); }))
+    return true;
+  return sys::identity_of_name(target).has_value();
 }
 
 using Clock = std::chrono::steady_clock;
@@ -62,6 +67,9 @@ Attempt hold_named(const Target& target, Handle locked, const sys::FileInfo& inf
     return Attempt::end(Held{Handle(), std::move(locked), *now, purpose});
   }
   auto held = sys::open_target(target, purpose);
+  // Windows' replace of the file by the copy before this one may still hold
+  // the new file open for writing, for a moment after it took the name.
+  if (!held && failure_kind(held.error()) == FailureKind::in_use) return Attempt::wait(held.error());
   if (!held) return Attempt::end(held.error());
   auto held_info = sys::info_of(*held);
   if (!held_info) return Attempt::end(held_info.error());

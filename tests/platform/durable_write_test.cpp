@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -137,6 +138,22 @@ TEST(DurableWriteChild, DISABLED_Appends) {
   }
   write_bytes(environment("TW_REPORT"), "never written");
   FAIL() << "never written";
+}
+
+// Writes the document again and again, one of two versions each time, until
+// the file TW_STOP appears.
+TEST(DurableWriteChild, DISABLED_Rewrites) {
+  const std::string path = environment("TW_PATH");
+  const std::string versions[] = {environment("TW_OLD_BYTES"), environment("TW_NEW_BYTES")};
+  const LockWait patient{std::chrono::seconds(60)};
+  for (unsigned i = 0; !fs::exists(environment("TW_STOP")); ++i) {
+    const std::string_view pieces[] = {versions[i % 2]};
+    const WriteResult result = file_write_all(path, pieces, nullptr, nullptr, patient);
+    if (!result.ok()) {
+      write_bytes(environment("TW_REPORT"), outcome_of(result));
+      FAIL() << outcome_of(result);
+    }
+  }
 }
 
 class DurableWriteTest : public testing_support::TempDirTest {
@@ -283,6 +300,43 @@ TEST_F(DurableWriteTest, TwentyWritersAtOnceLoseNoUpdate) {
     EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), kWriters + 1);
     expect_clean();
   }
+}
+
+// A second copy that loads the document while others replace it: on Windows
+// (and Wine) a replace takes the name away for a moment, which a read must
+// wait out rather than tell the user there is no document.
+TEST_F(DurableWriteTest, AReadWhileOtherCopiesReplaceTheFileNeverFindsItMissing) {
+  constexpr int kWriters = 4, kReads = 500;
+  lay_out(kWays[0], kOld);
+  std::vector<std::unique_ptr<Child>> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.push_back(std::make_unique<Child>(
+        "DurableWriteChild.DISABLED_Rewrites",
+        testing_support::Environment{{"TW_PATH", path()},
+                                     {"TW_OLD_BYTES", kOld},
+                                     {"TW_NEW_BYTES", kNew},
+                                     {"TW_STOP", (root_ / "stop").string()},
+                                     {"TW_REPORT", (root_ / ("report" + std::to_string(i))).string()}}));
+    ASSERT_TRUE(writers.back()->started());
+  }
+  std::map<std::string, int> failures;
+  int torn = 0;
+  for (int i = 0; i < kReads; ++i) {
+    auto read = file_read_guarded(path(), LockWait{std::chrono::seconds(60)});
+    if (!read) {
+      ++failures[read.error().message()];
+    } else if (read->bytes != kOld && read->bytes != kNew) {
+      ++torn;
+    }
+  }
+  write_bytes(root_ / "stop", "");
+  for (int i = 0; i < kWriters; ++i) {
+    const fs::path report = root_ / ("report" + std::to_string(i));
+    EXPECT_EQ(writers[i]->wait(), 0) << "writer " << i << ": "
+                                     << (fs::exists(report) ? read_bytes(report) : std::string("no report"));
+  }
+  EXPECT_EQ(failures, (std::map<std::string, int>{})) << "reads that failed, by their reason";
+  EXPECT_EQ(torn, 0) << "reads that were neither document";
 }
 
 TEST_F(DurableWriteTest, ARecoveryWaitsForTheWriterItWouldUndo) {
