@@ -20,9 +20,16 @@
 //     that only copies of this program take (on Windows the file is held open
 //     without write sharing as well, so that no program writes it until the
 //     replace). Another copy that holds it is waited for, up to
-//     WriteOptions::wait; then file_errc::busy. The lock belongs to the file,
-//     not its name: after the wait the name must still name the locked file,
-//     or the new one is opened and locked instead.
+//     LockWait::wait (then file_errc::busy), or until LockWait::stop is
+//     requested (then operation_canceled, nothing changed): every call that
+//     takes the lock waits so, reads and appends among them. The lock belongs
+//     to the file, not its name: after the wait the name must still name the
+//     locked file, or the new one is opened and locked instead. Windows'
+//     replace (and Wine's) takes the name away for a moment, and may hold the
+//     new file for a moment after it has the name: both are waited out the
+//     same way, so that no copy finds the file missing or in use because
+//     another one replaced it. A file counts as missing only when neither its
+//     name nor another copy's new file beside it is there.
 //  3. recover: under that lock, whatever a killed write left is put in order
 //     as file_recover does (below).
 //  4. compare: with `expected`, the file must hold exactly the expected bytes
@@ -140,13 +147,17 @@ struct FileStamp {
 enum class Step { none, open, lock, recover, compare, create, write, flush, replace, rewrite };
 
 // How long to wait for another copy of this program that holds the writers'
-// lock of a file, before a read or write that needs the lock gives up.
+// lock of a file, before a read or write that needs the lock gives up; and
+// what ends the wait sooner. The lock is always tried once: a stop requested
+// before or during the wait ends the call as soon as it finds the lock held
+// (or the file's name away for a moment), with std::errc::operation_canceled
+// and Step::lock, having changed nothing.
 struct LockWait {
   LockWait() = default;
   explicit LockWait(std::chrono::milliseconds for_how_long, std::stop_token stopped_by = {})
       : wait(for_how_long), stop(std::move(stopped_by)) {}
   std::chrono::milliseconds wait{2000};
-  std::stop_token stop;  // LEAD-TEMP until the wait heeds it (their branch)
+  std::stop_token stop{};
 };
 
 // What a killed write left behind, and what recovery made of it.

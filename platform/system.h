@@ -1,7 +1,8 @@
 // The system calls that the file layer's algorithms need, and nothing more:
-// durable_write.cpp, remove_tree.cpp and processes.cpp are written once over
-// these, and system_posix.cpp or system_win32.cpp (chosen by CMake) supplies
-// them. Every failure is the error_code of the call that failed.
+// the durable write's files (durable.h), remove_tree.cpp and processes.cpp are
+// written once over these, and system_posix.cpp or system_win32.cpp (chosen
+// by CMake) supplies them. Every failure is the error_code of the call that
+// failed.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 // The points of the durable write between which a crash, a kill or another
-// program's write can come, for the tests that put one at each of them.
+// program's write can come. The tests put one at each of them through the hook
+// below, which exists only where the test seams are built (TARNWICK_TEST_SEAMS):
+// in a package, reaching a point costs nothing at all.
 #pragma once
 
 #include <string>
@@ -7,9 +9,10 @@
 
 #include "platform/result.h"
 
-namespace platform::testing {
+namespace platform {
 
 enum class WritePoint {
+  waiting,          // another copy holds the writers' lock (or the name is away): the wait begins
   locked,           // the writers' lock is held
   recovered,        // what a killed write left is in order
   compared,         // the file was found to hold the expected bytes
@@ -25,8 +28,23 @@ enum class WritePoint {
   backup_removed,   // the backup is gone
 };
 
-// Called at every point of every durable write of this process, on the
-// writing thread, until it is set again; null: nothing is called.
+namespace detail {
+#ifdef TARNWICK_TEST_SEAMS
+// Calls the hook the tests set, if any.
+void reached(WritePoint point);
+#else
+inline void reached(WritePoint) {}
+#endif
+}  // namespace detail
+
+#ifdef TARNWICK_TEST_SEAMS
+namespace testing {
+
+using WritePoint = platform::WritePoint;
+
+// Called at every point of every durable write of this process, and where
+// any call of it that takes the writers' lock begins to wait, on the calling
+// thread, until it is set again; null: nothing is called.
 using WriteHook = void (*)(WritePoint point, void* context);
 void set_write_hook(WriteHook hook, void* context);
 
@@ -36,4 +54,7 @@ void set_write_hook(WriteHook hook, void* context);
 [[nodiscard]] Result<std::string> backup_bytes(std::string_view host_path, std::string_view old_bytes,
                                                std::string_view new_bytes);
 
-}  // namespace platform::testing
+}  // namespace testing
+#endif
+
+}  // namespace platform

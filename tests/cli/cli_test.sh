@@ -513,8 +513,11 @@ if ! $wine_mode && command -v flock >/dev/null; then
     read -r _ <"$work/hold-out"
     timeout 120 "$program" --folder "$work/host" --wait 100 trim SH --purge >"$work/out" 2>"$work/err" </dev/null &
     waiter=$!
-    # The run waits once it has opened the document to lock it.
-    until ls -l "/proc/$waiter/fd" 2>/dev/null | grep -q "Market.xml$" || ! kill -0 "$waiter" 2>/dev/null; do sleep 0.01; done
+    # The run (timeout's child) takes the signal once its thread that waits
+    # for signals is there; it then waits for the lock, or meets the stop
+    # before it does.
+    until [ "$(ls "/proc/$(pgrep -P "$waiter" | head -1)/task" 2>/dev/null | wc -l)" -ge 2 ] ||
+      ! kill -0 "$waiter" 2>/dev/null; do sleep 0.01; done
     kill -"$signal" "$waiter" 2>/dev/null || true
     status=0; wait "$waiter" || status=$?
     exec 8>&-

@@ -4,9 +4,12 @@
 // update; and recovery acts only on what its backup proves.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -137,6 +140,22 @@ TEST(DurableWriteChild, DISABLED_Appends) {
   FAIL() << "never written";
 }
 
+// Writes the document again and again, one of two versions each time, until
+// the file TW_STOP appears.
+TEST(DurableWriteChild, DISABLED_Rewrites) {
+  const std::string path = environment("TW_PATH");
+  const std::string versions[] = {environment("TW_OLD_BYTES"), environment("TW_NEW_BYTES")};
+  const LockWait patient{std::chrono::seconds(60)};
+  for (unsigned i = 0; !fs::exists(environment("TW_STOP")); ++i) {
+    const std::string_view pieces[] = {versions[i % 2]};
+    const WriteResult result = file_write_all(path, pieces, nullptr, nullptr, patient);
+    if (!result.ok()) {
+      write_bytes(environment("TW_REPORT"), outcome_of(result));
+      FAIL() << outcome_of(result);
+    }
+  }
+}
+
 class DurableWriteTest : public testing_support::TempDirTest {
  protected:
   fs::path document() const { return root_ / "host/Market.xml"; }
@@ -163,6 +182,23 @@ class DurableWriteTest : public testing_support::TempDirTest {
             {"TW_THEIRS", (root_ / "theirs").string()},
             {"TW_GATE", (root_ / "gate").string()},
             {"TW_REPORT", (root_ / "report").string()}};
+  }
+
+  // Another copy of this program, stopped at `point` of its write of the
+  // document (kOld to kNew) until go() lets it on; null when it never got there.
+  std::unique_ptr<Child> writer_stopped_at(WritePoint point) {
+    fs::create_directories(root_ / "gate");
+    auto writer = std::make_unique<Child>("DurableWriteChild.DISABLED_Writes", plan(point, "wait"));
+    if (!writer->started() || !appears(root_ / "gate/reached")) return nullptr;
+    return writer;
+  }
+  void go() { write_bytes(root_ / "gate/go", ""); }
+
+  // Whether the file appears, looked for until it does (or for a minute, for
+  // a test that fails instead of hanging).
+  static bool appears(const fs::path& file) {
+    for (int i = 0; i < 60000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return fs::exists(file);
   }
 
   // Nothing of the write's own is left: no temporary, no backup, here or in
@@ -266,18 +302,51 @@ TEST_F(DurableWriteTest, TwentyWritersAtOnceLoseNoUpdate) {
   }
 }
 
+// A second copy that loads the document while others replace it: on Windows
+// (and Wine) a replace takes the name away for a moment, which a read must
+// wait out rather than tell the user there is no document.
+TEST_F(DurableWriteTest, AReadWhileOtherCopiesReplaceTheFileNeverFindsItMissing) {
+  constexpr int kWriters = 4, kReads = 500;
+  lay_out(kWays[0], kOld);
+  std::vector<std::unique_ptr<Child>> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.push_back(std::make_unique<Child>(
+        "DurableWriteChild.DISABLED_Rewrites",
+        testing_support::Environment{{"TW_PATH", path()},
+                                     {"TW_OLD_BYTES", kOld},
+                                     {"TW_NEW_BYTES", kNew},
+                                     {"TW_STOP", (root_ / "stop").string()},
+                                     {"TW_REPORT", (root_ / ("report" + std::to_string(i))).string()}}));
+    ASSERT_TRUE(writers.back()->started());
+  }
+  std::map<std::string, int> failures;
+  int torn = 0;
+  for (int i = 0; i < kReads; ++i) {
+    auto read = file_read_guarded(path(), LockWait{std::chrono::seconds(60)});
+    if (!read) {
+      ++failures[read.error().message()];
+    } else if (read->bytes != kOld && read->bytes != kNew) {
+      ++torn;
+    }
+  }
+  write_bytes(root_ / "stop", "");
+  for (int i = 0; i < kWriters; ++i) {
+    const fs::path report = root_ / ("report" + std::to_string(i));
+    EXPECT_EQ(writers[i]->wait(), 0) << "writer " << i << ": "
+                                     << (fs::exists(report) ? read_bytes(report) : std::string("no report"));
+  }
+  EXPECT_EQ(failures, (std::map<std::string, int>{})) << "reads that failed, by their reason";
+  EXPECT_EQ(torn, 0) << "reads that were neither document";
+}
+
 TEST_F(DurableWriteTest, ARecoveryWaitsForTheWriterItWouldUndo) {
   // A writer in the middle of an in-place rewrite: its backup is on disk and
   // it holds the lock. A start meanwhile must neither read the backup nor put
   // it back over the write that is about to finish.
   const Way& in_place = kWays[1];
   lay_out(in_place, kOld);
-  fs::create_directories(root_ / "gate");
-  Child writer("DurableWriteChild.DISABLED_Writes", plan(WritePoint::backed_up, "wait"));
-  ASSERT_TRUE(writer.started());
-  for (int i = 0; i < 60000 && !fs::exists(root_ / "gate/reached"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(fs::exists(root_ / "gate/reached"));
+  const std::unique_ptr<Child> writer = writer_stopped_at(WritePoint::backed_up);
+  ASSERT_NE(writer, nullptr);
 
   auto impatient = file_read_guarded(path(), LockWait{std::chrono::milliseconds(100)});
   ASSERT_FALSE(impatient.has_value());
@@ -288,14 +357,124 @@ TEST_F(DurableWriteTest, ARecoveryWaitsForTheWriterItWouldUndo) {
 
   auto patient =
       std::async(std::launch::async, [&] { return file_read_guarded(path(), LockWait{std::chrono::seconds(60)}); });
-  write_bytes(root_ / "gate/go", "");
-  EXPECT_EQ(writer.wait(), 0);
+  go();
+  EXPECT_EQ(writer->wait(), 0);
   EXPECT_EQ(read_bytes(root_ / "report"), "ok");
   auto read = patient.get();
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->bytes, kNew);
   EXPECT_EQ(read_bytes(document()), kNew);
   expect_clean();
+}
+
+// What a call that needs the writers' lock came to.
+struct LockedCall {
+  std::error_code error;
+  std::optional<Step> step;  // where the call tells one
+};
+
+// Tells, once, that a call of this process began to wait for the lock.
+struct WaitSeen {
+  std::promise<void> seen;
+  std::atomic<bool> told{false};
+  static void hook(WritePoint point, void* context) {
+    auto& self = *static_cast<WaitSeen*>(context);
+    if (point == WritePoint::waiting && !self.told.exchange(true)) self.seen.set_value();
+  }
+};
+
+// Every call that waits for the lock while another copy holds it: the write,
+// the write of what was seen, the guarded read, recovery, the write check and
+// the append.
+std::vector<std::pair<std::string, std::function<LockedCall(const LockWait&)>>> calls_that_wait(const Text& path) {
+  return {
+      {"write",
+       [=](const LockWait& wait) {
+         const std::string_view pieces[] = {"mine"};
+         const WriteResult r = file_write_all(path, pieces, nullptr, nullptr, wait);
+         return LockedCall{r.error, r.step};
+       }},
+      {"write of what was seen",
+       [=](const LockWait& wait) {
+         const std::string_view pieces[] = {"mine"};
+         const std::string_view seen[] = {"anything"};
+         const ExpectedContent expected{seen, std::nullopt};
+         const WriteResult r = file_write_all(path, pieces, &expected, nullptr, wait);
+         return LockedCall{r.error, r.step};
+       }},
+      {"guarded read",
+       [=](const LockWait& wait) {
+         Step step = Step::none;
+         auto read = file_read_guarded(path, wait, &step);
+         return LockedCall{read.error(), step};
+       }},
+      {"recovery",
+       [=](const LockWait& wait) {
+         return LockedCall{file_recover(path, wait).error(), std::nullopt};
+       }},
+      {"write check",
+       [=](const LockWait& wait) {
+         const WriteResult r = file_write_check(path, wait);
+         return LockedCall{r.error, r.step};
+       }},
+      {"append",
+       [=](const LockWait& wait) {
+         return LockedCall{file_append(path, "record\n", wait).error(), std::nullopt};
+       }},
+  };
+}
+
+TEST_F(DurableWriteTest, AStopEndsEveryWaitForTheLockAndChangesNothing) {
+  lay_out(kWays[0], kOld);
+  const std::unique_ptr<Child> writer = writer_stopped_at(WritePoint::locked);
+  ASSERT_NE(writer, nullptr);
+  for (const auto& [what, call] : calls_that_wait(path())) {
+    SCOPED_TRACE(what);
+    WaitSeen waiting;
+    testing::set_write_hook(WaitSeen::hook, &waiting);
+    std::stop_source stop;
+    auto called = std::async(std::launch::async, call, LockWait{std::chrono::minutes(10), stop.get_token()});
+    const bool waited = waiting.seen.get_future().wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    stop.request_stop();
+    const bool ended = called.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    testing::set_write_hook(nullptr, nullptr);
+    if (!ended) go();  // lets the call through rather than hang the test
+    ASSERT_TRUE(ended) << "the stop did not end the wait";
+    EXPECT_TRUE(waited) << "the call never waited";
+    const LockedCall result = called.get();
+    EXPECT_EQ(result.error, std::make_error_code(std::errc::operation_canceled));
+    if (result.step) {
+      EXPECT_EQ(*result.step, Step::lock);
+    }
+    EXPECT_EQ(read_bytes(document()), kOld);
+    EXPECT_EQ(entries_of(root_ / "host"), std::vector<std::string>{"Market.xml"});
+  }
+  go();
+  EXPECT_EQ(writer->wait(), 0);
+  EXPECT_EQ(read_bytes(root_ / "report"), "ok") << "the other copy's write went on as if nothing happened";
+  EXPECT_EQ(read_bytes(document()), kNew);
+}
+
+// The lock is always tried: a stop that came before the call ends only a wait.
+TEST_F(DurableWriteTest, AStopRequestedBeforehandEndsOnlyAWait) {
+  lay_out(kWays[0], kOld);
+  std::stop_source stop;
+  stop.request_stop();
+  const LockWait stopped{std::chrono::minutes(10), stop.get_token()};
+  const std::string_view mine[] = {"mine"};
+  {
+    const std::unique_ptr<Child> writer = writer_stopped_at(WritePoint::locked);
+    ASSERT_NE(writer, nullptr);
+    const WriteResult held = file_write_all(path(), mine, nullptr, nullptr, stopped);
+    EXPECT_EQ(held, std::make_error_code(std::errc::operation_canceled));
+    EXPECT_EQ(held.step, Step::lock);
+    EXPECT_EQ(read_bytes(document()), kOld);
+    go();
+    EXPECT_EQ(writer->wait(), 0);
+  }
+  EXPECT_EQ(file_write_all(path(), mine, nullptr, nullptr, stopped), testing_support::kNoError);
+  EXPECT_EQ(read_bytes(document()), "mine");
+  EXPECT_EQ(file_read_guarded(path(), stopped).value().bytes, "mine");
 }
 
 TEST_F(DurableWriteTest, ABackupLeftByAFinishedWriteNeverUndoesALaterSave) {

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 
 #include "hostcfg/market_moves.h"
 #include "messages/messages.h"
 #include "platform/files.h"
+#include "platform/write_points.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
 #include "textops/wide.h"
@@ -17,6 +20,7 @@
 namespace platform {
 namespace {
 
+using testing::WritePoint;
 using testing_support::entries_of;
 using testing_support::read_bytes;
 namespace fs = std::filesystem;
@@ -28,12 +32,13 @@ fs::path helper_exe() {
 }
 
 // Runs the helper with `args` and gives back its process handle.
-HANDLE start_helper(const std::wstring& args) {
+HANDLE start_helper(const std::wstring& args, DWORD flags = 0) {
   std::wstring command = L"\"" + helper_exe().wstring() + L"\" " + args;
   STARTUPINFOW si{};
   si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &si, &pi))
+    return nullptr;
   CloseHandle(pi.hThread);
   return pi.hProcess;
 }
@@ -89,6 +94,56 @@ TEST_F(Win32FilesTest, AFileAnotherProgramHoldsIsReadWhereItSharesAndNeverWritte
     CloseHandle(ready_event);
     CloseHandle(done_event);
   }
+}
+
+// This process's own write of the file, stopped once it holds the writers'
+// lock until release().
+class LockHolder {
+ public:
+  explicit LockHolder(const Text& path) {
+    testing::set_write_hook(at_point, this);
+    writer_ = std::thread([this, path] { result_ = file_write_all(path, "theirs"); });
+    held_.get_future().wait();
+  }
+  ~LockHolder() { release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  WriteResult release() {
+    if (writer_.joinable()) {
+      go_.set_value();
+      writer_.join();
+      testing::set_write_hook(nullptr, nullptr);
+    }
+    return result_;
+  }
+
+ private:
+  static void at_point(WritePoint point, void* context) {
+    auto& self = *static_cast<LockHolder*>(context);
+    if (point != WritePoint::locked) return;
+    self.held_.set_value();
+    self.go_.get_future().wait();
+  }
+  std::promise<void> held_, go_;
+  std::thread writer_;
+  WriteResult result_;
+};
+
+// Ctrl+C, as a console sends it to a copy of this program in a process group
+// of its own, ends that copy's wait for the writers' lock: its stop token is
+// what the console event stops.
+TEST_F(Win32FilesTest, CtrlCEndsAWaitForTheLockAndChangesNothing) {
+  put_market_document("old bytes");
+  const Text path = at("cfg\\system\\simpleconfig\\Market.xml");
+  LockHolder holder(path);
+  // The helper that sends the event needs a console, which this test has not.
+  HANDLE interrupter = start_helper(L"interrupt \"" + market_path().wstring() + L"\"", CREATE_NO_WINDOW);
+  const DWORD code = interrupter ? wait_exit(interrupter) : 999;
+  EXPECT_EQ(code, 0u) << "7: the write was not stopped at the lock; 20 and up: the helper itself failed";
+  EXPECT_EQ(read_bytes(market_path()), "old bytes");
+  EXPECT_EQ(entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));
+  EXPECT_EQ(holder.release(), testing_support::kNoError);
+  EXPECT_EQ(read_bytes(market_path()), "theirs") << "the holder's write went on as if nothing happened";
 }
 
 TEST_F(Win32FilesTest, WriteRefusesAReadOnlyFile) {

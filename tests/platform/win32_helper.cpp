@@ -11,13 +11,23 @@
 //                                      that long, standing for a running terminal
 //   win32_helper write PATH TEXT       file_write_all(PATH, TEXT); exit 0 on success, else 5
 //   win32_helper read PATH             file_read_all(PATH) to standard output; exit 0 on success, else 6
+//   win32_helper interrupt PATH        in a console of its own (start it with CREATE_NO_WINDOW): starts
+//                                      `wait-stopped PATH` in a process group of its own, sends that group
+//                                      Ctrl+C once it waits, and exits with its exit code (20 and up: its own
+//                                      failures)
+//   win32_helper wait-stopped PATH WAITING
+//                                      file_write_all(PATH) with a lock wait of ten minutes that Ctrl+C
+//                                      stops; signals the event WAITING when the wait begins; exit 0 when the
+//                                      write ended canceled at the lock, else 7
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <stop_token>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/write_points.h"
 #include "textops/wide.h"
 
 namespace {
@@ -89,14 +99,80 @@ int run_read(wchar_t** argv) {
   return 0;
 }
 
+// What a console control event stops: the command line's own wiring, in small.
+std::stop_source interrupted;
+
+BOOL WINAPI on_console_event(DWORD) {
+  interrupted.request_stop();
+  return TRUE;
+}
+
+void tell_waiting(platform::WritePoint point, void* event) {
+  if (point == platform::WritePoint::waiting) SetEvent(static_cast<HANDLE>(event));
+}
+
+int run_wait_stopped(wchar_t** argv) {
+  const auto path = textops::win32::wide_to_cp936(argv[2]);
+  HANDLE waiting = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
+  if (!path || !waiting) return 4;
+  // A process group of its own starts with Ctrl+C ignored; this one takes it.
+  if (!SetConsoleCtrlHandler(nullptr, FALSE) || !SetConsoleCtrlHandler(on_console_event, TRUE)) return 4;
+  platform::testing::set_write_hook(tell_waiting, waiting);
+  const std::string_view pieces[] = {"mine"};
+  const platform::LockWait wait{std::chrono::minutes(10), interrupted.get_token()};
+  const platform::WriteResult result = platform::file_write_all(*path, pieces, nullptr, nullptr, wait);
+  platform::testing::set_write_hook(nullptr, nullptr);
+  if (result == std::make_error_code(std::errc::operation_canceled) && result.step == platform::Step::lock) return 0;
+  std::printf("the write ended at step %d: %s\n", static_cast<int>(result.step), result.error.message().c_str());
+  return 7;
+}
+
+int run_interrupt(wchar_t** argv) {
+  const std::wstring event_name = L"Local\\tarnwick-waiting-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE waiting = CreateEventW(nullptr, TRUE, FALSE, event_name.c_str());
+  if (!waiting) return 20;
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" wait-stopped \"" + argv[2] + L"\" " + event_name;
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si,
+                      &pi))
+    return 21;
+  CloseHandle(pi.hThread);
+  // Bounds for a test that fails rather than hangs; the order is the events'.
+  const HANDLE either[] = {waiting, pi.hProcess};
+  if (WaitForMultipleObjects(2, either, FALSE, 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(pi.hProcess, 1);
+    return 22;
+  }
+  // Wine sends Ctrl+C to a process group, not yet Ctrl+Break.
+  if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, pi.dwProcessId)) return 23;
+  if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(pi.hProcess, 1);  // it would go on to write once the lock is let go
+    return 24;
+  }
+  DWORD code = 25;
+  GetExitCodeProcess(pi.hProcess, &code);
+  return static_cast<int>(code);
+}
+
 struct Command {
   const wchar_t* name;
   int argc;
   int (*run)(wchar_t** argv);
 };
-constexpr Command kCommands[] = {{L"hold", 5, run_hold},     {L"keep", 5, run_hold},   {L"dir", 3, run_dir},
-                                 {L"remove", 3, run_remove}, {L"sleep", 3, run_sleep}, {L"sleep", 4, run_sleep},
-                                 {L"write", 4, run_write},   {L"read", 3, run_read}};
+constexpr Command kCommands[] = {{L"hold", 5, run_hold},
+                                 {L"keep", 5, run_hold},
+                                 {L"dir", 3, run_dir},
+                                 {L"remove", 3, run_remove},
+                                 {L"sleep", 3, run_sleep},
+                                 {L"sleep", 4, run_sleep},
+                                 {L"write", 4, run_write},
+                                 {L"read", 3, run_read},
+                                 {L"interrupt", 3, run_interrupt},
+                                 {L"wait-stopped", 4, run_wait_stopped}};
 
 }  // namespace
 

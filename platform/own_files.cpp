@@ -1,0 +1,88 @@
+// The files this program keeps of its own beside the ones it writes for the
+// user: a new file written once (a copy), and a file of records appended to.
+#include <new>
+
+#include "platform/durable.h"
+
+namespace platform::durable {
+namespace {
+
+// A file of this program's own (a record, a copy) is written at its very
+// name: a link there, which anyone who may write the folder could plant, is
+// refused rather than followed to wherever it leads. What a link put there
+// afterwards meets is the creation or the open, neither of which follows one.
+std::error_code not_a_link(std::string_view path, const Target& target) {
+  auto native = sys::native_path(path);
+  if (!native) return native.error();
+  auto entry = sys::identity_of_entry(*native);
+  if (!entry) return is_missing(entry.error()) ? std::error_code() : entry.error();
+  auto named = sys::identity_of_name(target);
+  if (named && *named == *entry) return {};
+  return make_error_code(file_errc::resolves_elsewhere);
+}
+
+WriteResult create_durably(std::string_view path, std::string_view data) {
+  auto target = sys::locate(path);
+  if (!target) return failed(Step::open, target.error());
+  if (auto error = not_a_link(path, *target)) return failed(Step::open, error);
+  const std::error_code exists = std::make_error_code(std::errc::file_exists);
+  if (auto there = sys::identity_of_name(*target); there || !is_missing(there.error()))
+    return failed(Step::open, there ? exists : there.error());
+  const std::string_view pieces[] = {data};
+  bool in_place = false;
+  WriteResult result = by_rename(Job{*target, nullptr, pieces, nullptr, nullptr}, in_place);
+  // The new name is given by a call that never replaces: a file that took the
+  // name meanwhile stays, and is what the caller is told of.
+  if (result.step == Step::replace && sys::identity_of_name(*target)) return failed(Step::replace, exists);
+  return result;
+}
+
+Result<std::uint64_t> append(std::string_view path, std::string_view data, LockWait wait) {
+  auto target = sys::locate(path);
+  if (!target) return target.error();
+  if (auto error = not_a_link(path, *target)) return error;
+  // A missing file is made empty and then locked like any other; another copy
+  // may make it first.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto held = lock(*target, sys::Purpose::lock, sys::LockMode::exclusive, wait);
+    if (!held) {
+      if (!is_missing(held.error())) return held.error();
+      auto made = sys::create_new(target->folder, target->name, false);
+      if (!made && !sys::identity_of_name(*target)) return made.error();
+      continue;
+    }
+    auto writer = sys::writer_for(*target, held->file, sys::Purpose::lock);
+    if (!writer) return writer.error();
+    // The size as the lock found it: the one the lock's look gave was taken
+    // before the lock, and another copy may have appended in between.
+    auto info = sys::info_of(*writer);
+    if (!info) return info.error();
+    const std::string_view pieces[] = {data};
+    if (auto error = sys::write_at(*writer, info->stamp.size, pieces)) return error;
+    return info->stamp.size + data.size();
+  }
+  return make_error_code(file_errc::unsteady);
+}
+
+}  // namespace
+}  // namespace platform::durable
+
+namespace platform {
+
+WriteResult file_create_new(std::string_view path, std::string_view data) {
+  try {
+    return durable::create_durably(path, data);
+  } catch (const std::bad_alloc&) {
+    return durable::failed(Step::write, std::make_error_code(std::errc::not_enough_memory));
+  }
+}
+
+Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait) {
+  try {
+    return durable::append(path, data, wait);
+  } catch (const std::bad_alloc&) {
+    return std::make_error_code(std::errc::not_enough_memory);
+  }
+}
+
+}  // namespace platform
