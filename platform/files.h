@@ -313,14 +313,6 @@ using RemoveProgress = std::function<void(std::uint64_t removed)>;
 // program lets go, so its folder would then stay).
 [[nodiscard]] RemoveOutcome directory_remove_trial(std::string_view path, std::stop_token stop = {});
 
-// Whether directory_remove could remove the directory, as far as can be told
-// without removing anything: it is there and is a folder (or a link to one,
-// which would go as a link), the folder holding it may be written and searched
-// (and, where it is marked so, lets this user delete what others own), and
-// the directory itself may be listed, searched and written. ENOENT,
-// not_a_directory, EACCES, EPERM, EROFS or the system's own reason.
-[[nodiscard]] std::error_code directory_removable(std::string_view path);
-
 // How much lies in a directory and below it, not following links and not
 // entering other mounted file systems; entries that cannot be looked at count
 // nothing.

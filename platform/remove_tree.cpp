@@ -67,17 +67,6 @@ RemoveOutcome directory_remove(std::string_view path, const RemoveProgress& prog
   return purge<Deletes>(path, progress, std::move(stop));
 }
 
-std::error_code directory_removable(std::string_view path) {
-  auto rest = detail::removable_path(path);
-  if (!rest) return make_error_code(file_errc::refused_path);
-  const std::string_view last = last_component(*rest);
-  if (last.empty() || last == "." || last == "..") return make_error_code(file_errc::refused_path);
-  auto found = entry_at(*rest);
-  if (!found) return found.error();
-  if (found->kind == sys::Kind::other) return generic(std::errc::not_a_directory);
-  return sys::may_remove(found->parent, found->name, found->kind == sys::Kind::link_to_folder);
-}
-
 Result<TreeSize> directory_size(std::string_view path, const std::stop_token& stop) {
   auto found = entry_at(path);
   if (!found) return found.error();

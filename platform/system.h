@@ -228,10 +228,6 @@ enum class Kind { folder, link_to_folder, other };
 [[nodiscard]] Result<std::uint64_t> delete_child(const Folder& parent, const Child& child);
 // Removes the emptied folder `child`, named `name` in `parent`.
 [[nodiscard]] std::error_code remove_child_folder(const Folder& parent, OpenedFolder& child, NativeView name);
-// Whether this user may delete the entry `name` of `parent` (a folder, or a
-// link when `link`) and, for a folder, list, search and empty it; nothing is
-// changed.
-[[nodiscard]] std::error_code may_remove(const Folder& parent, NativeView name, bool link);
 // What delete_child and remove_child_folder would meet now, asked without
 // deleting or changing anything and without opening anything for writing:
 // the error each would fail with, or (may_delete) the bytes the entry takes.

@@ -466,23 +466,6 @@ std::error_code remove_child_folder(const Folder& parent, OpenedFolder&, NativeV
   return last_error();
 }
 
-std::error_code may_remove(const Folder& parent, NativeView name, bool link) {
-  const int dir = fd(parent.handle);
-  const NativeString child(name);
-  if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return last_error();
-  struct stat holder, entry;
-  if (::fstat(dir, &holder) != 0 || ::fstatat(dir, child.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
-    return last_error();
-  // In a folder marked sticky, only the owners of the entry or of the folder
-  // (and root) may delete it.
-  const uid_t user = ::geteuid();
-  if ((holder.st_mode & S_ISVTX) && user != 0 && user != holder.st_uid && user != entry.st_uid)
-    return std::error_code(EPERM, std::generic_category());
-  if (link) return {};
-  if (::faccessat(dir, child.c_str(), R_OK | W_OK | X_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return last_error();
-  return {};
-}
-
 std::uint64_t size_of_child(const Folder& parent, const Child& child) {
   struct stat st;
   if (child.link || ::fstatat(fd(parent.handle), child.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||

@@ -623,16 +623,6 @@ Result<OpenedFolder> open_parent(const Folder& current, const FileId& expected) 
   return OpenedFolder{{std::move(entry->handle), path}, expected};
 }
 
-std::error_code may_remove(const Folder& parent, NativeView name, bool link) {
-  // Asked for the rights a removal uses, and let go at once: the system
-  // answers from the entry's and its folder's access lists and attributes.
-  const DWORD access = DELETE | FILE_READ_ATTRIBUTES | (link ? 0 : FILE_LIST_DIRECTORY | FILE_TRAVERSE);
-  Handle h = own(CreateFileW(join(parent.path, name).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!h.valid()) return open_error();
-  return {};
-}
-
 Result<Kind> kind_of(const Folder& parent, NativeView name) {
   auto entry = open_own(join(parent.path, name), false);
   if (!entry) return entry.error();

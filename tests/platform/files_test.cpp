@@ -187,16 +187,6 @@ TEST_F(FilesTest, AppendAddsWholeRecordsAtTheEnd) {
   EXPECT_EQ(extra, std::vector<std::string>{});
 }
 
-TEST_F(FilesTest, RemovableTellsWithoutRemoving) {
-  put("DATA/SH/day/1.dat", "x");
-  put("DATA/file", "f");
-  EXPECT_EQ(directory_removable(at("DATA\\SH")), kNoError);
-  EXPECT_EQ(failure_kind(directory_removable(at("DATA\\SZ"))), FailureKind::missing);
-  EXPECT_EQ(directory_removable(at("DATA\\file")), std::make_error_code(std::errc::not_a_directory));
-  EXPECT_EQ(directory_removable("C:\\"), file_errc::refused_path);
-  EXPECT_EQ(read_bytes(root_ / "DATA/SH/day/1.dat"), "x");
-}
-
 TEST_F(FilesTest, PresentForFilesAndDirectories) {
   put("f", "x");
   fs::create_directories(root_ / "d");
