@@ -47,6 +47,7 @@ void MarketLists::set_selected(ListBox list, std::int32_t row) {
   if (observer_) observer_->selection_set(list, row);
 }
 
+#ifdef TARNWICK_TEST_SEAMS
 std::int32_t MarketLists::add(ListBox list, std::string_view text) {
   const std::int32_t index = count(list);
   if (index == std::numeric_limits<std::int32_t>::max() || owned_.size() >= Row::kOwned) return -1;
@@ -54,6 +55,7 @@ std::int32_t MarketLists::add(ListBox list, std::string_view text) {
   insert(list, index, Row{{Row::kOwned, 0, static_cast<std::uint32_t>(owned_.size() - 1), 0}});
   return index;
 }
+#endif
 
 bool MarketLists::remove(ListBox list, std::int32_t index) {
   if (index < 0 || index >= count(list)) return false;

@@ -44,9 +44,12 @@ class MarketLists {
   // name); nullopt for an index out of range or a row added as text, which
   // names no market.
   [[nodiscard]] std::optional<std::string_view> code(ListBox list, std::int32_t index) const;
-  // Appends a row (the selection stays); its index, or -1 when the list holds
-  // as many rows as an index can count.
+#ifdef TARNWICK_TEST_SEAMS
+  // Appends a row of text, which names no market (the selection stays); its
+  // index, or -1 when the list holds as many rows as an index can count. The
+  // rows of a window come from its document (assign).
   std::int32_t add(ListBox list, std::string_view text);
+#endif
   // Removes a row. Removing the selected row leaves none selected; a selection
   // below it moves up with its row. False for an index out of range.
   bool remove(ListBox list, std::int32_t index);

@@ -66,12 +66,14 @@ Text MarketRows::text(const RowRef& row) const {
   return market_item(bytes.substr(row.name, row.name_size), bytes.substr(row.code, row.code_size));
 }
 
+#ifdef TARNWICK_TEST_SEAMS
 std::vector<Text> MarketRows::texts(const std::vector<RowRef>& rows) const {
   std::vector<Text> out;
   out.reserve(rows.size());
   for (const RowRef& row : rows) out.push_back(text(row));
   return out;
 }
+#endif
 
 Text market_item(std::string_view display_name, std::string_view code) {
   Text item;
@@ -92,11 +94,13 @@ std::optional<std::pair<std::size_t, std::size_t>> markets_entry_content(std::st
   return std::pair{begin, close};
 }
 
+#ifdef TARNWICK_TEST_SEAMS
 Text with_markets_entry(std::string_view document, std::string_view new_list) {
   const auto content = markets_entry_content(document);
   if (!content) return Text(document);
   return textops::text_join({document.substr(0, content->first), new_list, document.substr(content->second)});
 }
+#endif
 
 void MarketConfig::clear() {
   usable_ = false;
@@ -214,11 +218,13 @@ Text MarketConfig::document_bytes() const {
   return out;
 }
 
+#ifdef TARNWICK_TEST_SEAMS
 Text MarketConfig::market_document() const {
   Text all = document_bytes();
   all.resize(std::min(all.find('\0'), all.size()));
   return all;
 }
+#endif
 
 bool MarketConfig::entry_complete() const {
   if (!entry_) return false;

@@ -44,7 +44,9 @@ struct MarketRows {
 
   // The text of a row: display name + 100 spaces + code.
   [[nodiscard]] textops::Text text(const RowRef& row) const;
+#ifdef TARNWICK_TEST_SEAMS
   [[nodiscard]] std::vector<textops::Text> texts(const std::vector<RowRef>& rows) const;
+#endif
 };
 
 // One market section of the document, as views into the bytes as read.
@@ -84,9 +86,12 @@ struct StoreOutcome {
 // nullopt for a document with no markets entry or an unterminated one.
 [[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> markets_entry_content(std::string_view text);
 
+#ifdef TARNWICK_TEST_SEAMS
 // `document` with the content of its complete markets entry replaced by
-// `new_list`; unchanged when it has none.
+// `new_list`; unchanged when it has none: what a move makes of a document,
+// for the tests to compare with.
 [[nodiscard]] textops::Text with_markets_entry(std::string_view document, std::string_view new_list);
+#endif
 
 class MarketConfig {
  public:
@@ -152,8 +157,10 @@ class MarketConfig {
   // the document is loaded again from the file.
   StoreOutcome store_document(std::string_view bytes);
 
+#ifdef TARNWICK_TEST_SEAMS
   // The document as text: its bytes up to the first zero byte.
   [[nodiscard]] textops::Text market_document() const;
+#endif
   // Every byte of the document as last read or written.
   [[nodiscard]] textops::Text document_bytes() const;
   [[nodiscard]] const MarketsList& markets_list() const { return markets_list_; }
