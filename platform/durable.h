@@ -121,7 +121,14 @@ struct Job {
   std::span<const std::string_view> pieces;
   const ExpectedContent* expected;
   FileStamp* written;
+  // A new file of this program's own: the file it takes its access from
+  // (sys::create_own; not valid when that could not be opened). Null for a
+  // plain new file.
+  const Handle* like = nullptr;
 };
+
+// Makes the new file `name` of a job that has no file yet.
+[[nodiscard]] Result<Handle> create_for(const Job& job, const NativeString& name);
 
 // The new bytes go to a new file beside the old one, which is renamed over it.
 // `in_place` is set when this way cannot keep what the file has, or cannot

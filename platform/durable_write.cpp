@@ -252,12 +252,17 @@ Result<bool> holds_bytes(const Handle& file, std::span<const std::string_view> p
   return true;
 }
 
+Result<Handle> create_for(const Job& job, const NativeString& name) {
+  // A plain new file gets the mode a plain create would give it.
+  if (!job.like) return sys::create_new(job.target.folder, name, false);
+  return sys::create_own(job.target.folder, name, job.like->valid() ? job.like : nullptr);
+}
+
 WriteResult by_rename(const Job& job, bool& in_place) {
   const Target& t = job.target;
   const NativeString temporary = temporary_name(t.name);
-  // A file that is new gets the mode a plain create would give it; a
-  // replacement starts private and gets the old file's mode.
-  auto fresh = sys::create_new(t.folder, temporary, job.held != nullptr);
+  // A replacement starts private and gets the old file's mode.
+  auto fresh = job.held ? sys::create_new(t.folder, temporary, true) : create_for(job, temporary);
   if (!fresh) {
     in_place = job.held != nullptr;
     return failed(Step::create, fresh.error());

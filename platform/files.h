@@ -209,7 +209,16 @@ struct WriteResult {
 // written and flushed, then given the name, which never replaces a file that
 // stands there by then (std::errc::file_exists, and nothing is changed). A
 // link at the name is never followed (file_errc::resolves_elsewhere).
-[[nodiscard]] WriteResult file_create_new(std::string_view path, std::string_view data);
+// `like`, when given, is the host path of the file this one belongs with (the
+// document that a copy is of): the new file takes its owner, group and mode,
+// its access ACL among them (POSIX), or its access list (Windows), as far as
+// this user may give them, and is never more open than it: a user who may
+// not give the file away keeps it, with the group where they may give that,
+// and without the group's permissions where not. When `like` cannot be
+// opened, the new file is its owner's alone (POSIX). Without `like`, the new
+// file is made as a plain create makes one.
+[[nodiscard]] WriteResult file_create_new(std::string_view path, std::string_view data,
+                                          std::optional<std::string_view> like = std::nullopt);
 
 // What file_write_all would need of the file, tried without writing a byte:
 // its folder there, the writers' lock obtainable within `wait` (busy), the
@@ -224,8 +233,10 @@ struct WriteResult {
 // same file (to shorten it) never loses one. Not flushed to the disk: a crash
 // may lose the last records, or leave the last one cut. A link at the name is
 // never followed (file_errc::resolves_elsewhere). Gives the file's size after
-// the append.
-[[nodiscard]] Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait = {});
+// the append. A file it makes takes what it may of `like`'s access, as
+// file_create_new's does.
+[[nodiscard]] Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait = {},
+                                                std::optional<std::string_view> like = std::nullopt);
 
 // Whether an entry of that name exists, file or directory (a link counts as
 // itself). An error only when the lookup itself failed for another reason
