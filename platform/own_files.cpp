@@ -31,10 +31,15 @@ Handle reference_of(std::optional<std::string_view> like) {
   return file ? *std::move(file) : Handle();
 }
 
-WriteResult create_durably(std::string_view path, std::string_view data, std::optional<std::string_view> like) {
+WriteResult create_durably(std::string_view path, std::string_view data, std::optional<std::string_view> like,
+                           const LockWait& wait) {
   auto target = sys::locate(path);
   if (!target) return failed(Step::open, target.error());
   if (auto error = not_a_link(path, *target)) return failed(Step::open, error);
+  // Made under the lock of the file it is a companion of (files.h), whose
+  // recovery then removes what a killed create left.
+  const auto main = lock_main(*target, wait);
+  if (!main) return failed(step_of_lock_failure(main.error()), main.error());
   const std::error_code exists = std::make_error_code(std::errc::file_exists);
   if (auto there = sys::identity_of_name(*target); there || !is_missing(there.error()))
     return failed(Step::open, there ? exists : there.error());
@@ -89,9 +94,10 @@ Result<std::uint64_t> append(std::string_view path, std::string_view data, const
 
 namespace platform {
 
-WriteResult file_create_new(std::string_view path, std::string_view data, std::optional<std::string_view> like) {
+WriteResult file_create_new(std::string_view path, std::string_view data, std::optional<std::string_view> like,
+                            LockWait wait) {
   try {
-    return durable::create_durably(path, data, like);
+    return durable::create_durably(path, data, like, wait);
   } catch (const std::bad_alloc&) {
     return durable::failed(Step::write, std::make_error_code(std::errc::not_enough_memory));
   }

@@ -126,6 +126,9 @@ struct Target {
   NativeString path;  // the folder's path, the separator and the name
 };
 [[nodiscard]] Result<Target> locate(std::string_view host_path);
+// The target `name` in the same folder as `target`, the folder held anew
+// (not looked up again by its path where the system allows).
+[[nodiscard]] Result<Target> beside(const Target& target, NativeView name);
 
 enum class Purpose {
   lock,  // for the writers' lock: others may go on reading and writing

@@ -256,6 +256,12 @@ Result<Target> locate(std::string_view host_path) {
   return Target{{std::move(folder), dir}, base, *name};
 }
 
+Result<Target> beside(const Target& target, NativeView name) {
+  Handle folder(::openat(fd(target.folder.handle), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return last_error();
+  return Target{{std::move(folder), target.folder.path}, NativeString(name), join(target.folder.path, name)};
+}
+
 Result<Handle> open_target(const Target& target, Purpose) {
   Handle h(::openat(fd(target.folder.handle), target.name.c_str(),
                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));

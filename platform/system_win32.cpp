@@ -306,6 +306,14 @@ Result<Target> locate(std::string_view host_path) {
   return Target{*std::move(folder), base, full};
 }
 
+Result<Target> beside(const Target& target, NativeView name) {
+  // By its final path: the handle `target` holds keeps it from being renamed.
+  auto folder = folder_of(target.folder.path, 0);
+  if (!folder) return folder.error();
+  const std::wstring full = join(folder->path, name);
+  return Target{*std::move(folder), NativeString(name), full};
+}
+
 Result<Handle> open_target(const Target& target, Purpose purpose) {
   const DWORD access = purpose == Purpose::hold ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD share = purpose == Purpose::hold ? FILE_SHARE_READ : kShareAll;
