@@ -41,6 +41,11 @@ inline FileId id_of(const FileStamp& stamp) { return {stamp.volume, stamp.index}
 // that a write of the file makes beside it.
 [[nodiscard]] bool is_temporary(const NativeString& entry, const NativeString& prefix);
 [[nodiscard]] NativeString temporary_name(const NativeString& name);
+// The name of the file that `name` is a companion of (files.h): `name`
+// without its ".tarnwick-" and word; nullopt for a name that is none.
+[[nodiscard]] std::optional<NativeString> main_of(const NativeString& name);
+// Whether `entry` is a temporary of a companion of the file `name`.
+[[nodiscard]] bool is_companion_temporary(const NativeString& entry, const NativeString& name);
 
 // ---- Comparing the open file with bytes held in memory (durable_write.cpp)
 
@@ -61,6 +66,10 @@ struct Held {
 // Opens the existing file and takes the writers' lock, waiting for another
 // copy of this program that holds it, as files.h describes.
 [[nodiscard]] Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode, const LockWait& wait);
+// The writers' lock of the file that `target` is a companion of, shared:
+// held while a write of the companion makes a new file beside it. Nothing to
+// hold when `target` is no companion, or its file is missing.
+[[nodiscard]] Result<std::optional<Held>> lock_main(const Target& target, const LockWait& wait);
 // The step a failure to take the lock is told at: the lock, for a wait that
 // ran out or was stopped; else the open.
 [[nodiscard]] inline Step step_of_lock_failure(std::error_code error) {
@@ -121,7 +130,14 @@ struct Job {
   std::span<const std::string_view> pieces;
   const ExpectedContent* expected;
   FileStamp* written;
+  // A new file of this program's own: the file it takes its access from
+  // (sys::create_own; not valid when that could not be opened). Null for a
+  // plain new file.
+  const Handle* like = nullptr;
 };
+
+// Makes the new file `name` of a job that has no file yet.
+[[nodiscard]] Result<Handle> create_for(const Job& job, const NativeString& name);
 
 // The new bytes go to a new file beside the old one, which is renamed over it.
 // `in_place` is set when this way cannot keep what the file has, or cannot

@@ -192,6 +192,9 @@ WriteResult write_durably(std::string_view path, std::span<const std::string_vie
   if (detail::size_of(pieces) > kLargestDocument) return failed(Step::write, make_error_code(file_errc::too_large));
   auto target = sys::locate(path);
   if (!target) return failed(Step::open, target.error());
+  // A companion's new file is made under its file's lock too (files.h).
+  const auto main = lock_main(*target, wait);
+  if (!main) return failed(step_of_lock_failure(main.error()), main.error());
   auto held = lock(*target, sys::Purpose::hold, sys::LockMode::exclusive, wait);
   if (!held) {
     const std::error_code error = held.error();
@@ -228,6 +231,35 @@ bool is_temporary(const NativeString& entry, const NativeString& prefix) {
                      [](auto c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+namespace {
+
+constexpr std::string_view kOurs = ".tarnwick-";
+
+bool is_word(sys::NativeView text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](auto c) { return c >= 'a' && c <= 'z'; });
+}
+
+}  // namespace
+
+std::optional<NativeString> main_of(const NativeString& name) {
+  const NativeString ours = sys::native(kOurs);
+  const std::size_t at = name.rfind(ours);
+  if (at == NativeString::npos || at == 0 || !is_word(sys::NativeView(name).substr(at + ours.size())))
+    return std::nullopt;
+  return name.substr(0, at);
+}
+
+bool is_companion_temporary(const NativeString& entry, const NativeString& name) {
+  // "." + name + ".tarnwick-" + word + ".tarnwick-" + 12 hex digits
+  const NativeString ours = sys::native(kOurs);
+  const NativeString start = sys::native(".") + name + ours;
+  if (entry.size() <= start.size() + ours.size() + 12 || entry.compare(0, start.size(), start) != 0) return false;
+  const std::size_t word_end = entry.size() - 12 - ours.size();
+  const NativeString companion = entry.substr(1, word_end - 1);
+  return is_word(sys::NativeView(entry).substr(start.size(), word_end - start.size())) &&
+         is_temporary(entry, temporary_prefix(companion));
+}
+
 NativeString temporary_name(const NativeString& name) {
   static thread_local std::mt19937_64 generator{std::random_device{}()};
   NativeString out = temporary_prefix(name);
@@ -252,12 +284,17 @@ Result<bool> holds_bytes(const Handle& file, std::span<const std::string_view> p
   return true;
 }
 
+Result<Handle> create_for(const Job& job, const NativeString& name) {
+  // A plain new file gets the mode a plain create would give it.
+  if (!job.like) return sys::create_new(job.target.folder, name, false);
+  return sys::create_own(job.target.folder, name, job.like->valid() ? job.like : nullptr);
+}
+
 WriteResult by_rename(const Job& job, bool& in_place) {
   const Target& t = job.target;
   const NativeString temporary = temporary_name(t.name);
-  // A file that is new gets the mode a plain create would give it; a
-  // replacement starts private and gets the old file's mode.
-  auto fresh = sys::create_new(t.folder, temporary, job.held != nullptr);
+  // A replacement starts private and gets the old file's mode.
+  auto fresh = job.held ? sys::create_new(t.folder, temporary, true) : create_for(job, temporary);
   if (!fresh) {
     in_place = job.held != nullptr;
     return failed(Step::create, fresh.error());

@@ -55,9 +55,10 @@
 //  6. The lock is released.
 //
 // Recovery (file_recover, at the start of every read that the caller guards
-// and of every write), under the writers' lock:
-//  - temporaries that killed writes left beside the file are removed (no
-//    other copy is writing one: writers make them under the lock);
+// and of every write), under the writers' lock, held alone:
+//  - temporaries that killed writes of the file, or of its companions (below),
+//    left beside it are removed (no other copy is writing one: writers make
+//    them under the lock);
 //  - a backup is acted on only when it is whole (its hashes match what it
 //    holds), names this file, and is no larger than a document can be; a
 //    file by that name that is not one is left alone and ignored. Then:
@@ -70,6 +71,24 @@
 //    * anything else: another program has written the file since; it is
 //      left exactly as it is, and the stale backup goes.
 //  Recovery never writes anything but the old bytes of a torn write.
+//
+// Companions
+// ==========
+// A file that this program keeps beside another, named after it with
+// ".tarnwick-" and a word of lower-case letters (the copy of the document
+// "Market.xml.tarnwick-original", its log "Market.xml.tarnwick-log"), is that
+// file's companion. Every write that makes a new file beside a companion
+// (file_create_new, and file_write_all of it) first takes the writers' lock of
+// the file it belongs with, shared, and holds it until that new file is
+// renamed or removed; when that file is missing, there is no lock to take, and
+// no recovery of it to keep out. So the file's recovery, which holds its lock
+// alone, may remove what killed writes of its companions left, and never the
+// new file of one under way. An append makes no new file beside one. Any
+// other file this program writes (the start script, a log named elsewhere)
+// has what its killed writes left removed by its own recovery, at its next
+// guarded read or write. A companion's own recovery removes its temporaries
+// under its own lock; a create of it that is under way then fails at the
+// rename and says the file exists, which is true.
 //
 // Errors: every failure names its Step and keeps the system's reason.
 #pragma once
@@ -219,7 +238,18 @@ struct WriteResult {
 // written and flushed, then given the name, which never replaces a file that
 // stands there by then (std::errc::file_exists, and nothing is changed). A
 // link at the name is never followed (file_errc::resolves_elsewhere).
-[[nodiscard]] WriteResult file_create_new(std::string_view path, std::string_view data);
+// `like`, when given, is the host path of the file this one belongs with (the
+// document that a copy is of): the new file takes its owner, group and mode,
+// its access ACL among them (POSIX), or its access list (Windows), as far as
+// this user may give them, and is never more open than it: a user who may
+// not give the file away keeps it, with the group where they may give that,
+// and without the group's permissions where not. When `like` cannot be
+// opened, the new file is its owner's alone (POSIX). Without `like`, the new
+// file is made as a plain create makes one.
+// A companion (see Recovery above) is made under its file's writers' lock,
+// held shared: waited for as LockWait says.
+[[nodiscard]] WriteResult file_create_new(std::string_view path, std::string_view data,
+                                          std::optional<std::string_view> like = std::nullopt, LockWait wait = {});
 
 // What file_write_all would need of the file, tried without writing a byte:
 // its folder there, the writers' lock obtainable within `wait` (busy), the
@@ -234,8 +264,10 @@ struct WriteResult {
 // same file (to shorten it) never loses one. Not flushed to the disk: a crash
 // may lose the last records, or leave the last one cut. A link at the name is
 // never followed (file_errc::resolves_elsewhere). Gives the file's size after
-// the append.
-[[nodiscard]] Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait = {});
+// the append. A file it makes takes what it may of `like`'s access, as
+// file_create_new's does.
+[[nodiscard]] Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait = {},
+                                                std::optional<std::string_view> like = std::nullopt);
 
 // Whether an entry of that name exists, file or directory (a link counts as
 // itself). An error only when the lookup itself failed for another reason

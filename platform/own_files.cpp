@@ -21,34 +21,59 @@ std::error_code not_a_link(std::string_view path, const Target& target) {
   return make_error_code(file_errc::resolves_elsewhere);
 }
 
-WriteResult create_durably(std::string_view path, std::string_view data) {
+// The file that a new file of this program's own takes its access from:
+// `like` opened, or no file when it is not given or cannot be opened.
+Handle reference_of(std::optional<std::string_view> like) {
+  if (!like) return Handle();
+  auto native = sys::native_path(*like);
+  if (!native) return Handle();
+  auto file = sys::open_to_read(*native);
+  return file ? *std::move(file) : Handle();
+}
+
+WriteResult create_durably(std::string_view path, std::string_view data, std::optional<std::string_view> like,
+                           const LockWait& wait) {
   auto target = sys::locate(path);
   if (!target) return failed(Step::open, target.error());
   if (auto error = not_a_link(path, *target)) return failed(Step::open, error);
+  // Made under the lock of the file it is a companion of (files.h), whose
+  // recovery then removes what a killed create left.
+  const auto main = lock_main(*target, wait);
+  if (!main) return failed(step_of_lock_failure(main.error()), main.error());
   const std::error_code exists = std::make_error_code(std::errc::file_exists);
   if (auto there = sys::identity_of_name(*target); there || !is_missing(there.error()))
     return failed(Step::open, there ? exists : there.error());
+  const Handle reference = reference_of(like);
   const std::string_view pieces[] = {data};
   bool in_place = false;
-  WriteResult result = by_rename(Job{*target, nullptr, pieces, nullptr, nullptr}, in_place);
+  WriteResult result =
+      by_rename(Job{*target, nullptr, pieces, nullptr, nullptr, like ? &reference : nullptr}, in_place);
   // The new name is given by a call that never replaces: a file that took the
   // name meanwhile stays, and is what the caller is told of.
   if (result.step == Step::replace && sys::identity_of_name(*target)) return failed(Step::replace, exists);
   return result;
 }
 
-Result<std::uint64_t> append(std::string_view path, std::string_view data, LockWait wait) {
+// Makes the missing file of records, empty; another copy may make it first.
+std::error_code make_empty(const Target& target, std::optional<std::string_view> like) {
+  Handle reference = reference_of(like);
+  auto made = like ? sys::create_own(target.folder, target.name, reference.valid() ? &reference : nullptr)
+                   : sys::create_new(target.folder, target.name, false);
+  if (!made && !sys::identity_of_name(target)) return made.error();
+  return {};
+}
+
+Result<std::uint64_t> append(std::string_view path, std::string_view data, const LockWait& wait,
+                             std::optional<std::string_view> like) {
   auto target = sys::locate(path);
   if (!target) return target.error();
   if (auto error = not_a_link(path, *target)) return error;
-  // A missing file is made empty and then locked like any other; another copy
-  // may make it first.
+  // A missing file is made empty and then locked like any other.
   for (int attempt = 0; attempt < 3; ++attempt) {
     auto held = lock(*target, sys::Purpose::lock, sys::LockMode::exclusive, wait);
     if (!held) {
       if (!is_missing(held.error())) return held.error();
-      auto made = sys::create_new(target->folder, target->name, false);
-      if (!made && !sys::identity_of_name(*target)) return made.error();
+      if (auto error = make_empty(*target, like)) return error;
       continue;
     }
     auto writer = sys::writer_for(*target, held->file, sys::Purpose::lock);
@@ -69,17 +94,19 @@ Result<std::uint64_t> append(std::string_view path, std::string_view data, LockW
 
 namespace platform {
 
-WriteResult file_create_new(std::string_view path, std::string_view data) {
+WriteResult file_create_new(std::string_view path, std::string_view data, std::optional<std::string_view> like,
+                            LockWait wait) {
   try {
-    return durable::create_durably(path, data);
+    return durable::create_durably(path, data, like, wait);
   } catch (const std::bad_alloc&) {
     return durable::failed(Step::write, std::make_error_code(std::errc::not_enough_memory));
   }
 }
 
-Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait) {
+Result<std::uint64_t> file_append(std::string_view path, std::string_view data, LockWait wait,
+                                  std::optional<std::string_view> like) {
   try {
-    return durable::append(path, data, wait);
+    return durable::append(path, data, wait, like);
   } catch (const std::bad_alloc&) {
     return std::make_error_code(std::errc::not_enough_memory);
   }

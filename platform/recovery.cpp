@@ -107,12 +107,20 @@ Result<Recovery> recover_from(const Target& target, const Held& held, const sys:
   return *outcome;
 }
 
-// Removes the temporary files that killed writes left beside the file. The
-// caller holds the writers' lock, so no other copy is writing one of them.
+// Whether `entry` is a new file that a write of the file, or of one of its
+// companions, makes beside it.
+bool made_by_a_write(const Target& target, const NativeString& prefix, const NativeString& entry) {
+  return is_temporary(entry, prefix) || is_companion_temporary(entry, target.name);
+}
+
+// Removes the temporary files that killed writes of the file and of its
+// companions left beside it. The caller holds the file's writers' lock alone,
+// so no other copy is writing one of them: the companions' are made under
+// that lock too.
 void remove_stale_temporaries(const Target& target, const std::vector<NativeString>& names) {
   const NativeString prefix = temporary_prefix(target.name);
   for (const NativeString& name : names) {
-    if (is_temporary(name, prefix)) (void)sys::remove_file(target.folder, name);
+    if (made_by_a_write(target, prefix, name)) (void)sys::remove_file(target.folder, name);
   }
 }
 
@@ -162,7 +170,7 @@ bool may_need_recovery(const Target& target, const std::vector<NativeString>& na
   const NativeString prefix = temporary_prefix(target.name);
   const NativeString backup = backup_name(target.name);
   for (const NativeString& name : names) {
-    if (name == backup || is_temporary(name, prefix)) return true;
+    if (name == backup || made_by_a_write(target, prefix, name)) return true;
   }
   auto state = sys::state_folder(false);
   return state && sys::open_in(*state, state_name(target.path)).has_value();

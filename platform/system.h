@@ -127,6 +127,9 @@ struct Target {
   NativeString path;  // the folder's path, the separator and the name
 };
 [[nodiscard]] Result<Target> locate(std::string_view host_path);
+// The target `name` in the same folder as `target`, the folder held anew
+// (not looked up again by its path where the system allows).
+[[nodiscard]] Result<Target> beside(const Target& target, NativeView name);
 
 enum class Purpose {
   lock,  // for the writers' lock: others may go on reading and writing
@@ -153,6 +156,13 @@ enum class LockMode { shared, exclusive };
 // Creates a new file `name` in `folder`, never opening an existing one;
 // `owner_only`: readable by its owner only (until keep_metadata).
 [[nodiscard]] Result<Handle> create_new(const Folder& folder, NativeView name, bool owner_only);
+// Creates a new file `name` in `folder` as create_new does, for a file of this
+// program's own that belongs with `like` (null: with none): it takes as much
+// of `like`'s owner, group and mode (POSIX: the access ACL too) or access
+// list (Windows) as this user may give it, and is never more open than
+// `like` at any moment; without `like`, POSIX gives it to its owner alone. An
+// error (and no file) when it could not be kept from being more open.
+[[nodiscard]] Result<Handle> create_own(const Folder& folder, NativeView name, const Handle* like);
 // Gives the new file `fresh` the owner, group, extended attributes and mode of
 // `old`. An error when any of them cannot be kept: the caller then rewrites
 // the old file in place instead.

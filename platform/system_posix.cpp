@@ -252,6 +252,12 @@ Result<Target> locate(std::string_view host_path) {
   return Target{{std::move(folder), dir}, base, *name};
 }
 
+Result<Target> beside(const Target& target, NativeView name) {
+  Handle folder(::openat(fd(target.folder.handle), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return last_error();
+  return Target{{std::move(folder), target.folder.path}, NativeString(name), join(target.folder.path, name)};
+}
+
 Result<Handle> open_target(const Target& target, Purpose) {
   Handle h(::openat(fd(target.folder.handle), target.name.c_str(),
                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
@@ -294,6 +300,51 @@ Result<Handle> create_new(const Folder& folder, NativeView name, bool owner_only
                     owner_only ? 0600 : 0666));
   if (!h.valid()) return last_error();
   return h;
+}
+
+namespace {
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+std::optional<std::string> access_acl_of(int file) {
+  const ssize_t size = ::fgetxattr(file, kAccessAcl, nullptr, 0);
+  if (size <= 0) return std::nullopt;
+  std::string value(static_cast<std::size_t>(size), '\0');
+  if (::fgetxattr(file, kAccessAcl, value.data(), value.size()) != size) return std::nullopt;
+  return value;
+}
+
+// Gives the new file, its creator's alone so far, what this user may give it
+// of `like`'s access; an error only when it may be left more open than that.
+std::error_code take_access(int fresh, int like) {
+  struct stat st;
+  if (::fstat(like, &st) != 0) return {};  // stays its creator's alone
+  // Only root may give the file away; anyone may give it a group they are in.
+  const bool owner = ::fchown(fresh, st.st_uid, st.st_gid) == 0;
+  const bool group = owner || ::fchown(fresh, static_cast<uid_t>(-1), st.st_gid) == 0;
+  // The folder's default ACL may have given it entries that `like` has not.
+  if (::fremovexattr(fresh, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP) return last_error();
+  // Its ACL's group entries speak of its group: they are taken with the group.
+  if (group) {
+    if (const auto acl = access_acl_of(like); acl && ::fsetxattr(fresh, kAccessAcl, acl->data(), acl->size(), 0) == 0)
+      return {};
+  }
+  // What `like`'s group may do is not given to another group.
+  (void)!::fchmod(fresh, st.st_mode & (group ? 0777 : 0707));
+  return {};
+}
+
+}  // namespace
+
+Result<Handle> create_own(const Folder& folder, NativeView name, const Handle* like) {
+  auto file = create_new(folder, name, true);
+  if (!file || !like) return file;
+  if (auto error = take_access(fd(*file), fd(*like))) {
+    file->reset();
+    (void)::unlinkat(fd(folder.handle), NativeString(name).c_str(), 0);
+    return error;
+  }
+  return file;
 }
 
 std::error_code keep_metadata(const Handle& fresh, const Handle& old, const FileInfo&) {

@@ -294,6 +294,14 @@ Result<Target> locate(std::string_view host_path) {
   return Target{*std::move(folder), base, full};
 }
 
+Result<Target> beside(const Target& target, NativeView name) {
+  // By its final path: the handle `target` holds keeps it from being renamed.
+  auto folder = folder_of(target.folder.path, 0);
+  if (!folder) return folder.error();
+  const std::wstring full = join(folder->path, name);
+  return Target{*std::move(folder), NativeString(name), full};
+}
+
 Result<Handle> open_target(const Target& target, Purpose purpose) {
   const DWORD access = purpose == Purpose::hold ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const DWORD share = purpose == Purpose::hold ? FILE_SHARE_READ : kShareAll;
@@ -423,6 +431,28 @@ bool has_other_streams(HANDLE old) {
 }
 
 }  // namespace
+
+Result<Handle> create_own(const Folder& folder, NativeView name, const Handle* like) {
+  // Held without sharing until it has `like`'s access list: nobody opens it
+  // under the folder's meanwhile.
+  auto file = create_new(folder, name, false);
+  if (!file || !like) return file;
+  Security was;
+  std::error_code error = was.read(raw(*like));
+  if (!error) {
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        (was.protected_dacl ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const DWORD code = SetSecurityInfo(raw(*file), SE_FILE_OBJECT, what, nullptr, nullptr, was.dacl, nullptr);
+    if (code != ERROR_SUCCESS) error = win32_error(code);
+  }
+  if (error) {
+    file->reset();
+    DeleteFileW(join(folder.path, name).c_str());
+    return error;
+  }
+  return file;
+}
 
 std::error_code keep_metadata(const Handle& fresh, const Handle& old, const FileInfo&) {
   if (has_other_streams(raw(old))) return win32_error(ERROR_NOT_SUPPORTED);

@@ -42,9 +42,9 @@ namespace testing {
 
 using WritePoint = platform::WritePoint;
 
-// Called at every point of every durable write of this process, and where
-// any call of it that takes the writers' lock begins to wait, on the calling
-// thread, until it is set again; null: nothing is called.
+// Called at every point of every durable write of this process, and wherever
+// a call of the file layer that needs the writers' lock begins to wait for
+// it, on the calling thread, until it is set again; null: nothing is called.
 using WriteHook = void (*)(WritePoint point, void* context);
 void set_write_hook(WriteHook hook, void* context);
 

@@ -132,4 +132,15 @@ Result<Held> lock(const Target& target, sys::Purpose purpose, sys::LockMode mode
   }
 }
 
+Result<std::optional<Held>> lock_main(const Target& target, const LockWait& wait) {
+  const auto main = main_of(target.name);
+  if (!main) return std::optional<Held>();
+  auto beside = sys::beside(target, *main);
+  if (!beside) return beside.error();
+  auto held = lock(*beside, sys::Purpose::lock, sys::LockMode::shared, wait);
+  if (!held && is_missing(held.error())) return std::optional<Held>();  // no recovery of it to keep out
+  if (!held) return held.error();
+  return std::optional<Held>(*std::move(held));
+}
+
 }  // namespace platform::durable

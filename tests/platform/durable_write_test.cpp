@@ -111,7 +111,11 @@ TEST(DurableWriteChild, DISABLED_Writes) {
   const std::string_view pieces[] = {next};
   const std::string_view seen[] = {old};
   const ExpectedContent expected{seen, std::nullopt};
-  const WriteResult result = file_write_all(environment("TW_PATH"), pieces, &expected);
+  // A copy of the document is made new, beside it; anything else is written
+  // over what was seen.
+  const WriteResult result = environment("TW_HOW") == "create"
+                                 ? file_create_new(environment("TW_PATH"), next, environment("TW_LIKE"))
+                                 : file_write_all(environment("TW_PATH"), pieces, &expected);
   testing::set_write_hook(nullptr, nullptr);
   write_bytes(environment("TW_REPORT"), outcome_of(result) + (plan.theirs_written ? " theirs" : ""));
 }
@@ -169,11 +173,17 @@ class DurableWriteTest : public testing_support::TempDirTest {
     if (way.in_place) fs::create_hard_link(document(), root_ / "Market.link");
   }
 
-  testing_support::Environment plan(WritePoint point, const std::string& action) {
+  // What the child DurableWriteChild.DISABLED_Writes does: writes `host_path`
+  // (from kOld to kNew, or `how` "create": makes it new, holding kNew, like
+  // the document) and does `action` at `point`.
+  testing_support::Environment plan(WritePoint point, const std::string& action, const Text& host_path = {},
+                                    const std::string& how = "write") {
     write_bytes(root_ / "new", kNew);
     write_bytes(root_ / "old", kOld);
     write_bytes(root_ / "theirs", kTheirs);
-    return {{"TW_PATH", path()},
+    return {{"TW_PATH", host_path.empty() ? path() : host_path},
+            {"TW_HOW", how},
+            {"TW_LIKE", path()},
             {"TW_POINT", std::to_string(static_cast<int>(point))},
             {"TW_ACTION", action},
             {"TW_DOCUMENT", document().string()},
@@ -184,11 +194,12 @@ class DurableWriteTest : public testing_support::TempDirTest {
             {"TW_REPORT", (root_ / "report").string()}};
   }
 
-  // Another copy of this program, stopped at `point` of its write of the
-  // document (kOld to kNew) until go() lets it on; null when it never got there.
-  std::unique_ptr<Child> writer_stopped_at(WritePoint point) {
+  // Another copy of this program, stopped at `point` of its write (as plan()
+  // says) until go() lets it on; null when it never got there.
+  std::unique_ptr<Child> writer_stopped_at(WritePoint point, const Text& host_path = {},
+                                           const std::string& how = "write") {
     fs::create_directories(root_ / "gate");
-    auto writer = std::make_unique<Child>("DurableWriteChild.DISABLED_Writes", plan(point, "wait"));
+    auto writer = std::make_unique<Child>("DurableWriteChild.DISABLED_Writes", plan(point, "wait", host_path, how));
     if (!writer->started() || !appears(root_ / "gate/reached")) return nullptr;
     return writer;
   }
@@ -235,6 +246,94 @@ TEST_F(DurableWriteTest, AKillAtAnyPointLeavesTheOldOrTheNewDocument) {
       }
       expect_clean();
     }
+  }
+}
+
+// The files this program writes beside the document and elsewhere, each with
+// the write that makes a new file beside it: the points that write passes.
+struct OwnFile {
+  const char* what;
+  std::string file;  // below the test's folder
+  std::string how;   // as plan() takes it
+  std::vector<WritePoint> points;
+};
+
+const std::vector<WritePoint> kNewFilePoints = {WritePoint::created,  WritePoint::written,
+                                                WritePoint::flushed,  WritePoint::compared_again,
+                                                WritePoint::replaced, WritePoint::folder_flushed};
+const std::vector<WritePoint> kRenamePoints = kWays[0].points;
+
+const OwnFile kOwnFiles[] = {
+    {"the document", "host/Market.xml", "write", kRenamePoints},
+    {"the original copy", "host/Market.xml.tarnwick-original", "create", kNewFilePoints},
+    {"the log, shortened", "host/Market.xml.tarnwick-log", "write", kRenamePoints},
+    {"the start script", "script/dzhmain.ds", "write", kRenamePoints},
+};
+
+// A start after a write killed anywhere finds none of the write's new files:
+// each file's guarded read removes its own, and the document's those of its
+// copy and its log.
+TEST_F(DurableWriteTest, AStartRemovesWhatAKilledWriteOfAnyOwnFileLeft) {
+  for (const OwnFile& own : kOwnFiles) {
+    for (const WritePoint point : own.points) {
+      SCOPED_TRACE(std::string(own.what) + " killed at point " + std::to_string(static_cast<int>(point)));
+      fs::remove_all(root_ / "host");
+      fs::remove_all(root_ / "script");
+      put("host/Market.xml", kOld);
+      put("script/dzhmain.ds", kOld);
+      if (own.how == "write") put(own.file, kOld);
+      fs::path relative = own.file;
+      const Text host_path = at(relative.make_preferred().string());
+      ASSERT_EQ(testing_support::run_child("DurableWriteChild.DISABLED_Writes", plan(point, "die", host_path, own.how)),
+                kDied)
+          << "the write never reached this point";
+      ASSERT_TRUE(file_read_guarded(path()).has_value());
+      ASSERT_TRUE(file_read_guarded(at("script\\dzhmain.ds")).has_value());
+      std::vector<std::string> host{"Market.xml"}, script{"dzhmain.ds"};
+      const bool made = own.how == "write" || !before(kWays[0], point, WritePoint::replaced);
+      std::vector<std::string>& folder = own.file.starts_with("script/") ? script : host;
+      const std::string name = fs::path(own.file).filename().string();
+      if (made && name != folder.front()) folder.push_back(name);
+      std::sort(host.begin(), host.end());
+      EXPECT_EQ(entries_of(root_ / "host"), host);
+      EXPECT_EQ(entries_of(root_ / "script"), script);
+      if (made) {
+        const std::string bytes = read_bytes(root_ / own.file);
+        EXPECT_TRUE(bytes == kOld || bytes == kNew) << "neither version: " << bytes;
+      }
+    }
+  }
+}
+
+// What another copy is writing at that moment is its own, not a killed
+// write's: a start waits for it rather than take its new file away.
+TEST_F(DurableWriteTest, AStartLeavesTheNewFileOfAWriteUnderWayAlone) {
+  for (const OwnFile& own : kOwnFiles) {
+    SCOPED_TRACE(own.what);
+    fs::remove_all(root_ / "host");
+    fs::remove_all(root_ / "script");
+    fs::remove_all(root_ / "gate");
+    put("host/Market.xml", kOld);
+    put("script/dzhmain.ds", kOld);
+    if (own.how == "write") put(own.file, kOld);
+    fs::path relative = own.file;
+    const Text host_path = at(relative.make_preferred().string());
+    const std::unique_ptr<Child> writer = writer_stopped_at(WritePoint::written, host_path, own.how);
+    ASSERT_NE(writer, nullptr);
+    const fs::path folder = (root_ / own.file).parent_path();
+    const std::vector<std::string> during = entries_of(folder);
+    const Text reads = own.file.starts_with("script/") ? at("script\\dzhmain.ds") : path();
+    auto impatient = file_read_guarded(reads, LockWait{std::chrono::milliseconds(100)});
+    EXPECT_TRUE(impatient || impatient.error() == file_errc::busy) << impatient.error().message();
+    EXPECT_EQ(entries_of(folder), during) << "the new file of the write under way was taken away";
+    auto patient =
+        std::async(std::launch::async, [&] { return file_read_guarded(reads, LockWait{std::chrono::minutes(1)}); });
+    go();
+    EXPECT_EQ(writer->wait(), 0);
+    EXPECT_EQ(read_bytes(root_ / "report"), "ok");
+    EXPECT_TRUE(patient.get().has_value());
+    EXPECT_EQ(read_bytes(root_ / own.file), kNew);
+    EXPECT_EQ(entries_of(folder).size(), during.size() - (own.how == "create" ? 0 : 1)) << "only the file itself";
   }
 }
 
@@ -384,8 +483,8 @@ struct WaitSeen {
 };
 
 // Every call that waits for the lock while another copy holds it: the write,
-// the write of what was seen, the guarded read, recovery, the write check and
-// the append.
+// the write of what was seen, the guarded read, recovery, the write check, the
+// append and the create of a copy beside it (under the document's lock).
 std::vector<std::pair<std::string, std::function<LockedCall(const LockWait&)>>> calls_that_wait(const Text& path) {
   return {
       {"write",
@@ -420,6 +519,12 @@ std::vector<std::pair<std::string, std::function<LockedCall(const LockWait&)>>> 
       {"append",
        [=](const LockWait& wait) {
          return LockedCall{file_append(path, "record\n", wait).error(), std::nullopt};
+       }},
+      {"create of a copy",
+       [=](const LockWait& wait) {
+         const WriteResult r =
+             file_create_new(textops::text_join({path, ".tarnwick-original"}), "copy", std::nullopt, wait);
+         return LockedCall{r.error, r.step};
        }},
   };
 }

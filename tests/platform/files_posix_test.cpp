@@ -376,6 +376,108 @@ TEST_F(PosixFilesTest, WriteKeepsOwnerGroupAttributesAndLinks) {
   }
 }
 
+// The copy and the log beside a document are made by whoever makes a change:
+// they take the document's owner, group and mode, as far as that user may
+// give them, and are never more open than it.
+TEST_F(PosixFilesTest, OwnFilesTakeTheDocumentsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users and to write as them";
+  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
+  struct {
+    const char* what;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;  // the document's
+    uid_t writer;
+    std::vector<gid_t> writer_groups;  // the first is the primary one
+    uid_t want_owner;
+    gid_t want_group;
+    mode_t want_mode;
+  } cases[] = {
+      {"a private document's files stay private", 0, 0, 0600, 0, {0}, 0, 0, 0600},
+      {"root's change in a user's folder leaves the user's files", 1000, 1000, 0640, 0, {0}, 1000, 1000, 0640},
+      {"a user who shares the group gives it", 2000, 3000, 0664, 1000, {1000, 3000}, 1000, 3000, 0664},
+      {"a user outside the group keeps the group's rights from their own",
+       2000,
+       3000,
+       0664,
+       1000,
+       {1000},
+       1000,
+       1000,
+       0604},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "cfg");
+    put("cfg/Market.xml", "document");
+    ASSERT_EQ(chmod((root_ / "cfg").c_str(), 0777), 0);
+    ASSERT_EQ(chown((root_ / "cfg/Market.xml").c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod((root_ / "cfg/Market.xml").c_str(), c.mode), 0);
+    const int status = in_child([&] {
+      umask(022);
+      if (c.writer != 0 && !become(c.writer, c.writer_groups[0], c.writer_groups)) return 2;
+      const Text document = at("cfg\\Market.xml");
+      if (!file_create_new(at("cfg\\Market.xml.copy"), "document", document).ok()) return 3;
+      return file_append(at("cfg\\Market.xml.log"), "record\n", {}, document).has_value() ? 0 : 4;
+    });
+    ASSERT_EQ(status, 0);
+    for (const char* own : {"cfg/Market.xml.copy", "cfg/Market.xml.log"}) {
+      SCOPED_TRACE(own);
+      const struct stat st = stat_of(root_ / own);
+      EXPECT_EQ(st.st_uid, c.want_owner);
+      EXPECT_EQ(st.st_gid, c.want_group);
+      EXPECT_EQ(st.st_mode & 07777, c.want_mode);
+    }
+  }
+  // The user whose folder root changed first records their own changes after.
+  const int status = in_child([&] {
+    if (!become(1000, 1000, {1000})) return 2;
+    return file_append(at("cfg\\Market.xml.log"), "theirs\n").has_value() ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_bytes(root_ / "cfg/Market.xml.log"), "record\ntheirs\n");
+}
+
+// u::rw- u:2000:rw- g::r-- m::rw- o::---, as setfacl writes it, for a file
+// (access) or a folder's default for new files.
+std::string acl_for_user_2000() {
+  // A header, then one entry of tag, permissions and id a line.
+  // clang-format off
+  const unsigned char acl[] = {2, 0, 0, 0,
+                               1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+                               2, 0, 6, 0, 0xd0, 7, 0, 0,
+                               4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,
+                               0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+                               0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  // clang-format on
+  return std::string(reinterpret_cast<const char*>(acl), sizeof(acl));
+}
+
+// An ACL is access too: the document's is taken, and one that the folder
+// would give every new file is not, when the document has none.
+TEST_F(PosixFilesTest, OwnFilesTakeTheDocumentsAclAndNoneOfTheFolders) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+  const std::string acl = acl_for_user_2000();
+  put("cfg/Market.xml", "document");
+  ASSERT_EQ(chmod((root_ / "cfg/Market.xml").c_str(), 0640), 0);
+  if (setxattr((root_ / "cfg/Market.xml").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+    GTEST_SKIP() << "this file system keeps no ACLs";
+  ASSERT_EQ(file_create_new(at("cfg\\copy"), "document", at("cfg\\Market.xml")), kNoError);
+  EXPECT_EQ(xattr_of(root_ / "cfg/copy", "system.posix_acl_access"), acl) << "the document's ACL";
+  EXPECT_EQ(stat_of(root_ / "cfg/copy").st_mode & 07777, stat_of(root_ / "cfg/Market.xml").st_mode & 07777);
+
+  ASSERT_EQ(removexattr((root_ / "cfg/Market.xml").c_str(), "system.posix_acl_access"), 0);
+  ASSERT_EQ(chmod((root_ / "cfg/Market.xml").c_str(), 0640), 0);
+  ASSERT_EQ(setxattr((root_ / "cfg").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+  ASSERT_EQ(file_create_new(at("cfg\\copy2"), "document", at("cfg\\Market.xml")), kNoError);
+  ASSERT_EQ(file_append(at("cfg\\log"), "record\n", {}, at("cfg\\Market.xml")).error(), kNoError);
+  for (const char* own : {"cfg/copy2", "cfg/log"}) {
+    SCOPED_TRACE(own);
+    EXPECT_EQ(xattr_of(root_ / own, "system.posix_acl_access"), "<none>") << "user 2000 may not read the document";
+    EXPECT_EQ(stat_of(root_ / own).st_mode & 07777, 0640u);
+  }
+}
+
 // A folder that takes no new file, or a disk without room: the file is
 // rewritten in place, with the durable copy of its old bytes in the user's
 // state folder; when no copy can be made anywhere, nothing is written.

@@ -1,12 +1,15 @@
 // Sharing, links and names of the Windows file backend, with a second process
 // where the behaviour is about other processes.
 #include <windows.h>
+
+#include <aclapi.h>  // after windows.h, which it needs
 #include <winioctl.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "hostcfg/market_moves.h"
@@ -144,6 +147,72 @@ TEST_F(Win32FilesTest, CtrlCEndsAWaitForTheLockAndChangesNothing) {
   EXPECT_EQ(entries_of(market_path().parent_path()), (std::vector<std::string>{"Market.xml"}));
   EXPECT_EQ(holder.release(), testing_support::kNoError);
   EXPECT_EQ(read_bytes(market_path()), "theirs") << "the holder's write went on as if nothing happened";
+}
+
+// A file's access list, as its bytes, and whether it is kept from the folder's.
+struct AccessList {
+  std::string bytes;
+  bool protected_list = false;
+  friend bool operator==(const AccessList&, const AccessList&) = default;
+};
+
+std::optional<AccessList> access_list_of(const fs::path& file) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor) != ERROR_SUCCESS)
+    return std::nullopt;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  AccessList list{dacl ? std::string(reinterpret_cast<const char*>(dacl), dacl->AclSize) : std::string(),
+                  (control & SE_DACL_PROTECTED) != 0};
+  LocalFree(descriptor);
+  return list;
+}
+
+// Everyone may read; this user may do anything; nothing comes from the folder.
+bool give_own_access_list(const fs::path& file) {
+  BYTE everyone[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof(everyone);
+  if (!CreateWellKnownSid(WinWorldSid, nullptr, everyone, &size)) return false;
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  BYTE user[256];
+  DWORD user_size = sizeof(user);
+  const bool got_user = GetTokenInformation(token, TokenUser, user, user_size, &user_size);
+  CloseHandle(token);
+  if (!got_user) return false;
+  BYTE buffer[512];
+  auto* dacl = reinterpret_cast<PACL>(buffer);
+  if (!InitializeAcl(dacl, sizeof(buffer), ACL_REVISION) ||
+      !AddAccessAllowedAce(dacl, ACL_REVISION, GENERIC_READ, everyone) ||
+      !AddAccessAllowedAce(dacl, ACL_REVISION, GENERIC_ALL, reinterpret_cast<TOKEN_USER*>(user)->User.Sid))
+    return false;
+  std::wstring name = file.wstring();
+  return SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl,
+                               nullptr) == ERROR_SUCCESS;
+}
+
+// The copy and the log beside a document take its access list, whoever makes
+// them: what the document's users may do with it, they may with these.
+TEST_F(Win32FilesTest, OwnFilesTakeTheDocumentsAccessList) {
+  put_market_document("document");
+  const fs::path folder = market_path().parent_path();
+  const auto before = access_list_of(market_path());
+  if (!give_own_access_list(market_path()) || access_list_of(market_path()) == before)
+    GTEST_SKIP() << "this platform keeps no access list of its own on the document";
+  const auto list = access_list_of(market_path());
+  ASSERT_TRUE(list.has_value());
+  ASSERT_TRUE(list->protected_list);
+  const Text document = at("cfg\\system\\simpleconfig\\Market.xml");
+  ASSERT_EQ(file_create_new(at("cfg\\system\\simpleconfig\\copy"), "document", document), testing_support::kNoError);
+  ASSERT_EQ(file_append(at("cfg\\system\\simpleconfig\\log"), "record\n", {}, document).error(),
+            testing_support::kNoError);
+  EXPECT_EQ(access_list_of(folder / "copy"), list);
+  EXPECT_EQ(access_list_of(folder / "log"), list);
+  EXPECT_EQ(read_bytes(folder / "log"), "record\n");
 }
 
 TEST_F(Win32FilesTest, WriteRefusesAReadOnlyFile) {
