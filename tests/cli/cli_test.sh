@@ -63,7 +63,7 @@ invoke() {
 }
 # The output of the last invoke is one JSON object the schema accepts, of
 # which each Python expression over it (j) holds.
-json_holds() { python3 "$here/check_json.py" "$schema" "$@" <"$work/out"; }
+json_holds() { /usr/bin/python3 "$here/check_json.py" "$schema" "$@" <"$work/out"; }
 entry() { LC_ALL=C sed -n 's/.*<entry name="markets" type="STRING">\(.*\)<\/entry>.*/\1/p' "$(market)"; }
 data_left() { (cd "$work/host/DATA" 2>/dev/null && ls | tr '\n' ' ' | sed 's/ $//'); }
 # Which file a name stands for and when it last changed, to the nanosecond: a
