@@ -3,6 +3,9 @@
 # (HKCU\Control Panel\Desktop LogPixels), and sets it back afterwards.
 # Usage: at_dpi.sh DPI PROGRAM [ARGS...]   (WINEPREFIX set; run alone: the prefix is shared)
 set -euo pipefail
+# Wine programs of tests that run at once must not race to start the prefix's
+# server: it is up, and its session booted, before this script's first.
+"$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"
 dpi=$1
 shift
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

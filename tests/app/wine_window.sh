@@ -8,6 +8,9 @@
 # the document once the user comes back to it, and again on F5.
 # Usage: wine_window.sh TARNWICK_EXE DRIVER_EXE DEMO_FOLDER   (WINEPREFIX set)
 set -euo pipefail
+# Wine programs of tests that run at once must not race to start the prefix's
+# server: it is up, and its session booted, before this script's first.
+"$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"
 program=$1
 driver_exe=$2
 demo=$3

@@ -9,6 +9,10 @@ wine_mode=false
 if [ "$1" = --wine ]; then wine_mode=true; shift; fi
 program=$1
 count=${FLEET_SIZE:-200}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Sixteen Wine programs that find no server each start one, and race; the
+# prefix's server is up and its session booted before the first of them.
+if $wine_mode; then "$here/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"; fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

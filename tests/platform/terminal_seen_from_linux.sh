@@ -4,6 +4,9 @@
 # prefix's drive letters.
 # Usage: terminal_seen_from_linux.sh LINUX_TARNWICK WIN32_HELPER   (WINEPREFIX set)
 set -euo pipefail
+# Wine programs of tests that run at once must not race to start the prefix's
+# server: it is up, and its session booted, before this script's first.
+"$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"
 linux_program=$1
 helper=$2
 work=$(mktemp -d)
