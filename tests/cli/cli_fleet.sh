@@ -43,8 +43,18 @@ run_all() {
     echo "$status" >"$folder.status"' _ "$work" {} "$wine_mode" "$program"
   echo "$(date +%s.%N) $started" | awk '{ printf "%.2f", $1 - $2 }'
 }
+# Whatever fails, a run says why: a status with no word is a fault of its own.
+told() {  # TERMINAL
+  local status
+  status=$(cat "$work/t$1.status")
+  [ "$status" = 0 ] && return 0
+  [ -s "$work/t$1.err" ] || fail "terminal $1 ended with status $status and nothing on standard error" \
+    "(standard output: $(cat "$work/t$1.out"))"
+  fail "terminal $1 ended with status $status: $(cat "$work/t$1.out" "$work/t$1.err")"
+}
 first=$(run_all)
 for i in $(seq "$count"); do
+  told "$i"
   cmp -s "$work/t1/cfg/system/simpleconfig/Market.xml" "$work/t$i/cfg/system/simpleconfig/Market.xml" ||
     fail "terminal $i ended in another state (exit $(cat "$work/t$i.status"): $(cat "$work/t$i.out" "$work/t$i.err"))"
   [ -e "$work/t$i/DATA/HK" ] && fail "terminal $i still has DATA/HK"
@@ -52,6 +62,7 @@ done
 grep -q 'type="STRING">SZ NQ SG<' "$work/t1/cfg/system/simpleconfig/Market.xml" || fail "the markets are not SZ NQ SG"
 second=$(run_all)
 for i in $(seq "$count"); do
+  told "$i"
   [ "$(cat "$work/t$i.out")" = "nothing to change" ] || fail "terminal $i had something to do on the second pass: $(cat "$work/t$i.out")"
 done
 echo "fleet of $count terminals, 16 at a time: first pass ${first} s, second pass ${second} s"
