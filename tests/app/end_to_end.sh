@@ -27,17 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Until COMMAND succeeds: asked again as the X server, the window manager and
-# the program move on, for at most a minute, which only a broken run reaches
-# (a loaded machine takes seconds where a quiet one takes a blink).
+source "$(dirname "${BASH_SOURCE[0]}")/../support/eventually.sh"
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-eventually() {
-  local until=$((SECONDS + 60))
-  until "$@"; do
-    [ "$SECONDS" -lt "$until" ] || return 1
-    sleep 0.1
-  done
-}
 
 cp -r "$demo" "$work/host"
 cp "$program" "$work/host/tarnwick"

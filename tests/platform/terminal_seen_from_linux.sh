@@ -13,6 +13,7 @@ work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/eventually.sh"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 mkdir -p "$work/host/cfg/system/simpleconfig" "$WINEPREFIX/drive_c/terminal/cfg/system/simpleconfig"
@@ -27,11 +28,11 @@ check() {  # FOLDER STARTED-AS [STARTED-IN]
   pid=$!
   # Wine takes its time to start the program; ask until it is seen.
   err=
-  for _ in $(seq 100); do
+  seen() {
     err=$("$linux_program" --folder "$1" trim SH --dry-run 2>&1 >/dev/null)
-    grep -q "is running (term.exe)" <<<"$err" && break
-    sleep 0.1
-  done
+    grep -q "is running (term.exe)" <<<"$err"
+  }
+  eventually seen "$1" || true
   # wine execs the program in the process it started as: $! is the terminal.
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
   pid=
