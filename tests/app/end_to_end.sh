@@ -66,6 +66,27 @@ eventually wm_running || fail "the window manager did not start"
 
 visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 | grep .; }
 find_window() { eventually visible_window "$1"; }
+tooltip_shown() {
+  for w in $(xdotool search --onlyvisible --class tarnwick 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && return 0
+  done
+  return 1
+}
+# The window drops the input that comes while it carries out a move or a
+# purge (delivered once that ends, and dropped), so the file on disk being
+# right says nothing of whether it takes a key now. A tooltip shown for the
+# pointer brought onto the first row of 列表框2 is input it took: it takes the
+# next. A pointer move it dropped shows none, and is made again; a move has
+# no effect of its own.
+pointer_shows_tooltip() {
+  xdotool mousemove --window "$wid" 300 230 mousemove --window "$wid" 270 40
+  local until=$((SECONDS + 5))
+  until tooltip_shown; do
+    [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.1
+  done
+}
+takes_input() { eventually pointer_shows_tooltip || fail "the window took no input after: $1"; }
 # Enter in WINDOW, after typing TEXT there when given.
 enter_in() {
   xdotool windowactivate --sync "$1" 2>/dev/null || true
@@ -101,8 +122,14 @@ cmp "$market" "$work/expected.xml" || fail "Market.xml differs from the expected
 eventually test ! -d "$work/host/DATA/SH" || true
 [ -d "$work/host/DATA/SH" ] && fail "DATA/SH was not purged"
 [ -f "$work/host/DATA/SZ/stock.dat" ] || fail "DATA/SZ was touched"
+# The folder gone, the window still ends the purge: its caption tells it, and
+# only then is input its own again (while it purges, the pointer still shows
+# tooltips).
+purge_told() { xdotool getwindowname "$wid" 2>/dev/null | grep -qF "Tarnwick - 已清理 DATA/SH"; }
+eventually purge_told || fail "the caption never told the purge of DATA/SH: $(xdotool getwindowname "$wid")"
 
 # 选择框2 starts unchecked (the script holds the IM line); a click checks it.
+takes_input "the trim of SH"
 xdotool mousemove --window "$wid" 334 20 click 1
 script_is_one_line() { [ "$(wc -c <"$script")" -eq 51 ]; }
 eventually script_is_one_line || true
@@ -120,12 +147,14 @@ expect_markets() {
 xdotool mousemove --window "$wid" 260 40 click 1
 xdotool key --clearmodifiers Return
 expect_markets "SZ BJ HK SF DC CF FE ZC"
+takes_input "the restore of ZC"
 xdotool key --clearmodifiers KP_Enter
 expect_markets "SZ BJ HK SF DC CF FE ZC IB"
 
 # SZ, now row 0, with a large data folder: trimmed, and Esc pressed at once.
 # The window stays, saying it closes after the purge, and the process ends
 # only when DATA/SZ is gone.
+takes_input "the restore of IB"
 for d in $(seq 0 99); do mkdir -p "$work/host/DATA/SZ/bulk/$d"; done
 seq 0 99999 | awk -v base="$work/host/DATA/SZ/bulk" '{ print base "/" ($1 % 100) "/f" $1 }' | xargs touch
 xdotool mousemove --window "$wid" 40 40 click --repeat 2 --delay 80 1
@@ -175,12 +204,6 @@ eventually caption_is_tarnwick || true
 [ "$(xdotool getwindowname "$wid")" = Tarnwick ] || fail "the folder picked was not loaded: $(xdotool getwindowname "$wid")"
 
 # Pointing at a row shows its tooltip (the size of its data); none below the rows.
-tooltip_shown() {
-  for w in $(xdotool search --onlyvisible --class tarnwick 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && return 0
-  done
-  return 1
-}
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
 xdotool mousemove --window "$wid" 60 40
 eventually tooltip_shown || fail "pointing at a row showed no tooltip"
