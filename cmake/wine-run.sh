@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a cross-built Windows program under Wine, headless, in a private prefix
 # (WINEPREFIX, set up by scripts/wine-prefix.sh) so the user's own is never touched.
-export WINEDEBUG=-all
+# Wine's own errors stay on: when Wine fails before the program runs (a
+# clash in the address space it lays out, say), they are all that says why.
+export WINEDEBUG=-all,err+all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 : "${WINEPREFIX:?WINEPREFIX must name the prefix made by scripts/wine-prefix.sh}"
 # CTest starts several at once: none of them may be the one that starts the

@@ -8,7 +8,7 @@ set -euo pipefail
 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"
 dpi=$1
 shift
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 key='HKCU\Control Panel\Desktop'
 wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f </dev/null >/dev/null 2>&1
 trap 'wine reg delete "$key" /v LogPixels /f </dev/null >/dev/null 2>&1 || true' EXIT

@@ -24,7 +24,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/../support/eventually.sh"
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 driver() { timeout 60 wine "$driver_exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 start() {  # FOLDER: tarnwick.exe copied there and started from there

@@ -35,7 +35,7 @@ run_all() {
     folder="$1/t$2"
     status=0
     if [ "$3" = true ]; then
-      out=$(WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$4" --folder "Z:${folder//\//\\}" ensure SZ NQ SG --purge </dev/null 2>"$folder.err") || status=$?
+      out=$(WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$4" --folder "Z:${folder//\//\\}" ensure SZ NQ SG --purge </dev/null 2>"$folder.err") || status=$?
     else
       out=$("$4" --folder "$folder" ensure SZ NQ SG --purge </dev/null 2>"$folder.err") || status=$?
     fi
@@ -43,7 +43,8 @@ run_all() {
     echo "$status" >"$folder.status"' _ "$work" {} "$wine_mode" "$program"
   echo "$(date +%s.%N) $started" | awk '{ printf "%.2f", $1 - $2 }'
 }
-# Whatever fails, a run says why: a status with no word is a fault of its own.
+# Whatever fails, a run says why: a status with no word is a fault of its own
+# (Wine's errors are on, for when Wine fails before the program runs).
 told() {  # TERMINAL
   local status
   status=$(cat "$work/t$1.status")

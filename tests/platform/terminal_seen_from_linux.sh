@@ -14,7 +14,7 @@ pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/../support/eventually.sh"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 
 mkdir -p "$work/host/cfg/system/simpleconfig" "$WINEPREFIX/drive_c/terminal/cfg/system/simpleconfig"
 document='<section name="g"><entry name="markets" type="STRING">SH</entry></section><section name="SH"></section>'

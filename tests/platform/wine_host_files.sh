@@ -17,7 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-helper() { WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 60 wine "$helper" "$@" </dev/null; }
+helper() { WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 60 wine "$helper" "$@" </dev/null; }
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 
 # A link named Market.xml: the file it names gets the bytes, the link stays,

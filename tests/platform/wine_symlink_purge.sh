@@ -12,7 +12,7 @@ helper=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-remove() { WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$helper" remove "Z:${1//\//\\}" </dev/null || true; }
+remove() { WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$helper" remove "Z:${1//\//\\}" </dev/null || true; }
 
 mkdir -p "$work/outside/sub" "$work/empty-outside" "$work/DATA/SH/day" "$work/DATA/SZ"
 echo p >"$work/outside/precious.dat"
