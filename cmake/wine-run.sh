@@ -9,4 +9,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # CTest starts several at once: none of them may be the one that starts the
 # prefix's server (they would race to), so the server is up before this one.
 "$(dirname "${BASH_SOURCE[0]}")/../scripts/wine-prefix.sh" "$WINEPREFIX" || exit
-exec wine "$@"
+# A fixed address space: Wine's start lays out its own regions (the shared
+# user data at 0x7ffe0000 among them) around where Linux put the process, and
+# at random placements, about one start in a few thousand, they clash and
+# Wine ends with status 1 before the program runs (test.sh runs the whole
+# Windows suite so).
+exec setarch -R wine "$@"
