@@ -4,41 +4,99 @@
 // a purge early.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "cli/cli.h"
+#include "messages/told.h"
 #include "textops/wide.h"
 
 namespace cli {
 namespace {
 
+// Writes all of `bytes` to a file or a pipe, which may take them in parts;
+// false, with GetLastError saying why, when it takes no more.
+bool write_all(HANDLE to, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+    DWORD written = 0;
+    if (!WriteFile(to, bytes.data(), part, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// The same for a console, in characters.
+bool write_all(HANDLE to, std::wstring_view wide) {
+  while (!wide.empty()) {
+    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(wide.size(), 1U << 14));
+    DWORD written = 0;
+    if (!WriteConsoleW(to, wide.data(), part, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    wide.remove_prefix(written);
+  }
+  return true;
+}
+
 // A console shows the lines as they are; redirected to a file or a pipe they
 // go as UTF-8, which PowerShell reads with [Console]::OutputEncoding set to
 // UTF-8, and Windows PowerShell 5.1's Get-Content with -Encoding UTF8 or, with
-// --bom, by itself (--json output is plain ASCII either way).
+// --bom, by itself (--json output is plain ASCII either way). A line that
+// cannot be written is never dropped unsaid: the other stream tells why, once.
 class WindowsConsole : public Console {
  public:
-  void out(std::string_view line) override { write(GetStdHandle(STD_OUTPUT_HANDLE), line, out_begun_); }
-  void err(std::string_view line) override { write(GetStdHandle(STD_ERROR_HANDLE), line, err_begun_); }
+  void out(std::string_view line) override { say(STD_OUTPUT_HANDLE, line); }
+  void err(std::string_view line) override { say(STD_ERROR_HANDLE, line); }
   void use_bom(bool bom) override { bom_ = bom; }
 
  private:
-  void write(HANDLE to, std::string_view cp936, bool& begun) {
+  struct Stream {
+    bool begun = false;  // a line went out (after the byte order mark)
+    bool lost = false;   // a line could not be written, and that was told
+  };
+  Stream& stream(DWORD which) { return which == STD_OUTPUT_HANDLE ? out_ : err_; }
+
+  void say(DWORD which, std::string_view cp936) {
+    if (write(which, cp936)) return;
+    Stream& lost = stream(which);
+    if (lost.lost) return;
+    lost.lost = true;
+    // Said on the other stream: a script that reads standard error learns
+    // that standard output is short, and the other way round.
+    const std::string why = messages::reason(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
+    write(which == STD_OUTPUT_HANDLE ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE,
+          textops::text_join({"error: ", which == STD_OUTPUT_HANDLE ? "standard output" : "standard error",
+                              " cannot be written (", why, "); lines are missing from it"}));
+  }
+
+  bool write(DWORD which, std::string_view cp936) {
+    const HANDLE to = GetStdHandle(which);
+    if (to == INVALID_HANDLE_VALUE || to == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return false;
+    }
     const std::wstring wide = textops::win32::cp936_to_wide_for_display(cp936) + L"\r\n";
     DWORD mode = 0;
-    DWORD written = 0;
-    if (GetConsoleMode(to, &mode)) {
-      WriteConsoleW(to, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-      return;
-    }
+    if (GetConsoleMode(to, &mode)) return write_all(to, std::wstring_view(wide));
     std::string utf8 = textops::win32::wide_to_utf8(wide);
-    if (!begun && bom_) utf8.insert(0, "\xEF\xBB\xBF");
-    begun = true;
-    WriteFile(to, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    Stream& s = stream(which);
+    if (!s.begun && bom_) utf8.insert(0, "\xEF\xBB\xBF");
+    s.begun = true;
+    return write_all(to, std::string_view(utf8));
   }
+
   bool bom_ = false;
-  bool out_begun_ = false;
-  bool err_begun_ = false;
+  Stream out_;
+  Stream err_;
 };
 
 std::stop_source stopping;

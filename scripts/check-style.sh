@@ -39,7 +39,7 @@ done < <(x86_64-w64-mingw32-g++-posix -xc++ -E -v /dev/null 2>&1 | sed -n 's|^ \
 # the benchmarks' build, for what only that one has), and as the Windows build
 # (or the Windows benchmarks' build) does; a header is checked where it is
 # included.
-mapfile -t compilations < <(python3 - "$repo_root" "${files[@]}" <<'EOF'
+mapfile -t compilations < <(/usr/bin/python3 - "$repo_root" "${files[@]}" <<'EOF'
 import json, os, sys
 root, files = sys.argv[1], sys.argv[2:]
 def built(build):

@@ -37,5 +37,7 @@ package_packages=(python3 gzip)
 check_packages=(unzip e2fsprogs lintian desktop-file-utils man-db strace qt6-translations-l10n python3-jsonschema
   ansible-core openssh-server)
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
-# The format and tidy checks: the versions the checked-in settings are for.
-style_packages=(clang-format-14 clang-tidy-14)
+# The format and tidy checks: the versions the checked-in settings are for;
+# clang's own sanitizer headers, which the ThreadSanitizer test support
+# includes (GCC's copy is not on clang's include path).
+style_packages=(clang-format-14 clang-tidy-14 libclang-rt-14-dev)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws Tarnwick's icon: two market lists side by side on a blue tile, an
 orange arrow taking a row from one to the other. Writes app/icons/tarnwick.ico
 (16, 32, 48 and 256 px) and the PNG files the Linux desktop entry and the Qt

@@ -39,7 +39,10 @@ cmake --build --preset windows -j "$jobs"
 export WINEPREFIX="$repo_root/build/windows/wine-prefix"
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 "$repo_root/scripts/wine-prefix.sh" "$WINEPREFIX"
-ctest --preset windows -j "$jobs"
+# Without address space randomization: at random placements, about one Wine
+# start in a few thousand clashes with the regions Wine lays out and ends
+# with status 1 before the program runs.
+setarch -R ctest --preset windows -j "$jobs"
 wineserver -k >/dev/null 2>&1 || true
 
 echo "== Format and tidy checks"

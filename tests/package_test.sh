@@ -69,7 +69,7 @@ check_guide_parts() {
 names=$(unzip -Z1 "$zip" | tr '\n' ' ')
 [ "$names" = "LICENSE.txt README.txt tarnwick-cli.exe tarnwick.exe 使用说明.txt " ] || fail "the zip holds $names"
 epoch=$(git -C "$source" log -1 --format=%ct)
-entries=$(python3 - "$zip" "$epoch" <<'EOF'
+entries=$(/usr/bin/python3 - "$zip" "$epoch" <<'EOF'
 import sys, time, zipfile
 stamp = time.gmtime(int(sys.argv[2]) // 2 * 2)[:6]
 for e in zipfile.ZipFile(sys.argv[1]).infolist():

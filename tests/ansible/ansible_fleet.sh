@@ -143,7 +143,7 @@ play() {
 }
 # Whether the Python expression over host HOST's result (r) in run NAME holds.
 result() {
-  python3 - "$work/tree-$1/$2" "$3" <<'EOF'
+  /usr/bin/python3 - "$work/tree-$1/$2" "$3" <<'EOF'
 import json, sys
 r = json.load(open(sys.argv[1]))
 sys.exit(0 if eval(sys.argv[2], {}, {"r": r}) else 1)

@@ -27,6 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/eventually.sh"
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 cp -r "$demo" "$work/host"
 cp "$program" "$work/host/tarnwick"
@@ -53,22 +55,38 @@ cmp -s "$market" "$demo/cfg/system/simpleconfig/Market.xml" || fail "tarnwick-wi
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
 xvfb_pid=$!
-read -r -t 10 display <&3 || fail "Xvfb did not start"
+read -r -t 60 display <&3 || fail "Xvfb did not start"
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+eventually wm_running || fail "the window manager did not start"
 
-find_window() {
-  for _ in $(seq 100); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.1
+visible_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 | grep .; }
+find_window() { eventually visible_window "$1"; }
+tooltip_shown() {
+  for w in $(xdotool search --onlyvisible --class tarnwick 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && return 0
   done
   return 1
 }
+# The window drops the input that comes while it carries out a move or a
+# purge (delivered once that ends, and dropped), so the file on disk being
+# right says nothing of whether it takes a key now. A tooltip shown for the
+# pointer brought onto the first row of 列表框2 is input it took: it takes the
+# next. A pointer move it dropped shows none, and is made again; a move has
+# no effect of its own.
+pointer_shows_tooltip() {
+  xdotool mousemove --window "$wid" 300 230 mousemove --window "$wid" 270 40
+  local until=$((SECONDS + 5))
+  until tooltip_shown; do
+    [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.1
+  done
+}
+takes_input() { eventually pointer_shows_tooltip || fail "the window took no input after: $1"; }
 # Enter in WINDOW, after typing TEXT there when given.
 enter_in() {
   xdotool windowactivate --sync "$1" 2>/dev/null || true
@@ -78,41 +96,43 @@ enter_in() {
 
 (cd / && exec "$work/host/tarnwick") &
 app_pid=$!
-wid=
-for _ in $(seq 100); do
-  wid=$(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window appeared"
+wid=$(find_window '^Tarnwick$') || fail "no window appeared"
 
 # The frame the window manager reports plus the client area make 448 x 254,
 # centred on the 1024 x 768 screen.
 outer=
-for _ in $(seq 50); do
+framed_as_expected() {
+  local extents geometry fl fr ft fb x y w h
   extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
   geometry=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x","y","w","h}')
-  if [ -n "$extents" ]; then
-    IFS=, read -r fl fr ft fb <<<"$extents"
-    IFS=, read -r x y w h <<<"$geometry"
-    outer="$((x - fl)),$((y - ft)),$((w + fl + fr)),$((h + ft + fb))"
-    [ "$outer" = "288,257,448,254" ] && break
-  fi
-  sleep 0.1
-done
-[ "$outer" = "288,257,448,254" ] || fail "framed window is at x,y,w,h = ${outer:-unknown}, not 288,257,448,254"
+  [ -n "$extents" ] || return 1
+  IFS=, read -r fl fr ft fb <<<"$extents"
+  IFS=, read -r x y w h <<<"$geometry"
+  outer="$((x - fl)),$((y - ft)),$((w + fl + fr)),$((h + ft + fb))"
+  [ "$outer" = "288,257,448,254" ]
+}
+eventually framed_as_expected ||
+  [ "$outer" = "288,257,448,254" ] || fail "framed window is at x,y,w,h = ${outer:-unknown}, not 288,257,448,254"
 
 # Row 0 of 列表框1 (client 16,31 + 200x180): a double-click trims 上海证券交易所.
 xdotool mousemove --window "$wid" 40 40 click --repeat 2 --delay 80 1
-for _ in $(seq 50); do cmp -s "$market" "$work/expected.xml" && break; sleep 0.1; done
+eventually cmp -s "$market" "$work/expected.xml" || true
 cmp "$market" "$work/expected.xml" || fail "Market.xml differs from the expected bytes"
 # The purge runs after the write, on a thread of its own.
-for _ in $(seq 50); do [ -d "$work/host/DATA/SH" ] || break; sleep 0.1; done
+eventually test ! -d "$work/host/DATA/SH" || true
 [ -d "$work/host/DATA/SH" ] && fail "DATA/SH was not purged"
 [ -f "$work/host/DATA/SZ/stock.dat" ] || fail "DATA/SZ was touched"
+# The folder gone, the window still ends the purge: its caption tells it, and
+# only then is input its own again (while it purges, the pointer still shows
+# tooltips).
+purge_told() { xdotool getwindowname "$wid" 2>/dev/null | grep -qF "Tarnwick - 已清理 DATA/SH"; }
+eventually purge_told || fail "the caption never told the purge of DATA/SH: $(xdotool getwindowname "$wid")"
 
 # 选择框2 starts unchecked (the script holds the IM line); a click checks it.
+takes_input "the trim of SH"
 xdotool mousemove --window "$wid" 334 20 click 1
-for _ in $(seq 50); do [ "$(wc -c <"$script")" -eq 51 ] && break; sleep 0.1; done
+script_is_one_line() { [ "$(wc -c <"$script")" -eq 51 ]; }
+eventually script_is_one_line || true
 [ "$(cat "$script")" = "system::CreateChildProcess(GetExeName()+' main=\$');" ] || fail "start script is not the one-line text"
 
 # Enter on a selected row moves it as a double-click does, and selects the
@@ -121,27 +141,29 @@ for _ in $(seq 50); do [ "$(wc -c <"$script")" -eq 51 ] && break; sleep 0.1; don
 expect_markets() {
   LC_ALL=C sed "s/type=\"STRING\">SH SZ BJ HK SF DC CF FE</type=\"STRING\">$1</" \
     "$demo/cfg/system/simpleconfig/Market.xml" >"$work/expected-keys.xml"
-  for _ in $(seq 50); do cmp -s "$market" "$work/expected-keys.xml" && return 0; sleep 0.1; done
+  eventually cmp -s "$market" "$work/expected-keys.xml" && return 0
   cmp "$market" "$work/expected-keys.xml" || fail "after Enter the markets entry is not: $1"
 }
 xdotool mousemove --window "$wid" 260 40 click 1
 xdotool key --clearmodifiers Return
 expect_markets "SZ BJ HK SF DC CF FE ZC"
+takes_input "the restore of ZC"
 xdotool key --clearmodifiers KP_Enter
 expect_markets "SZ BJ HK SF DC CF FE ZC IB"
 
 # SZ, now row 0, with a large data folder: trimmed, and Esc pressed at once.
 # The window stays, saying it closes after the purge, and the process ends
 # only when DATA/SZ is gone.
+takes_input "the restore of IB"
 for d in $(seq 0 99); do mkdir -p "$work/host/DATA/SZ/bulk/$d"; done
 seq 0 99999 | awk -v base="$work/host/DATA/SZ/bulk" '{ print base "/" ($1 % 100) "/f" $1 }' | xargs touch
 xdotool mousemove --window "$wid" 40 40 click --repeat 2 --delay 80 1
 title=
-for _ in $(seq 500); do
+purging_shown() {
   title=$(xdotool getwindowname "$wid" 2>/dev/null || true)
-  grep -q "正在清理" <<<"$title" && break
-  sleep 0.02
-done
+  grep -q "正在清理" <<<"$title"
+}
+eventually purging_shown || true
 grep -qF "正在清理 DATA/SZ" <<<"$title" || fail "the caption never showed the purge of DATA/SZ: $title"
 xdotool key --window "$wid" Escape 2>/dev/null || true
 closing=
@@ -152,8 +174,8 @@ while kill -0 "$app_pid" 2>/dev/null && [ -d "$work/host/DATA/SZ" ]; do
 done
 [ -n "$closing" ] || [ ! -d "$work/host/DATA/SZ" ] || fail "closing during the purge shows no word of it in the caption: $title"
 echo "closing during the purge: ${closing:-(the purge ended first)}"
-for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window after the purge"
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+eventually app_ended || fail "Esc did not close the window after the purge"
 [ -e "$work/host/DATA/SZ" ] && fail "the program ended before DATA/SZ was purged"
 LC_ALL=C sed 's/type="STRING">SH SZ \([^<]*\)</type="STRING">\1 ZC IB</' "$demo/cfg/system/simpleconfig/Market.xml" >"$work/expected2.xml"
 cmp "$market" "$work/expected2.xml" || fail "Market.xml differs from the expected bytes after trimming SZ"
@@ -169,33 +191,24 @@ cp "$window_program" "$work/wrong/tarnwick-window"
 app_pid=$!
 wid=$(find_window '^Orvalent-') || fail "in a wrong folder the window does not bear the failure caption"
 question=
-for _ in $(seq 100); do
+question_shown() {
   for w in $(xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null); do [ "$w" != "$wid" ] && question=$w; done
-  [ -n "$question" ] && break
-  sleep 0.1
-done
-[ -n "$question" ] || fail "no question names the wrong folder"
+  [ -n "$question" ]
+}
+eventually question_shown || fail "no question names the wrong folder"
 enter_in "$question"
 picker=$(find_window 'simpleconfig/Market.xml') || fail "the question's button opened no folder picker"
 enter_in "$picker" "$work/host"
-for _ in $(seq 100); do [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = Tarnwick ] && break; sleep 0.1; done
+caption_is_tarnwick() { [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = Tarnwick ]; }
+eventually caption_is_tarnwick || true
 [ "$(xdotool getwindowname "$wid")" = Tarnwick ] || fail "the folder picked was not loaded: $(xdotool getwindowname "$wid")"
 
 # Pointing at a row shows its tooltip (the size of its data); none below the rows.
-tooltip_shown() {
-  for w in $(xdotool search --onlyvisible --class tarnwick 2>/dev/null); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && return 0
-  done
-  return 1
-}
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
 xdotool mousemove --window "$wid" 60 40
-shown=
-for _ in $(seq 50); do tooltip_shown && { shown=1; break; }; sleep 0.1; done
-[ -n "$shown" ] || fail "pointing at a row showed no tooltip"
+eventually tooltip_shown || fail "pointing at a row showed no tooltip"
 xdotool key --window "$wid" Escape 2>/dev/null || true
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window on the folder picked"
+eventually app_ended || fail "Esc did not close the window on the folder picked"
 app_pid=
 
 # The installed program started from the menu, with no folder, on a display
@@ -210,11 +223,11 @@ if [ "$(id -u)" -eq 0 ] && [ -d /usr/games ] && unshare --mount true 2>/dev/null
   wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
   exec 4< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
   xvfb_pid=$!
-  read -r -t 10 display <&4 || fail "the second Xvfb did not start"
+  read -r -t 60 display <&4 || fail "the second Xvfb did not start"
   export DISPLAY=":$display"
   openbox --sm-disable >/dev/null 2>&1 &
   wm_pid=$!
-  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  eventually wm_running || fail "the window manager did not start"
   mkdir -p "$work/installed" "$work/not-a-terminal"
   # The menu starts the window program itself.
   cp "$window_program" "$work/installed/tarnwick-window"
@@ -231,8 +244,7 @@ if [ "$(id -u)" -eq 0 ] && [ -d /usr/games ] && unshare --mount true 2>/dev/null
   # The question is gone by now: the window named Tarnwick is the main one.
   wid=$(find_window '^Tarnwick$') || fail "the terminal's folder picked from the menu start was not opened"
   xdotool key --window "$wid" Escape 2>/dev/null || true
-  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app_pid" 2>/dev/null && fail "Esc did not close the window opened from the menu start"
+  eventually app_ended || fail "Esc did not close the window opened from the menu start"
   app_pid=
 else
   echo "skipped the menu start: it needs root and a mount namespace to put the program under /usr"

@@ -8,6 +8,9 @@
 # the document once the user comes back to it, and again on F5.
 # Usage: wine_window.sh TARNWICK_EXE DRIVER_EXE DEMO_FOLDER   (WINEPREFIX set)
 set -euo pipefail
+# Wine programs of tests that run at once must not race to start the prefix's
+# server: it is up, and its session booted, before this script's first.
+"$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"
 program=$1
 driver_exe=$2
 demo=$3
@@ -19,7 +22,9 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "${BASH_SOURCE[0]}")/../support/eventually.sh"
+app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+export WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 driver() { timeout 60 wine "$driver_exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 start() {  # FOLDER: tarnwick.exe copied there and started from there
@@ -29,8 +34,7 @@ start() {  # FOLDER: tarnwick.exe copied there and started from there
 }
 stop() {
   driver close >/dev/null
-  for _ in $(seq 200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
-  kill -0 "$app_pid" 2>/dev/null && fail "the window did not close"
+  eventually app_ended || fail "the window did not close"
   app_pid=
 }
 failure=$(printf 'Orvalent-\346\234\254\345\267\245\345\205\267\345\217\252\350\203\275\347\224\250\344\272\216\346\226\260\351\207\221\350\236\215\347\273\210\347\253\257')
@@ -75,8 +79,7 @@ stop
 market="$work/host/cfg/system/simpleconfig/Market.xml"
 driver hold "$(dos "$market")" &
 holder=$!
-for _ in $(seq 200); do [ -e "$market.held" ] && break; sleep 0.05; done
-[ -e "$market.held" ] || fail "the document could not be held"
+eventually test -e "$market.held" || fail "the document could not be held"
 start "$work/host"
 [ "$(driver caption)" = "$failure" ] || fail "a held document does not bear the failure caption"
 asked=$(driver answer cancel)
@@ -89,7 +92,8 @@ driver wait-caption Tarnwick >/dev/null || fail "the released document was not l
 before=$(driver count)
 LC_ALL=C sed -i 's/type="STRING">SZ /type="STRING">/' "$market"
 driver f5
-for _ in $(seq 100); do [ "$(driver count)" -lt "$before" ] && break; sleep 0.05; done
+fewer_rows() { [ "$(driver count)" -lt "$before" ]; }
+eventually fewer_rows || true
 [ "$(driver count)" -eq $((before - 1)) ] || fail "F5 did not load the document again"
 stop
 echo "wine window: wrong folder and picker, tooltip, purge caption, unspellable folder, held document, F5 all checked"

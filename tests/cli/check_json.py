@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the command line's JSON output: standard input must be exactly one
 JSON object on one line of plain ASCII that the schema accepts; then each
 further argument, a Python expression over that object `j`, must be true.

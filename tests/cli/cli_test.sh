@@ -12,6 +12,9 @@ if [ "$1" = --wine ]; then wine_mode=true; shift; fi
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 schema="$here/../../cli/tarnwick-cli.schema.json"
+# Programs run here at once (the parallel writers): the prefix's server is up
+# and its session booted before the first, or they race to start one.
+if $wine_mode; then "$here/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"; fi
 work=$(mktemp -d)
 trap 'chattr -i "$work"/host/cfg/system/simpleconfig/Market.xml 2>/dev/null || true; rm -rf "$work"' EXIT
 failures=0
@@ -45,7 +48,7 @@ folder_arg() { if $wine_mode; then printf 'Z:%s' "${work//\//\\}\\host"; else pr
 invoke() {
   local status=0
   if $wine_mode; then
-    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wine "$program" --folder "$(folder_arg)" "$@" \
+    WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wine "$program" --folder "$(folder_arg)" "$@" \
       >"$work/out" 2>"$work/err" </dev/null || status=$?
   else
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 "$program" --folder "$(folder_arg)" "$@" \
@@ -63,7 +66,7 @@ invoke() {
 }
 # The output of the last invoke is one JSON object the schema accepts, of
 # which each Python expression over it (j) holds.
-json_holds() { python3 "$here/check_json.py" "$schema" "$@" <"$work/out"; }
+json_holds() { /usr/bin/python3 "$here/check_json.py" "$schema" "$@" <"$work/out"; }
 entry() { LC_ALL=C sed -n 's/.*<entry name="markets" type="STRING">\(.*\)<\/entry>.*/\1/p' "$(market)"; }
 data_left() { (cd "$work/host/DATA" 2>/dev/null && ls | tr '\n' ' ' | sed 's/ $//'); }
 # Which file a name stands for and when it last changed, to the nanosecond: a
@@ -272,7 +275,7 @@ fi
 # No such folder.
 status=0
 if $wine_mode; then
-  WINEDEBUG=-all timeout 60 wine "$program" --folder 'Z:\no\such\folder' list >/dev/null 2>&1 </dev/null || status=$?
+  WINEDEBUG=-all,err+all timeout 60 wine "$program" --folder 'Z:\no\such\folder' list >/dev/null 2>&1 </dev/null || status=$?
 else
   "$program" --folder /no/such/folder list >/dev/null 2>&1 || status=$?
 fi
@@ -302,7 +305,7 @@ list --check|check_not_allowed
 CASES
 status=0
 if $wine_mode; then
-  WINEDEBUG=-all timeout 60 wine "$program" --json --folder >"$work/out" 2>/dev/null </dev/null || status=$?
+  WINEDEBUG=-all,err+all timeout 60 wine "$program" --json --folder >"$work/out" 2>/dev/null </dev/null || status=$?
 else
   "$program" --json --folder >"$work/out" 2>/dev/null || status=$?
 fi
@@ -486,7 +489,7 @@ lay_out
 pids=()
 for i in 1 2 3 4 5 6 7 8; do
   if $wine_mode; then
-    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wine "$program" --folder "$(folder_arg)" --wait 60 \
+    WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wine "$program" --folder "$(folder_arg)" --wait 60 \
       trim "M$i" >"$work/par$i" 2>&1 </dev/null &
   else
     timeout 120 "$program" --folder "$(folder_arg)" --wait 60 trim "M$i" >"$work/par$i" 2>&1 </dev/null &
@@ -567,7 +570,7 @@ for lang in C.UTF-8 zh_CN.UTF-8; do
   if $wine_mode; then
     # Wine takes the user's language from LC_ALL even where the locale is not
     # generated.
-    LC_ALL=$lang WINEDEBUG=-all timeout 60 wine "$program" --help >"$work/out" 2>/dev/null </dev/null ||
+    LC_ALL=$lang WINEDEBUG=-all,err+all timeout 60 wine "$program" --help >"$work/out" 2>/dev/null </dev/null ||
       fail "--help exited $?"
   else
     LANG=$lang LC_ALL='' LC_MESSAGES='' "$program" --help >"$work/out" || fail "--help exited $?"

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The code page 936 literals of the words a user reads, against their Chinese.
 
 Each string literal in the files given (adjacent literals taken together, as

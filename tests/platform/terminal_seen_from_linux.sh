@@ -4,13 +4,17 @@
 # prefix's drive letters.
 # Usage: terminal_seen_from_linux.sh LINUX_TARNWICK WIN32_HELPER   (WINEPREFIX set)
 set -euo pipefail
+# Wine programs of tests that run at once must not race to start the prefix's
+# server: it is up, and its session booted, before this script's first.
+"$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"
 linux_program=$1
 helper=$2
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "${BASH_SOURCE[0]}")/../support/eventually.sh"
+export WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 
 mkdir -p "$work/host/cfg/system/simpleconfig" "$WINEPREFIX/drive_c/terminal/cfg/system/simpleconfig"
 document='<section name="g"><entry name="markets" type="STRING">SH</entry></section><section name="SH"></section>'
@@ -24,11 +28,11 @@ check() {  # FOLDER STARTED-AS [STARTED-IN]
   pid=$!
   # Wine takes its time to start the program; ask until it is seen.
   err=
-  for _ in $(seq 100); do
+  seen() {
     err=$("$linux_program" --folder "$1" trim SH --dry-run 2>&1 >/dev/null)
-    grep -q "is running (term.exe)" <<<"$err" && break
-    sleep 0.1
-  done
+    grep -q "is running (term.exe)" <<<"$err"
+  }
+  eventually seen "$1" || true
   # wine execs the program in the process it started as: $! is the terminal.
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
   pid=

@@ -5,6 +5,9 @@
 # longer than MAX_PATH, and a FIFO where a file belongs.
 # Usage: wine_host_files.sh WIN32_HELPER_EXE   (WINEPREFIX set)
 set -euo pipefail
+# Wine programs of tests that run at once must not race to start the prefix's
+# server: it is up, and its session booted, before this script's first.
+"$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"
 helper=$1
 work=$(mktemp -d)
 mounted=()
@@ -14,7 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-helper() { WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 60 wine "$helper" "$@" </dev/null; }
+helper() { WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 60 wine "$helper" "$@" </dev/null; }
 dos() { printf 'Z:%s' "${1//\//\\}"; }
 
 # A link named Market.xml: the file it names gets the bytes, the link stays,

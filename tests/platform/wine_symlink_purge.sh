@@ -5,11 +5,14 @@
 # whatever they point to stays, while the folder's own files go.
 # Usage: wine_symlink_purge.sh WIN32_HELPER_EXE   (WINEPREFIX set)
 set -euo pipefail
+# Wine programs of tests that run at once must not race to start the prefix's
+# server: it is up, and its session booted, before this script's first.
+"$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"
 helper=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-remove() { WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$helper" remove "Z:${1//\//\\}" </dev/null || true; }
+remove() { WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" wine "$helper" remove "Z:${1//\//\\}" </dev/null || true; }
 
 mkdir -p "$work/outside/sub" "$work/empty-outside" "$work/DATA/SH/day" "$work/DATA/SZ"
 echo p >"$work/outside/precious.dat"
