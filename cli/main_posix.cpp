@@ -61,5 +61,9 @@ int main(int argc, char** argv) {
     // Whatever ran out of memory, the document is written whole or not at all.
     cli::system_console().err(messages::cli::no_memory());
     return cli::kUnusable;
+  } catch (const std::exception& failure) {
+    // Whatever it was, the run does not end without a word.
+    cli::system_console().err(messages::cli::unexpected_failure(failure.what()));
+    return cli::kUnusable;
   }
 }

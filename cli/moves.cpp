@@ -41,9 +41,9 @@ int report_plan(const Command& c, const hostcfg::MoveOutcome& plan) {
   for (const hostcfg::DataPurge& purge : plan.purges) {
     c.report.change(purge_json(purge, done));
     if (purge.complete()) continue;
-    // A purge that left entries, or was refused: a failure of its own in the
-    // JSON; the text output has said it already.
-    c.report.error(messages::purge_code(purge), messages::cli::purged(purge), false);
+    // A purge that left entries, or was refused: a failure of its own, on
+    // standard error too, where a script looks for why a run ended so.
+    c.report.error(messages::purge_code(purge), messages::cli::purged(purge));
     partly = true;
   }
   report_markets(c, done ? nullptr : &plan.list);

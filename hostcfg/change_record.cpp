@@ -126,7 +126,7 @@ Text original_path(const HostFolder& folder) {
   return folder.path(textops::text_join({kMarketDocumentPath, kOriginalSuffix}));
 }
 
-platform::Result<bool> keep_original(const HostFolder& folder, std::string_view document) {
+platform::Result<bool> keep_original(const HostFolder& folder, std::string_view document, platform::LockWait wait) {
   const Text path = original_path(folder);
   const auto present = platform::file_present(path);
   if (!present) return present.error();
@@ -134,7 +134,10 @@ platform::Result<bool> keep_original(const HostFolder& folder, std::string_view 
     if (auto error = not_own_file(path)) return error;
     return false;
   }
-  const platform::WriteResult written = platform::file_create_new(path, document);
+  // The document's owner, group and mode: a copy of a private document stays
+  // private, and a copy root made in a user's folder stays that user's.
+  const platform::WriteResult written =
+      platform::file_create_new(path, document, folder.path(kMarketDocumentPath), std::move(wait));
   // Another copy of this program kept it first: the same bytes, or those of a
   // change made before this one.
   if (written == std::make_error_code(std::errc::file_exists)) return false;
@@ -242,16 +245,20 @@ std::optional<ChangeRecord> parse_record(std::string_view line) {
 
 std::error_code append_record(const HostFolder& folder, const Recorder& recorder, const ChangeRecord& record) {
   const Text path = recorder.log_path(folder);
+  // The log beside the document is the document's: its owner, group and mode.
+  // One named elsewhere (--log) is the user's, as any file they make there.
+  const Text document = folder.path(kMarketDocumentPath);
+  const std::optional<std::string_view> like = recorder.log ? std::nullopt : std::optional<std::string_view>(document);
   const auto present = platform::file_present(path);
   if (!present) return present.error();
   if (!*present) {
     // Another copy may make it first: then its header is there.
-    const platform::WriteResult made = platform::file_create_new(path, kLogHeader);
+    const platform::WriteResult made = platform::file_create_new(path, kLogHeader, like, recorder.wait);
     if (!made.ok() && made != std::make_error_code(std::errc::file_exists)) return made.error;
   }
   std::string line = record_line(record);
   if (ends_mid_line(path)) line.insert(0, "\n");
-  const auto size = platform::file_append(path, line, recorder.wait);
+  const auto size = platform::file_append(path, line, recorder.wait, like);
   if (!size) return size.error();
   if (*size > kLogLimit) shorten(path, recorder.wait);
   return {};

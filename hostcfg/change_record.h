@@ -40,8 +40,10 @@ inline constexpr std::size_t kListRecorded = 2000;
 // Keeps `document` (the bytes right before the first change) as the original
 // copy, unless there is one already, which is never overwritten: true when
 // it was written now, false when one was there; or why it could not be
-// written. Written durably, as a new file.
-[[nodiscard]] platform::Result<bool> keep_original(const HostFolder& folder, std::string_view document);
+// written. Written durably, as a new file with the document's owner, group
+// and mode.
+[[nodiscard]] platform::Result<bool> keep_original(const HostFolder& folder, std::string_view document,
+                                                   platform::LockWait wait = {});
 
 // Why the file at `path` is not one of this program's own to read: a link
 // there (file_errc::resolves_elsewhere), which anyone who may write the folder

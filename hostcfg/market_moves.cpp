@@ -403,7 +403,7 @@ void carry_out_moves(MarketConfig& config, MoveOutcome& outcome) {
   if (!outcome.store) {
     try {
       if (outcome.list != config.markets_list()) {
-        auto kept = keep_original(config.folder(), config.document_bytes());
+        auto kept = keep_original(config.folder(), config.document_bytes(), config.lock_wait());
         outcome.original_kept = kept && *kept;
         if (!kept) outcome.original_error = kept.error();
         outcome.store = config.store_markets_list(outcome.list);

@@ -1,5 +1,4 @@
-#include <condition_variable>
-#include <mutex>
+#include <thread>
 
 #include "hostcfg/session.h"
 #include "platform/processes.h"
@@ -11,6 +10,7 @@ using textops::Text;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kTerminalPoll{250};
+constexpr std::chrono::milliseconds kStopSlice{20};
 
 }  // namespace
 
@@ -43,19 +43,20 @@ Outcome TerminalGuard::before_change(const Session& session, IfTerminalRunning p
       warning_ = about(Code::terminal_running_warning, *program);
       return {};
     case IfTerminalRunning::wait: {
-      // Woken at once by a stop (Ctrl+C), else looked again now and then.
-      std::mutex mutex;
-      std::condition_variable_any never;
-      std::unique_lock lock(mutex);
+      // Looked again now and then; a stop (Ctrl+C) is heeded within a slice.
+      // (No condition variable waits on the stop token: under mingw-w64 on
+      // Wine that wait can hang.)
+      auto next_look = Clock::now() + kTerminalPoll;
       while (program && Clock::now() < until && !stop.stop_requested()) {
-        never.wait_for(lock, stop, std::min<Clock::duration>(kTerminalPoll, until - Clock::now()),
-                       [] { return false; });
+        std::this_thread::sleep_for(kStopSlice);
+        if (Clock::now() < next_look) continue;
         program = session.running_terminal();
+        next_look = Clock::now() + kTerminalPoll;
       }
-    }
       if (!program) return {};
       if (stop.stop_requested()) return about(Code::interrupted, *program);
       break;
+    }
     case IfTerminalRunning::fail:
       break;
   }

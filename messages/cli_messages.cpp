@@ -31,6 +31,11 @@ Text help(bool chinese_first, std::string_view commands_english, std::string_vie
 }
 
 
+Text unexpected_failure(std::string_view what) {
+  return textops::text_join({"error: the command line failed where it did not expect to (",
+                             textops::utf8_to_cp936_for_display(what), "); run the command again to see what it changes"});
+}
+
 Text unknown_codes(std::string_view codes) {
   return textops::text_join({"error: the market document has no market ", codes, "; nothing was changed"});
 }

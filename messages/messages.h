@@ -152,6 +152,8 @@ namespace cli {
 [[nodiscard]] textops::Text lines_not_records(std::size_t count);
 // Memory ran out: the document is too large for the memory available.
 [[nodiscard]] textops::Text no_memory();
+// A failure the program did not foresee (`what`: its words, UTF-8).
+[[nodiscard]] textops::Text unexpected_failure(std::string_view what);
 // `off`: the component is not started (禁止即时通讯 checked).
 [[nodiscard]] textops::Text im_set(bool dry_run, bool off);
 [[nodiscard]] textops::Text nothing_to_do();

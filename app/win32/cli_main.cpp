@@ -22,5 +22,9 @@ int wmain(int argc, wchar_t** argv) {
   } catch (const std::bad_alloc&) {
     cli::system_console().err(messages::cli::no_memory());
     return cli::kUnusable;
+  } catch (const std::exception& failure) {
+    // Whatever it was, the run does not end without a word.
+    cli::system_console().err(messages::cli::unexpected_failure(failure.what()));
+    return cli::kUnusable;
   }
 }

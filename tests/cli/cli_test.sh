@@ -461,6 +461,21 @@ if ! $wine_mode; then
   [ "$status" = 2 ] || fail "a --log in no folder exited $status"
 fi
 
+# The copy and the record are the document's: its owner, group and mode. A
+# private document's copy stays private; root's first change in a user's
+# folder leaves files that user can go on writing.
+if ! $wine_mode && [ "$(id -u)" -eq 0 ]; then
+  lay_out
+  chmod 600 "$(market)"
+  chown -R 65534:65534 "$work/host"
+  invoke trim SH || fail "trim SH of a user's folder exited $?"
+  for own in "$(market).tarnwick-original" "$(market).tarnwick-log"; do
+    [ "$(stat -c '%u:%g %a' "$own")" = "65534:65534 600" ] ||
+      fail "$(basename "$own") is $(stat -c '%u:%g %a' "$own"), not the document's 65534:65534 600"
+  done
+  chown -R 0:0 "$work/host"
+fi
+
 # Links planted where the program keeps its own files lead nowhere: the
 # change goes ahead, warned of, and what they name stays as it was.
 if ! $wine_mode; then
