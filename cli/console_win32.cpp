@@ -16,35 +16,34 @@
 namespace cli {
 namespace {
 
-// Writes all of `bytes` to a file or a pipe, which may take them in parts;
-// false, with GetLastError saying why, when it takes no more.
-bool write_all(HANDLE to, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+// Writes all of `text` with `write` (WriteFile's bytes to a file or a pipe,
+// WriteConsoleW's characters to a console), which may take it in parts, up
+// to `most` at a time; false, with GetLastError saying why, when it takes no
+// more.
+template <typename Char, typename Write>
+bool write_all(std::basic_string_view<Char> text, std::size_t most, Write write) {
+  while (!text.empty()) {
+    const auto part = static_cast<DWORD>(std::min(text.size(), most));
     DWORD written = 0;
-    if (!WriteFile(to, bytes.data(), part, &written, nullptr)) return false;
+    if (!write(text.data(), part, &written)) return false;
     if (written == 0) {
       SetLastError(ERROR_WRITE_FAULT);
       return false;
     }
-    bytes.remove_prefix(written);
+    text.remove_prefix(written);
   }
   return true;
 }
 
-// The same for a console, in characters.
+bool write_all(HANDLE to, std::string_view bytes) {
+  return write_all(bytes, std::size_t{1} << 20,
+                   [&](const char* data, DWORD n, DWORD* written) { return WriteFile(to, data, n, written, nullptr); });
+}
+
 bool write_all(HANDLE to, std::wstring_view wide) {
-  while (!wide.empty()) {
-    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(wide.size(), 1U << 14));
-    DWORD written = 0;
-    if (!WriteConsoleW(to, wide.data(), part, &written, nullptr)) return false;
-    if (written == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    wide.remove_prefix(written);
-  }
-  return true;
+  return write_all(wide, std::size_t{1} << 14, [&](const wchar_t* data, DWORD n, DWORD* written) {
+    return WriteConsoleW(to, data, n, written, nullptr);
+  });
 }
 
 // A console shows the lines as they are; redirected to a file or a pipe they

@@ -47,6 +47,31 @@ std::string utf8(const fs::path& path) {
   return std::string(u8.begin(), u8.end());
 }
 
+// The document held while a command would read it: on Windows by another
+// program that shares nothing; elsewhere by another copy of this program
+// holding its writers' lock.
+class HeldDocument {
+ public:
+#ifdef _WIN32
+  explicit HeldDocument(const fs::path& document) : held_(std::make_unique<testing_support::Unreadable>(document)) {}
+  static constexpr const char* kCode = "document_in_use";
+
+ private:
+  std::unique_ptr<testing_support::Unreadable> held_;
+#else
+  explicit HeldDocument(const fs::path& document) : fd_(::open(document.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_TRUE(fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0);
+  }
+  ~HeldDocument() { ::close(fd_); }
+  HeldDocument(const HeldDocument&) = delete;
+  HeldDocument& operator=(const HeldDocument&) = delete;
+  static constexpr const char* kCode = "busy";
+
+ private:
+  int fd_;
+#endif
+};
+
 class RunTest : public testing_support::HostFolderTest {
  protected:
   void SetUp() override {
@@ -72,50 +97,27 @@ class RunTest : public testing_support::HostFolderTest {
 // copy of this program, is there and may be read later: exit 4, as when it is
 // held at a write, told on one line.
 TEST_F(RunTest, ADocumentHeldWhenReadIsToldAsHeldNotAsUnusable) {
-#ifdef _WIN32
-  // Another program holds it, sharing nothing.
-  auto held = std::make_unique<testing_support::Unreadable>(market_path());
-  const char* code = "document_in_use";
-#else
-  // Another copy holds the writers' lock.
-  const int fd = ::open(market_path().c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  const char* code = "busy";
-#endif
+  auto held = std::make_unique<HeldDocument>(market_path());
   const int status = run({"--wait", "0", "--json", "trim", "SH"});
-#ifdef _WIN32
   held.reset();
-#else
-  ::close(fd);
-#endif
   EXPECT_EQ(status, kWriteFailed);
   ASSERT_EQ(console.err_.size(), 1u);
   EXPECT_EQ(console.err_[0].find('\n'), std::string::npos) << console.err_[0];
   ASSERT_EQ(console.out_.size(), 1u);
-  EXPECT_NE(console.out_[0].find(std::string("\"code\":\"") + code + "\""), std::string::npos) << console.out_[0];
+  EXPECT_NE(console.out_[0].find(std::string("\"code\":\"") + HeldDocument::kCode + "\""), std::string::npos)
+      << console.out_[0];
   EXPECT_EQ(read_bytes(market_path()), document("SH SZ"));
 }
 
 // A stop (Ctrl+C, or TERM) while the run waits for another copy of this
 // program changes nothing, and ends the run with that said.
 TEST_F(RunTest, AStopWhileWaitingForTheLockChangesNothing) {
-#ifdef _WIN32
-  auto held = std::make_unique<testing_support::Unreadable>(market_path());
-#else
-  const int fd = ::open(market_path().c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-#endif
+  auto held = std::make_unique<HeldDocument>(market_path());
   std::stop_source stop;
   stop.request_stop();
   const std::vector<std::string> args{"--folder", utf8(root_), "--wait", "600", "--json", "trim", "SH"};
   const int status = cli::run(parse(args), console, stop.get_token());
-#ifdef _WIN32
   held.reset();
-#else
-  ::close(fd);
-#endif
   EXPECT_EQ(status, kWriteFailed);
   ASSERT_EQ(console.out_.size(), 1u);
   EXPECT_NE(console.out_[0].find("\"code\":\"interrupted\""), std::string::npos) << console.out_[0];

@@ -4,11 +4,9 @@
 // why it is skipped where it needs root and the test runs without.
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,9 +17,8 @@
 #include <fstream>
 
 #include "platform/remove_trial.h"
+#include "support/child_process.h"
 #include "support/file_bytes.h"
-
-extern char** environ;
 
 namespace platform::trial {
 namespace {
@@ -44,38 +41,17 @@ std::string setpriv_path() {
 // The trial or the purge of `path`, run by this test program started again
 // as nobody through setpriv; the outcome comes back in a file.
 RemoveOutcome as_nobody(bool trial, const Text& path) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
   const fs::path out = fs::temp_directory_path() / ("tarnwick-trial-" + std::to_string(getpid()) + ".out");
   write_bytes(out, "");
   chmod(out.c_str(), 0666);
-  std::vector<std::string> args{setpriv_path(),
-                                "--reuid=" + std::to_string(kNobody),
-                                "--regid=" + std::to_string(kNobody),
-                                "--clear-groups",
-                                "--",
-                                self,
-                                "--gtest_also_run_disabled_tests",
-                                "--gtest_filter=RemoveTrialChild.DISABLED_RunsAsTold"};
-  std::vector<std::string> variables;
-  for (char** e = environ; *e; ++e) variables.emplace_back(*e);
-  variables.push_back(std::string("TARNWICK_TRIAL_WAY=") + (trial ? "trial" : "purge"));
-  variables.push_back("TARNWICK_TRIAL_PATH=" + path);
-  variables.push_back("TARNWICK_TRIAL_OUT=" + out.string());
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  for (auto& v : variables) envp.push_back(v.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  int status = -1;
-  if (spawned == 0) waitpid(pid, &status, 0);
-  EXPECT_TRUE(spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the run as nobody failed (" << std::strerror(spawned) << ", status " << status << ")";
+  const std::vector<std::string> launcher{setpriv_path(), "--reuid=" + std::to_string(kNobody),
+                                          "--regid=" + std::to_string(kNobody), "--clear-groups", "--"};
+  const int status = testing_support::run_child("RemoveTrialChild.DISABLED_RunsAsTold",
+                                                {{"TARNWICK_TRIAL_WAY", trial ? "trial" : "purge"},
+                                                 {"TARNWICK_TRIAL_PATH", path},
+                                                 {"TARNWICK_TRIAL_OUT", out.string()}},
+                                                launcher);
+  EXPECT_EQ(status, 0) << "the run as nobody failed";
   const std::string text = read_bytes(out);
   fs::remove(out);
   return outcome_of_text(text);

@@ -25,7 +25,9 @@ void set_environment(const std::string& name, const std::string& value);
 // DISABLED_ one, run all the same) with `env` added to its environment.
 class Child {
  public:
-  Child(std::string_view test_name, const Environment& env);
+  // `launcher` (POSIX only): a command the child is started through, as
+  // setpriv starts it as another user; its own path comes after it.
+  Child(std::string_view test_name, const Environment& env, const std::vector<std::string>& launcher = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -38,7 +40,7 @@ class Child {
 };
 
 // Runs the child to its end and gives its exit status.
-int run_child(std::string_view test_name, const Environment& env);
+int run_child(std::string_view test_name, const Environment& env, const std::vector<std::string>& launcher = {});
 
 // Whether another program can write a file while this program holds it for
 // a write: yes on POSIX systems (locks there are advisory), no on Windows

@@ -23,9 +23,22 @@ std::string environment(const std::string& name) {
 
 void die_now(int status) { ::_exit(status); }
 
-Child::Child(std::string_view test_name, const Environment& env) {
-  std::vector<std::string> args{"/proc/self/exe", "--gtest_also_run_disabled_tests",
-                                "--gtest_filter=" + std::string(test_name)};
+namespace {
+
+std::string self_path() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path));
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string("/proc/self/exe");
+}
+
+}  // namespace
+
+Child::Child(std::string_view test_name, const Environment& env, const std::vector<std::string>& launcher) {
+  std::vector<std::string> args = launcher;
+  // A launcher runs the program by its path, which it may not find as the
+  // child's own link.
+  args.push_back(launcher.empty() ? std::string("/proc/self/exe") : self_path());
+  args.insert(args.end(), {"--gtest_also_run_disabled_tests", "--gtest_filter=" + std::string(test_name)});
   std::vector<std::string> variables;
   for (char** e = environ; *e; ++e) variables.emplace_back(*e);
   for (const auto& [name, value] : env) variables.push_back(std::string(name).append("=").append(value));
@@ -39,7 +52,7 @@ Child::Child(std::string_view test_name, const Environment& env) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), envp.data()) == 0) id_ = pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) id_ = pid;
   posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -60,8 +73,8 @@ int Child::wait() {
   return got > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int run_child(std::string_view test_name, const Environment& env) {
-  Child child(test_name, env);
+int run_child(std::string_view test_name, const Environment& env, const std::vector<std::string>& launcher) {
+  Child child(test_name, env, launcher);
   return child.wait();
 }
 

@@ -34,7 +34,7 @@ void die_now(int status) {
   std::_Exit(status);  // not reached
 }
 
-Child::Child(std::string_view test_name, const Environment& env) {
+Child::Child(std::string_view test_name, const Environment& env, const std::vector<std::string>&) {
   wchar_t self[MAX_PATH];
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::wstring command =
@@ -88,8 +88,8 @@ int Child::wait() {
   return ok ? static_cast<int>(code) : -1;
 }
 
-int run_child(std::string_view test_name, const Environment& env) {
-  Child child(test_name, env);
+int run_child(std::string_view test_name, const Environment& env, const std::vector<std::string>& launcher) {
+  Child child(test_name, env, launcher);
   return child.wait();
 }
 
