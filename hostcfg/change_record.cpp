@@ -126,23 +126,40 @@ Text original_path(const HostFolder& folder) {
   return folder.path(textops::text_join({kMarketDocumentPath, kOriginalSuffix}));
 }
 
-platform::Result<bool> keep_original(const HostFolder& folder, std::string_view document, platform::LockWait wait) {
-  const Text path = original_path(folder);
+Text script_original_path(const HostFolder& folder) {
+  return folder.path(textops::text_join({kStartScriptPath, kOriginalSuffix}));
+}
+
+namespace {
+
+// The copy at `path` of the file at `of` (`bytes`: what it holds), unless
+// there is one already.
+platform::Result<bool> keep_copy(const Text& path, std::string_view bytes, const Text& of, platform::LockWait wait) {
   const auto present = platform::file_present(path);
   if (!present) return present.error();
   if (*present) {
     if (auto error = not_own_file(path)) return error;
     return false;
   }
-  // The document's owner, group and mode: a copy of a private document stays
+  // The file's owner, group and mode: a copy of a private file stays
   // private, and a copy root made in a user's folder stays that user's.
-  const platform::WriteResult written =
-      platform::file_create_new(path, document, folder.path(kMarketDocumentPath), std::move(wait));
+  const platform::WriteResult written = platform::file_create_new(path, bytes, of, std::move(wait));
   // Another copy of this program kept it first: the same bytes, or those of a
   // change made before this one.
   if (written == std::make_error_code(std::errc::file_exists)) return false;
   if (!written.ok()) return written.error;
   return true;
+}
+
+}  // namespace
+
+platform::Result<bool> keep_original(const HostFolder& folder, std::string_view document, platform::LockWait wait) {
+  return keep_copy(original_path(folder), document, folder.path(kMarketDocumentPath), std::move(wait));
+}
+
+platform::Result<bool> keep_script_original(const HostFolder& folder, std::string_view script,
+                                            platform::LockWait wait) {
+  return keep_copy(script_original_path(folder), script, folder.path(kStartScriptPath), std::move(wait));
 }
 
 std::error_code not_own_file(std::string_view path) {
@@ -198,48 +215,62 @@ std::string record_line(const ChangeRecord& r) {
   field("before", r.before);
   field("after", r.after);
   for (const PurgeRecord& purge : r.purges) field("purge", purge_field(purge));
+  // Only a change of the start script has these: the records of 1.0 and of
+  // the moves stay as they were.
+  if (!r.im_before.empty() || !r.im_after.empty()) {
+    field("im_before", r.im_before);
+    field("im_after", r.im_after);
+  }
+  for (const std::string& lost : r.dropped) field("dropped", lost);
   return line + "\n";
 }
+
+namespace {
+
+// The fields that hold one text each, by name.
+constexpr struct {
+  std::string_view name;
+  std::string ChangeRecord::*text;
+} kTextFields[] = {
+    {"time", &ChangeRecord::time},           {"user", &ChangeRecord::user},         {"machine", &ChangeRecord::machine},
+    {"program", &ChangeRecord::program},     {"folder", &ChangeRecord::folder},     {"action", &ChangeRecord::action},
+    {"outcome", &ChangeRecord::outcome},     {"before", &ChangeRecord::before},     {"after", &ChangeRecord::after},
+    {"im_before", &ChangeRecord::im_before}, {"im_after", &ChangeRecord::im_after},
+};
+
+// One field into the record; false for a field of a known name that holds
+// no value of its kind.
+bool take_field(ChangeRecord& r, std::string_view name, std::string value) {
+  for (const auto& field : kTextFields) {
+    if (field.name == name) {
+      r.*field.text = std::move(value);
+      return true;
+    }
+  }
+  if (name == "dropped") {
+    r.dropped.push_back(std::move(value));
+  } else if (name == "purge") {
+    auto purge = parse_purge(value);
+    if (!purge) return false;
+    r.purges.push_back(*std::move(purge));
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<ChangeRecord> parse_record(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   ChangeRecord r;
-  bool has_time = false, has_action = false;
   while (!line.empty()) {
     const std::size_t tab = line.find('\t');
     const std::string_view field = line.substr(0, tab);
     line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
     const std::size_t equals = field.find('=');
     if (equals == std::string_view::npos) return std::nullopt;
-    const std::string_view name = field.substr(0, equals);
-    std::string value = unescaped(field.substr(equals + 1));
-    if (name == "time") {
-      r.time = std::move(value);
-      has_time = !r.time.empty();
-    } else if (name == "user") {
-      r.user = std::move(value);
-    } else if (name == "machine") {
-      r.machine = std::move(value);
-    } else if (name == "program") {
-      r.program = std::move(value);
-    } else if (name == "folder") {
-      r.folder = std::move(value);
-    } else if (name == "action") {
-      r.action = std::move(value);
-      has_action = !r.action.empty();
-    } else if (name == "outcome") {
-      r.outcome = std::move(value);
-    } else if (name == "before") {
-      r.before = std::move(value);
-    } else if (name == "after") {
-      r.after = std::move(value);
-    } else if (name == "purge") {
-      auto purge = parse_purge(value);
-      if (!purge) return std::nullopt;
-      r.purges.push_back(*std::move(purge));
-    }
+    if (!take_field(r, field.substr(0, equals), unescaped(field.substr(equals + 1)))) return std::nullopt;
   }
-  if (!has_time || !has_action) return std::nullopt;
+  if (r.time.empty() || r.action.empty()) return std::nullopt;
   return r;
 }
 

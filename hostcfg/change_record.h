@@ -34,8 +34,10 @@ inline constexpr std::uint64_t kLogKeep = 256 * 1024;
 // A markets list is recorded whole up to this many bytes, else cut.
 inline constexpr std::size_t kListRecorded = 2000;
 
-// Where the original copy lies: beside the document, its name and the suffix.
+// Where the original copies lie: beside the document (and the start
+// script), its name and the suffix.
 [[nodiscard]] textops::Text original_path(const HostFolder& folder);
+[[nodiscard]] textops::Text script_original_path(const HostFolder& folder);
 
 // Keeps `document` (the bytes right before the first change) as the original
 // copy, unless there is one already, which is never overwritten: true when
@@ -44,6 +46,10 @@ inline constexpr std::size_t kListRecorded = 2000;
 // and mode.
 [[nodiscard]] platform::Result<bool> keep_original(const HostFolder& folder, std::string_view document,
                                                    platform::LockWait wait = {});
+// The same for the start script (`script`: its bytes right before the first
+// switch or reset), with the script's owner, group and mode.
+[[nodiscard]] platform::Result<bool> keep_script_original(const HostFolder& folder, std::string_view script,
+                                                          platform::LockWait wait = {});
 
 // Why the file at `path` is not one of this program's own to read: a link
 // there (file_errc::resolves_elsewhere), which anyone who may write the folder
@@ -76,6 +82,13 @@ struct ChangeRecord {
   std::string before;   // the markets list before, and after (list_for_record)
   std::string after;
   std::vector<PurgeRecord> purges;
+  // A change of the start script: the instant-messaging state before and
+  // after ("block", "allow"; "unknown" when the script could not be read),
+  // and the lines of the script that went with it that were neither of the
+  // terminal's two texts (UTF-8).
+  std::string im_before;
+  std::string im_after;
+  std::vector<std::string> dropped;
   friend bool operator==(const ChangeRecord&, const ChangeRecord&) = default;
 };
 

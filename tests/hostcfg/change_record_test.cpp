@@ -69,7 +69,10 @@ TEST(RecordLine, ReadsBackWhatItWroteWhateverTheTextsHold) {
                       "done",
                       "SH\r\nHK",
                       "",
-                      {{"/t/DATA/S,H", 3, 2, 1024, 0}, {"/t/DATA/HK", 0, 0, 0, 1}}};
+                      {{"/t/DATA/S,H", 3, 2, 1024, 0}, {"/t/DATA/HK", 0, 0, 0, 1}},
+                      "allow",
+                      "block",
+                      {"plugin('a\tb');", "插件\\x"}};
   const std::string line = record_line(record);
   EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << "one line a record";
   EXPECT_TRUE(line.ends_with("\n"));
