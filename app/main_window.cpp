@@ -220,14 +220,24 @@ void MainWindow::on_check_box_clicked(CheckBox box) {
   }
   // 选择框1 only holds the state that a trim reads.
   if (box != kImOffBox) return;
-  Outcome unrecorded;
-  if (const Outcome written = session_.set_im(host_.is_checked(box), &unrecorded); !written.ok()) {
+  const bool block = host_.is_checked(box);
+  // The click replaces the whole script: lines in it that are not the
+  // terminal's own are named, once, before they go.
+  const auto plan = session_.plan_im(block);
+  if (plan && !plan->lost.empty() &&
+      !host_.ask(
+          messages::script_lines_question(hostcfg::lines_dropped(Code::script_lines_dropped, plan->lost).subject),
+          messages::replace_script_button(), messages::cancel_button()))
+    return put_back();
+  const hostcfg::ScriptChange made = plan ? session_.set_im(*plan) : session_.set_im(block);
+  if (!made.written.ok()) {
     put_back();
-    host_.show_failure(told(written));
+    host_.show_failure(told(made.written));
     return;
   }
   im_known_ = true;
-  tell_once(unrecorded, told_record_);
+  tell_once(made.original, told_script_original_);
+  tell_once(made.record, told_record_);
 }
 
 bool MainWindow::on_close_requested() {

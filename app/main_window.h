@@ -152,9 +152,10 @@ class MainWindow {
   hostcfg::Session session_;
   std::optional<hostcfg::Outcome> problem_;
   PurgeWorker purge_;
-  hostcfg::MoveOutcome purging_;  // the move whose purge runs, until it is recorded
-  bool told_original_ = false;    // that the document as it was could not be kept
-  bool told_record_ = false;      // that a move could not be recorded
+  hostcfg::MoveOutcome purging_;       // the move whose purge runs, until it is recorded
+  bool told_original_ = false;         // that the document as it was could not be kept
+  bool told_record_ = false;           // that a move could not be recorded
+  bool told_script_original_ = false;  // that the start script as it was could not be kept
   bool usable_ = false;
   bool im_known_ = true;  // 选择框2 shows what the start script says
   std::optional<textops::Text> terminal_;

@@ -69,7 +69,7 @@ constexpr struct {
     {"--help", "-h", &Arguments::help}, {"--version", "-V", &Arguments::version},
     {"--json", {}, &Arguments::json},   {"--dry-run", {}, &Arguments::dry_run},
     {"--check", {}, &Arguments::check}, {"--purge", {}, &Arguments::purge},
-    {"--bom", {}, &Arguments::bom},
+    {"--bom", {}, &Arguments::bom},     {"--force", {}, &Arguments::force},
 };
 
 // Only the first usage error is kept.
@@ -153,8 +153,8 @@ Arguments parse(std::span<const std::string> args) {
       take_word(a, arg);
     }
   }
-  if (a.command.empty() && !a.help && !a.version && (a.json || a.dry_run || a.check || a.purge))
-    refuse(a, usage(Code::no_command, "--json, --dry-run, --check and --purge go with a command"));
+  if (a.command.empty() && !a.help && !a.version && (a.json || a.dry_run || a.check || a.purge || a.force))
+    refuse(a, usage(Code::no_command, "--json, --dry-run, --check, --purge and --force go with a command"));
   return a;
 }
 

@@ -60,8 +60,12 @@ struct Arguments {
   bool check = false;
   bool purge = false;
   bool bom = false;
+  bool force = false;          // --force: replace a start script that holds lines of its own
   std::optional<double> wait;  // --wait SECONDS
-  IfTerminalRunning if_running = IfTerminalRunning::warn;
+  // A change waits for no terminal and overrides none unless asked: the
+  // terminal writes its own settings back when it exits (1.0 went ahead and
+  // warned).
+  IfTerminalRunning if_running = IfTerminalRunning::fail;
   std::string command;                  // empty: the window
   std::vector<textops::Text> operands;  // in code page 936
   // The first usage error; the options after it are still read, so that

@@ -9,6 +9,7 @@
 #include <span>
 #include <stop_token>
 #include <string_view>
+#include <vector>
 
 #include "cli/cli.h"
 #include "cli/report.h"
@@ -36,6 +37,14 @@ struct Command {
   // Before a change: the running terminal as --if-terminal-running says. The
   // status that ends the command, or nullopt to go ahead.
   [[nodiscard]] std::optional<int> mind_the_terminal() const;
+  // A change refused before anything was changed (the terminal running, a
+  // start script of the user's without --force): the markets and the IM
+  // state as they stand, then the failure told; its status.
+  int refuse(const hostcfg::Outcome& why) const;
+  // Before the start script is replaced: the lines of its own it would drop
+  // (`lost`), told as a warning; without --force the refusal (its status),
+  // nothing changed; nullopt to go ahead.
+  [[nodiscard]] std::optional<int> mind_the_lines(const std::vector<textops::Text>& lost) const;
   // The document loaded, or the failure told (and its status).
   [[nodiscard]] std::optional<int> load() const;
   // Whether there is time left to try again (--wait).
@@ -54,7 +63,8 @@ struct CommandSpec {
   int (*handler)(const Command&);
   enum class Operands { none, codes, one } operands;
   bool takes_purge;
-  bool takes_check;
+  bool takes_check;  // the commands that change something: --check, --dry-run and --if-terminal-running
+  bool takes_force;
   std::string_view operand_words;  // as the help shows them: "CODE...", "block|allow"
   std::string_view help_english;
   std::string_view help_chinese;  // code page 936
@@ -80,5 +90,7 @@ void report_markets(const Command& c, const hostcfg::MarketsList* as_if = nullpt
 void report_markets_of(const Command& c, const hostcfg::MarketConfig& document);
 // The IM state into the report; a warning when it cannot be read.
 void report_im(const Command& c);
+// The start script's original copy, kept now: a change and a line.
+void report_script_kept(const Command& c);
 
 }  // namespace cli::detail

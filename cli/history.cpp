@@ -14,10 +14,22 @@ using textops::Text;
 // name that holds a control character or a line end forges nothing.
 Text shown(std::string_view utf8) { return plain(textops::utf8_to_cp936_for_display(utf8)); }
 
+// What a record changed: the markets before and after, and the
+// instant-messaging state before and after for a change of the start script.
+Text changed_of(const hostcfg::ChangeRecord& r) {
+  const bool markets = !r.before.empty() || !r.after.empty();
+  const bool im = !r.im_before.empty() || !r.im_after.empty();
+  Text out = markets || !im ? textops::text_join({shown(r.before), " -> ", shown(r.after)}) : Text();
+  if (im) out += textops::text_join({markets ? "; " : "", "im ", shown(r.im_before), " -> im ", shown(r.im_after)});
+  return out;
+}
+
 std::vector<Text> lines_of(const hostcfg::ChangeRecord& r) {
   std::vector<Text> lines{
       textops::text_join({shown(r.time), "\t", shown(r.user), "@", shown(r.machine), "\t", shown(r.program), "\t",
-                          shown(r.action), "\t", shown(r.outcome), "\t", shown(r.before), " -> ", shown(r.after)})};
+                          shown(r.action), "\t", shown(r.outcome), "\t", changed_of(r)})};
+  for (const std::string& line : r.dropped)
+    lines.push_back(textops::text_join({"\tdropped from the start script: ", shown(line)}));
   for (const hostcfg::PurgeRecord& p : r.purges) {
     lines.push_back(textops::text_join(
         {"\tpurged ", shown(p.path), ": ", messages::count_with_separators(p.files), " files, ",
@@ -32,9 +44,15 @@ Json json_of(const hostcfg::ChangeRecord& r) {
   for (const hostcfg::PurgeRecord& p : r.purges)
     purges.push_back(
         Json{{"path", p.path}, {"files", p.files}, {"folders", p.folders}, {"bytes", p.bytes}, {"left", p.left}});
-  return Json{{"time", r.time},     {"user", r.user},     {"machine", r.machine}, {"program", r.program},
-              {"folder", r.folder}, {"action", r.action}, {"outcome", r.outcome}, {"before", r.before},
-              {"after", r.after},   {"purges", purges}};
+  Json out{{"time", r.time},     {"user", r.user},     {"machine", r.machine}, {"program", r.program},
+           {"folder", r.folder}, {"action", r.action}, {"outcome", r.outcome}, {"before", r.before},
+           {"after", r.after},   {"purges", purges}};
+  if (!r.im_before.empty() || !r.im_after.empty()) {
+    out["im_before"] = r.im_before;
+    out["im_after"] = r.im_after;
+  }
+  if (!r.dropped.empty()) out["dropped"] = r.dropped;
+  return out;
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ int report_plan(const Command& c, const hostcfg::MoveOutcome& plan) {
   }
   report_markets(c, done ? nullptr : &plan.list);
   report_im(c);
-  const bool changes = plan.changes_anything();
+  // A purge refused, or one that finds nothing it may remove, changes
+  // nothing: a folder already as asked is not "changed".
+  const bool changes = hostcfg::changes_made(plan);
   return c.finish(c.done(partly ? kPartly : kDone, changes), changes);
 }
 

@@ -65,4 +65,13 @@ Text im_line(bool changed, bool blocked, bool dry_run) {
   return changed ? messages::cli::im_set(dry_run, blocked) : messages::cli::nothing_to_do();
 }
 
+Json im_json(bool blocked, const std::vector<Text>& dropped) {
+  Json out{{"action", "im"}, {"state", blocked ? "on" : "off"}};
+  if (dropped.empty()) return out;
+  Json lines = Json::array();
+  for (const Text& line : dropped) lines.push_back(json_text(line));
+  out["dropped"] = std::move(lines);
+  return out;
+}
+
 }  // namespace cli::detail

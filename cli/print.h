@@ -29,5 +29,8 @@ namespace cli::detail {
 
 // The instant-messaging switch set (`blocked`: the component not started), or not.
 [[nodiscard]] textops::Text im_line(bool changed, bool blocked, bool dry_run);
+// The switch as a JSON object of the changes, with the lines of the start
+// script it drops (or would) that were not the terminal's own.
+[[nodiscard]] Json im_json(bool blocked, const std::vector<textops::Text>& dropped);
 
 }  // namespace cli::detail

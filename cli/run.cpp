@@ -48,6 +48,9 @@ std::optional<hostcfg::Outcome> misused(const CommandSpec& spec, const Arguments
   if (a.check && !spec.takes_check)
     return hostcfg::about(Code::check_not_allowed,
                           textops::text_join({name, " changes nothing: --check goes with the commands that do"}));
+  if (a.force && !spec.takes_force)
+    return hostcfg::about(Code::force_not_allowed,
+                          textops::text_join({name, " writes no start script: --force goes with im and reset"}));
   return std::nullopt;
 }
 
@@ -63,7 +66,24 @@ std::optional<int> Command::mind_the_terminal() const {
   const Clock::time_point until = a.wait ? deadline : Clock::now() + kTerminalWait;
   const hostcfg::Outcome go = terminal.before_change(session, a.if_running, until, stop);
   if (go.ok()) return std::nullopt;
-  return report.fail(go);
+  return refuse(go);
+}
+
+int Command::refuse(const hostcfg::Outcome& why) const {
+  // A script that inventories its fleet reads what stands, changed or not.
+  if (!session.document().usable()) (void)session.load_document();
+  if (session.document().usable()) report_markets(*this);
+  report_im(*this);
+  return report.fail(why);
+}
+
+std::optional<int> Command::mind_the_lines(const std::vector<Text>& lost) const {
+  if (lost.empty()) return std::nullopt;
+  // In the JSON every time, a dry run's too; on standard error only when the
+  // run goes ahead: a refusal names the lines itself.
+  report.warn(hostcfg::lines_dropped(Code::script_lines_dropped, lost), a.force);
+  if (a.force) return std::nullopt;
+  return refuse(hostcfg::lines_dropped(Code::script_other_lines, lost));
 }
 
 std::optional<int> Command::load() const {
@@ -94,6 +114,12 @@ void report_im(const Command& c) {
   c.report.set_im(std::nullopt);
 }
 
+void report_script_kept(const Command& c) {
+  const Text path = c.session.script_original_path();
+  c.report.change(Json{{"action", "keep_original"}, {"path", json_path(path)}});
+  c.report.line(messages::cli::script_original_kept(messages::shown(path)));
+}
+
 namespace {
 
 int run_command(const Arguments& a, Report& report, const CommandSpec& spec, std::stop_token stop) {
@@ -113,6 +139,9 @@ int run_command(const Arguments& a, Report& report, const CommandSpec& spec, std
     if (const hostcfg::Outcome refused = session.use_log(*a.log); !refused.ok()) return report.fail(refused);
   }
   hostcfg::TerminalGuard terminal;
+  // Looking through every running program takes a while: for a command that
+  // may change something it goes on while the files are read.
+  if (spec.takes_check) terminal.look_ahead(session);
   const Command command{a, session, report, std::move(stop), Clock::now() + wait.wait, terminal};
   return spec.handler(command);
 }

@@ -42,6 +42,7 @@ enum class Code {
   missing_argument,
   bad_value,
   check_not_allowed,
+  force_not_allowed,
   repeated_option,
   empty_code,
   bad_code,
@@ -79,6 +80,10 @@ enum class Code {
   interrupted,        // Ctrl+C or a stop while waiting; nothing was changed
   script_unreadable,  // the start script (`reason`)
   script_not_written,
+  // The start script holds lines that are not the terminal's own, which
+  // replacing it would drop, and --force was not given; `subject`: those
+  // lines, one a line; `count`: how many.
+  script_other_lines,
 
   // Done in part (exit 1).
   purge_left,     // `subject`: the code; `path`: the first entry left; `reason`
@@ -87,6 +92,8 @@ enum class Code {
   // Warnings (the run goes on).
   terminal_running_warning,  // `subject`: the program
   original_not_kept,         // `path`, `reason`
+  script_original_not_kept,  // the start script's copy: `path`, `reason`
+  script_lines_dropped,      // replacing the start script drops lines of its own (`subject`, `count`)
   record_not_written,        // `path`, `reason`
   im_unknown,                // the start script cannot be read (`reason`)
   no_original,               // reset: there is no original copy (`path`)

@@ -1,5 +1,7 @@
 #include "hostcfg/session.h"
 
+#include <algorithm>
+
 #include "hostcfg/im_switch.h"
 #include "platform/processes.h"
 #include "textops/codepage.h"
@@ -74,13 +76,59 @@ Outcome Session::record(const ResetPlan& plan) const {
 
 platform::Result<bool> Session::im_blocked() const { return detect_im_switch(folder(), wait_); }
 
-Outcome Session::set_im(bool block, Outcome* warning) {
-  const Text path = folder().path(kStartScriptPath);
+platform::Result<ImPlan> Session::plan_im(bool block) const { return plan_im_switch(folder(), block, wait_); }
+
+namespace {
+
+// The change's own outcome and its record's, from what the file layer said.
+ScriptChange script_change(const Session& session, const platform::WriteResult& written, std::error_code unrecorded) {
+  ScriptChange change;
+  if (!written.ok())
+    change.written = write_failure(Code::script_not_written, written, session.folder().path(kStartScriptPath));
+  if (unrecorded) change.record = failure(Code::record_not_written, unrecorded, session.log_path());
+  return change;
+}
+
+}  // namespace
+
+ScriptChange Session::set_im(const ImPlan& plan) {
+  // Kept as the document's original is: before the first write, whatever
+  // the write then does.
+  platform::Result<bool> kept = false;
+  if (plan.read) kept = keep_script_original(folder(), plan.read->bytes, wait_);
+  const platform::WriteResult written = apply_im_switch(folder(), plan, wait_);
+  ScriptChange change = script_change(*this, written, record_im_switch(folder(), plan, written, recorder_));
+  change.original_kept = kept && *kept;
+  if (!kept) change.original = failure(Code::script_original_not_kept, kept.error(), script_original_path());
+  return change;
+}
+
+ScriptChange Session::set_im(bool block) {
   const platform::WriteResult written = apply_im_switch(folder(), block, wait_);
-  const std::error_code unrecorded = record_im_switch(folder(), block, written, recorder_);
-  if (warning && unrecorded) *warning = failure(Code::record_not_written, unrecorded, log_path());
-  if (written.ok()) return {};
-  return write_failure(Code::script_not_written, written, path);
+  return script_change(*this, written, record_im_switch(folder(), block, written, recorder_));
+}
+
+ScriptReset Session::plan_script_reset() const { return hostcfg::plan_script_reset(folder(), wait_); }
+
+ScriptChange Session::carry_out(const ScriptReset& plan) {
+  const platform::WriteResult written = carry_out_script_reset(folder(), plan, wait_);
+  return script_change(*this, written, record_script_reset(folder(), plan, written, recorder_));
+}
+
+bool changes_made(const MoveOutcome& plan) {
+  if (!plan.moves.empty()) return true;
+  return std::any_of(plan.purges.begin(), plan.purges.end(), [](const DataPurge& purge) {
+    return purge.removal ? purge.removal->removed > 0 : !purge.refused;
+  });
+}
+
+Outcome lines_dropped(Code code, const std::vector<Text>& lines) {
+  Outcome outcome;
+  outcome.code = code;
+  for (const Text& line : lines) outcome.subject += line + "\n";
+  if (!outcome.subject.empty()) outcome.subject.pop_back();
+  outcome.count = lines.size();
+  return outcome;
 }
 
 std::optional<Text> Session::running_terminal() const { return platform::running_terminal(folder().directory()); }

@@ -19,6 +19,7 @@
 
 #include "hostcfg/change_record.h"
 #include "hostcfg/host_folder.h"
+#include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
 #include "hostcfg/market_moves.h"
 #include "hostcfg/outcome.h"
@@ -37,6 +38,26 @@ enum class IfTerminalRunning {
   fail,  // change nothing (terminal_running)
   wait,  // wait for it to exit, up to the deadline, then fail
 };
+
+// What became of a change of the start script: the write, the original copy
+// kept before the first one, and the record.
+struct ScriptChange {
+  Outcome written;             // done; or script_not_written, busy, interrupted
+  bool original_kept = false;  // the script's original copy was made now
+  Outcome original;            // script_original_not_kept when it could not be made
+  Outcome record;              // record_not_written when the record could not be
+};
+
+// Whether carrying `plan` out changes anything on disk (for a dry run, after
+// check(): would): a move, or a purge that removes an entry (a planned one,
+// before it is carried out or tried). A purge refused, or one that finds
+// nothing it may remove, changes nothing.
+[[nodiscard]] bool changes_made(const MoveOutcome& plan);
+
+// The lines of the start script that replacing it drops, as an outcome of
+// `code` (script_other_lines, script_lines_dropped): `subject` holds them one
+// a line, `count` how many.
+[[nodiscard]] Outcome lines_dropped(Code code, const std::vector<textops::Text>& lines);
 
 class Session {
  public:
@@ -88,24 +109,39 @@ class Session {
   // Whether the instant-messaging component is blocked (禁止即时通讯
   // checked), from the start script; why that cannot be told.
   [[nodiscard]] platform::Result<bool> im_blocked() const;
-  // Writes the start script for `block` and records it; script_not_written,
-  // busy or interrupted when it could not be written. `warning`, when given,
-  // receives record_not_written when the record could not be written.
-  [[nodiscard]] Outcome set_im(bool block, Outcome* warning = nullptr);
+  // The switch to `block`, planned on the start script as it is now: the
+  // state it gives and the lines of its own the switch would drop, which a
+  // front end tells before it goes ahead. Why the script cannot be read.
+  [[nodiscard]] platform::Result<ImPlan> plan_im(bool block) const;
+  // Writes the start script as `plan` says, over the bytes it read only,
+  // after keeping the script as it was (before its first change) beside it;
+  // then records it.
+  [[nodiscard]] ScriptChange set_im(const ImPlan& plan);
+  // The same for a script that could not be read: written blind, nothing kept.
+  [[nodiscard]] ScriptChange set_im(bool block);
   // A dry run: whether the start script could be written.
   [[nodiscard]] Outcome check_im() const;
+
+  // reset of the start script: its original copy put back (plan_script_reset
+  // says why not, and what it would drop); a dry run's check; the write and
+  // its record.
+  [[nodiscard]] ScriptReset plan_script_reset() const;
+  [[nodiscard]] Outcome check(const ScriptReset& /*plan*/) const { return check_im(); }
+  [[nodiscard]] ScriptChange carry_out(const ScriptReset& plan);
 
   // The file name of a running program started from the terminal's folder.
   [[nodiscard]] std::optional<textops::Text> running_terminal() const;
 
   // --log FILE (UTF-8): the record of changes goes there, when it may: a new
   // file in a folder that is there, or a log this program wrote. Refused
-  // (bad_log, with why) for any other file: the market document, its original
-  // copy, the start script, a file under DATA, or one that holds no record.
+  // (bad_log, with why) for any other file: the market document, the start
+  // script, their original copies, a file under DATA, or one that holds no
+  // record.
   [[nodiscard]] Outcome use_log(std::string_view utf8);
 
-  // reset and history read the original and the log.
+  // reset and history read the originals and the log.
   [[nodiscard]] textops::Text original_path() const { return hostcfg::original_path(folder()); }
+  [[nodiscard]] textops::Text script_original_path() const { return hostcfg::script_original_path(folder()); }
   [[nodiscard]] textops::Text log_path() const { return recorder_.log_path(folder()); }
   [[nodiscard]] platform::Result<History> history() const { return read_history(log_path()); }
 
@@ -127,6 +163,10 @@ class TerminalGuard {
   TerminalGuard(const TerminalGuard&) = delete;
   TerminalGuard& operator=(const TerminalGuard&) = delete;
 
+  // Starts the look now, in a thread of its own, for a command that may
+  // change something: it goes on beside the read and the plan, and
+  // before_change takes its answer.
+  void look_ahead(const Session& session);
   // Done to go ahead; terminal_running when it runs and the policy says not
   // to (for `wait`, once `until` has passed), interrupted when `stop` came
   // while waiting.

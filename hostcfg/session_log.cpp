@@ -66,7 +66,8 @@ Outcome Session::use_log(std::string_view utf8) {
   // The terminal's files and this program's own copy: a record appended
   // there would change what nobody asked to change.
   const HostFolder& here = folder();
-  for (const Text& theirs : {here.path(kMarketDocumentPath), here.path(kStartScriptPath), original_path()}) {
+  for (const Text& theirs :
+       {here.path(kMarketDocumentPath), here.path(kStartScriptPath), original_path(), script_original_path()}) {
     if (names_same_file(*host_folder, *host_name, theirs))
       return log_refused("is one of the terminal's files, or this program's copy of one", path);
   }

@@ -18,25 +18,37 @@ TerminalGuard::~TerminalGuard() {
   if (look_ && look_->valid()) look_->wait();
 }
 
+void TerminalGuard::look_ahead(const Session& session) {
+  if (look_) return;
+  try {
+    look_ = std::async(std::launch::async, [directory = session.folder().directory()]() -> std::optional<Text> {
+      try {
+        return platform::running_terminal(directory);
+      } catch (const std::exception&) {
+        return std::nullopt;  // as when the processes cannot be listed: nothing seen
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: before_change looks itself.
+  }
+}
+
 Outcome TerminalGuard::before_change(const Session& session, IfTerminalRunning policy, Clock::time_point until,
                                      const std::stop_token& stop) {
+  // Only a warning hangs on it: the look at every running program goes on
+  // beside the change, not before it.
   if (policy == IfTerminalRunning::warn) {
-    // Only a warning hangs on it: the look at every running program goes on
-    // beside the change, not before it.
-    try {
-      look_ = std::async(std::launch::async, [directory = session.folder().directory()]() -> std::optional<Text> {
-        try {
-          return platform::running_terminal(directory);
-        } catch (const std::exception&) {
-          return std::nullopt;  // as when the processes cannot be listed: nothing seen
-        }
-      });
-      return {};
-    } catch (const std::system_error&) {
-      // No thread to be had: look first.
-    }
+    look_ahead(session);
+    if (look_) return {};
   }
-  auto program = session.running_terminal();
+  std::optional<Text> program;
+  if (look_) {
+    // The look began with the command; it ends before anything is changed.
+    program = look_->get();
+    look_.reset();
+  } else {
+    program = session.running_terminal();
+  }
   if (!program) return {};
   switch (policy) {
     case IfTerminalRunning::warn:

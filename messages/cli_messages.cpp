@@ -3,6 +3,8 @@
 // bytes, each followed by its Chinese, and each keeps its line whatever its
 // length.
 // clang-format off
+#include <algorithm>
+
 #include "messages/messages.h"
 #include "messages/native.h"
 #include "platform/files.h"
@@ -174,12 +176,39 @@ Text original_not_kept(std::error_code error) {
                              "); reset cannot put this state back"});
 }
 
+Text script_original_kept(std::string_view path) {
+  return textops::text_join({"kept the start script as it was: ", path});
+}
+
+Text script_original_not_kept(std::error_code error) {
+  return textops::text_join({"the start script as it was could not be kept beside it (", platform::describe(error),
+                             "); reset cannot put it back"});
+}
+
+Text script_other_lines(std::string_view lines, bool refused) {
+  Text listed;
+  for (std::size_t at = 0; at <= lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', at), lines.size());
+    listed += textops::text_join({listed.empty() ? "\"" : ", \"", lines.substr(at, end - at), "\""});
+    at = end + 1;
+  }
+  const Text script = native::path(hostcfg::kStartScriptPath.substr(1));
+  if (!refused)
+    return textops::text_join({"the start script ", script, " holds lines that are not the terminal's own, which replacing it drops: ", listed});
+  return textops::text_join({"error: the start script ", script, " holds lines that are not the terminal's own, which replacing it would drop: ", listed,
+                             "; nothing was changed (--force replaces it all the same)"});
+}
+
 Text record_not_written(std::string_view path, std::error_code error) {
   return textops::text_join({"the change was not recorded in ", path, " (", platform::describe(error), ")"});
 }
 
 Text reset_done(bool dry_run, std::string_view original) {
   return textops::text_join({dry_run ? "would put back the market document as it was: " : "put back the market document as it was: ", original});
+}
+
+Text script_reset_done(bool dry_run, std::string_view original) {
+  return textops::text_join({dry_run ? "would put back the start script as it was: " : "put back the start script as it was: ", original});
 }
 
 Text no_original(std::string_view original) {
@@ -238,9 +267,12 @@ std::string_view help_english_tail() {
       "  --json               prints one JSON object (schema tarnwick-cli/2), errors too\n"
       "  --wait SECONDS       waits that long for another copy of Tarnwick that is writing, and tries again when\n"
       "                       another program changed the document meanwhile\n"
-      "  --if-terminal-running warn|fail|wait\n"
-      "                       while the terminal runs: go ahead and warn (the default), change nothing,\n"
-      "                       or wait for it to exit (as long as --wait says, a minute without it)\n"
+      "  --if-terminal-running fail|warn|wait\n"
+      "                       while the terminal runs: change nothing (the default; exit status 4), go ahead\n"
+      "                       and warn (what 1.0 did by default), or wait for it to exit (as long as --wait\n"
+      "                       says, a minute without it)\n"
+      "  --force              with im and reset: replace a start script that holds lines other than the\n"
+      "                       terminal's own (they are named either way)\n"
       "  --log FILE           records the changes in FILE instead\n"
       "  --bom                redirected output begins with a UTF-8 byte order mark\n"
       "  --                   ends the options: what follows is the command and its codes\n"
@@ -248,7 +280,8 @@ std::string_view help_english_tail() {
       "  -V, --version        the version\n"
       "Exit status: 0 done or nothing to do, 1 done in part (a purge left entries), 2 usage error or unknown code,\n"
       "3 the market document (for reset, the original copy; for history, the log) cannot be used,\n"
-      "4 it could not be written (held, no permission, the terminal running; nothing changed),\n"
+      "4 it could not be written (held, no permission, the terminal running, a start script with lines of its own;\n"
+      "nothing changed),\n"
       "5 with --check, something would change.\n";
 }
 
@@ -272,12 +305,14 @@ std::string_view help_chinese_tail() {
       "  --folder \xCE\xC4\xBC\xFE\xBC\xD0      \xD6\xD5\xB6\xCB\xCE\xC4\xBC\xFE\xBC\xD0\n" /*   --folder 文件夹      终端文件夹\n */
       "  --purge              \xD3\xC3\xD3\xDA trim \xBA\xCD ensure\xA3\xBA\xCD\xAC\xCA\xB1\xC9\xBE\xB3\xFD\xC3\xBF\xB8\xF6\xB1\xBB\xBE\xAB\xBC\xF2\xCA\xD0\xB3\xA1\xB5\xC4 DATA\\<\xB4\xFA\xC2\xEB>\n" /*   --purge              用于 trim 和 ensure：同时删除每个被精简市场的 DATA\<代码>\n */
       "  --dry-run            \xD6\xBB\xCB\xB5\xBB\xE1\xB8\xC4\xCA\xB2\xC3\xB4\xA3\xAC\xB2\xA2\xBC\xEC\xB2\xE9\xD0\xDE\xB8\xC4\xD0\xE8\xD2\xAA\xB5\xC4\xCC\xF5\xBC\xFE\xA3\xBB\xCA\xB2\xC3\xB4\xD2\xB2\xB2\xBB\xB8\xC4\n" /*   --dry-run            只说会改什么，并检查修改需要的条件；什么也不改\n */
-      "  --check              \xCD\xAC\xC9\xCF\xA3\xAC\xB9\xA9\xBC\xEC\xB2\xE2\xBD\xC5\xB1\xBE\xCA\xB9\xD3\xC3\xA3\xBA\xD0\xE8\xD2\xAA\xD0\xDE\xB8\xC4\xCA\xB1\xCD\xCB\xB3\xF6\xC2\xEB\xCA\xC7\xCE\xE5\n" /*   --check              同上，供检测脚本使用：需要修改时退出码是五\n */
+      "  --check              \xCD\xAC\xC9\xCF\xA3\xAC\xB9\xA9\xBC\xEC\xB2\xE2\xBD\xC5\xB1\xBE\xCA\xB9\xD3\xC3\xA3\xBA\xD0\xE8\xD2\xAA\xD0\xDE\xB8\xC4\xCA\xB1\xCD\xCB\xB3\xF6\xC2\xEB\xCA\xC7 5\n" /*   --check              同上，供检测脚本使用：需要修改时退出码是 5\n */
       "  --json               \xCA\xE4\xB3\xF6\xD2\xBB\xB8\xF6 JSON \xB6\xD4\xCF\xF3\xA3\xA8\xB8\xF1\xCA\xBD tarnwick-cli/2\xA3\xA9\xA3\xAC\xB3\xF6\xB4\xED\xCA\xB1\xD2\xB2\xCA\xC7\n" /*   --json               输出一个 JSON 对象（格式 tarnwick-cli/2），出错时也是\n */
       "  --wait \xC3\xEB\xCA\xFD          \xB5\xC8\xB4\xFD\xD5\xFD\xD4\xDA\xD0\xB4\xC8\xEB\xB5\xC4\xC1\xED\xD2\xBB\xB8\xF6 Tarnwick \xD5\xE2\xC3\xB4\xBE\xC3\xA3\xBB\xC6\xE4\xCB\xFB\xB3\xCC\xD0\xF2\xCD\xAC\xCA\xB1\xD0\xDE\xB8\xC4\xC1\xCB\xCA\xD0\xB3\xA1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xCA\xB1\xD6\xD8\xCA\xD4\n" /*   --wait 秒数          等待正在写入的另一个 Tarnwick 这么久；其他程序同时修改了市场配置文件时重试\n */
-      "  --if-terminal-running warn|fail|wait\n" /*   --if-terminal-running warn|fail|wait\n */
-      "                       \xD6\xD5\xB6\xCB\xD5\xFD\xD4\xDA\xD4\xCB\xD0\xD0\xCA\xB1\xA3\xBA\xD5\xD5\xB3\xA3\xD0\xDE\xB8\xC4\xB2\xA2\xBE\xAF\xB8\xE6\xA3\xA8\xC4\xAC\xC8\xCF\xA3\xA9\xA1\xA2\xCA\xB2\xC3\xB4\xD2\xB2\xB2\xBB\xB8\xC4\xA1\xA2\xBB\xF2\xB5\xC8\xD6\xD5\xB6\xCB\xCD\xCB\xB3\xF6\n" /*                        终端正在运行时：照常修改并警告（默认）、什么也不改、或等终端退出\n */
+      "  --if-terminal-running fail|warn|wait\n" /*   --if-terminal-running fail|warn|wait\n */
+      "                       \xD6\xD5\xB6\xCB\xD5\xFD\xD4\xDA\xD4\xCB\xD0\xD0\xCA\xB1\xA3\xBA\xCA\xB2\xC3\xB4\xD2\xB2\xB2\xBB\xB8\xC4\xA3\xA8\xC4\xAC\xC8\xCF\xA3\xAC\xCD\xCB\xB3\xF6\xC2\xEB 4\xA3\xA9\xA1\xA2\xD5\xD5\xB3\xA3\xD0\xDE\xB8\xC4\xB2\xA2\xBE\xAF\xB8\xE6\n" /*                        终端正在运行时：什么也不改（默认，退出码 4）、照常修改并警告\n */
+      "                       \xA3\xA8" "1.0 \xB5\xC4\xC4\xAC\xC8\xCF\xD7\xF6\xB7\xA8\xA3\xA9\xA1\xA2\xBB\xF2\xB5\xC8\xD6\xD5\xB6\xCB\xCD\xCB\xB3\xF6\n" /*                        （1.0 的默认做法）、或等终端退出\n */
       "                       \xA3\xA8\xD7\xEE\xB6\xE0\xB5\xC8 --wait \xB8\xF8\xB3\xF6\xB5\xC4\xCA\xB1\xBC\xE4\xA3\xAC\xC3\xBB\xD3\xD0\xB8\xF8\xB3\xF6\xCA\xB1\xD2\xBB\xB7\xD6\xD6\xD3\xA3\xA9\n" /*                        （最多等 --wait 给出的时间，没有给出时一分钟）\n */
+      "  --force              \xD3\xC3\xD3\xDA im \xBA\xCD reset\xA3\xBA\xC6\xF4\xB6\xAF\xBD\xC5\xB1\xBE\xD6\xD0\xD3\xD0\xD6\xD5\xB6\xCB\xD7\xD4\xBC\xBA\xD2\xD4\xCD\xE2\xB5\xC4\xD0\xD0\xCA\xB1\xD2\xB2\xCC\xE6\xBB\xBB\xCB\xFC\n" /*   --force              用于 im 和 reset：启动脚本中有终端自己以外的行时也替换它\n */
       "  --log \xCE\xC4\xBC\xFE           \xB0\xD1\xD0\xDE\xB8\xC4\xBC\xC7\xC2\xBC\xD4\xDA\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xD6\xD0\n" /*   --log 文件           把修改记录在这个文件中\n */
       "  --bom                \xD6\xD8\xB6\xA8\xCF\xF2\xB5\xC4\xCA\xE4\xB3\xF6\xD2\xD4 UTF-8 \xD7\xD6\xBD\xDA\xCB\xB3\xD0\xF2\xB1\xEA\xBC\xC7\xBF\xAA\xCD\xB7\n" /*   --bom                重定向的输出以 UTF-8 字节顺序标记开头\n */
       "  --                   \xD1\xA1\xCF\xEE\xB5\xBD\xB4\xCB\xCE\xAA\xD6\xB9\xA3\xBA\xBA\xF3\xC3\xE6\xCA\xC7\xC3\xFC\xC1\xEE\xBA\xCD\xB4\xFA\xC2\xEB\n" /*   --                   选项到此为止：后面是命令和代码\n */
@@ -285,7 +320,7 @@ std::string_view help_chinese_tail() {
       "  -V, --version        \xB0\xE6\xB1\xBE\n" /*   -V, --version        版本\n */
       "\xCD\xCB\xB3\xF6\xC2\xEB\xA3\xBA" "0 \xCD\xEA\xB3\xC9\xBB\xF2\xC3\xBB\xD3\xD0\xD0\xE8\xD2\xAA\xD0\xDE\xB8\xC4\xB5\xC4\xA3\xAC" "1 \xB2\xBF\xB7\xD6\xCD\xEA\xB3\xC9\xA3\xA8\xC7\xE5\xC0\xED\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD\xCA\xB1\xD3\xD0\xCE\xC4\xBC\xFE\xC3\xBB\xC4\xDC\xC9\xBE\xB3\xFD\xA3\xA9\xA3\xAC" "2 \xD3\xC3\xB7\xA8\xB4\xED\xCE\xF3\xBB\xF2\xCE\xB4\xD6\xAA\xB5\xC4\xCA\xD0\xB3\xA1\xB4\xFA\xC2\xEB\xA3\xAC\n" /* 退出码：0 完成或没有需要修改的，1 部分完成（清理本地数据时有文件没能删除），2 用法错误或未知的市场代码，\n */
       "3 \xCA\xD0\xB3\xA1\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE\xA3\xA8reset \xCA\xB1\xCA\xC7\xD4\xAD\xBC\xFE\xB8\xB1\xB1\xBE\xA3\xAChistory \xCA\xB1\xCA\xC7\xD0\xDE\xB8\xC4\xBC\xC7\xC2\xBC\xA3\xA9\xB2\xBB\xBF\xC9\xD3\xC3\xA3\xAC\n" /* 3 市场配置文件（reset 时是原件副本，history 时是修改记录）不可用，\n */
-      "4 \xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xA3\xA8\xCE\xC4\xBC\xFE\xB1\xBB\xD5\xBC\xD3\xC3\xA1\xA2\xC3\xBB\xD3\xD0\xC8\xA8\xCF\xDE\xA1\xA2\xD6\xD5\xB6\xCB\xD5\xFD\xD4\xDA\xD4\xCB\xD0\xD0\xA3\xBB\xCA\xB2\xC3\xB4\xD2\xB2\xC3\xBB\xB8\xC4\xA3\xA9\xA3\xAC" "5 \xD3\xC3\xC1\xCB --check \xB2\xA2\xC7\xD2\xD0\xE8\xD2\xAA\xD0\xDE\xB8\xC4\xA1\xA3\n" /* 4 无法写入（文件被占用、没有权限、终端正在运行；什么也没改），5 用了 --check 并且需要修改。\n */;
+      "4 \xCE\xDE\xB7\xA8\xD0\xB4\xC8\xEB\xA3\xA8\xCE\xC4\xBC\xFE\xB1\xBB\xD5\xBC\xD3\xC3\xA1\xA2\xC3\xBB\xD3\xD0\xC8\xA8\xCF\xDE\xA1\xA2\xD6\xD5\xB6\xCB\xD5\xFD\xD4\xDA\xD4\xCB\xD0\xD0\xA1\xA2\xC6\xF4\xB6\xAF\xBD\xC5\xB1\xBE\xD6\xD0\xD3\xD0\xC6\xE4\xCB\xFB\xD0\xD0\xA3\xBB\xCA\xB2\xC3\xB4\xD2\xB2\xC3\xBB\xB8\xC4\xA3\xA9\xA3\xAC" "5 \xD3\xC3\xC1\xCB --check \xB2\xA2\xC7\xD2\xD0\xE8\xD2\xAA\xD0\xDE\xB8\xC4\xA1\xA3\n" /* 4 无法写入（文件被占用、没有权限、终端正在运行、启动脚本中有其他行；什么也没改），5 用了 --check 并且需要修改。\n */;
 }
 
 }  // namespace

@@ -56,6 +56,14 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] textops::Text original_not_kept(std::string_view path, std::error_code error);
 [[nodiscard]] textops::Text record_not_written(std::string_view path, std::error_code error);
 [[nodiscard]] textops::Text move_no_memory();
+// 禁止即时通讯 was set, but the start script as it was before could not be
+// kept at `path` (as the platform writes it).
+[[nodiscard]] textops::Text script_original_not_kept(std::string_view path, std::error_code error);
+// The start script holds lines other than the terminal's own (`lines`, one a
+// line), which a click of 禁止即时通讯 drops: the question asked before the
+// script is replaced, and its button that goes ahead.
+[[nodiscard]] textops::Text script_lines_question(std::string_view lines);
+[[nodiscard]] std::string_view replace_script_button();
 // The purge of DATA\<code> was refused: it is the data folder of the market
 // in use `in_use_code` under another name.
 [[nodiscard]] textops::Text purge_refused_in_use(std::string_view code, std::string_view in_use_code);
@@ -136,14 +144,22 @@ namespace cli {
 // "purged DATA\SH: 4 entries removed", or what stayed and why; "would purge
 // DATA\SH" for a purge not carried out (a dry run), or what it would leave.
 [[nodiscard]] textops::Text purged(const hostcfg::DataPurge& purge);
-// The original copy, kept now (`path`), or not (a warning).
+// The original copy, kept now (`path`), or not (a warning); the same of the
+// start script's.
 [[nodiscard]] textops::Text original_kept(std::string_view path);
 [[nodiscard]] textops::Text original_not_kept(std::error_code error);
+[[nodiscard]] textops::Text script_original_kept(std::string_view path);
+[[nodiscard]] textops::Text script_original_not_kept(std::error_code error);
+// The start script holds lines that are not the terminal's own (`lines`, one
+// a line), which replacing it drops: a warning, or (`refused`, no --force)
+// the error that changed nothing.
+[[nodiscard]] textops::Text script_other_lines(std::string_view lines, bool refused);
 // A warning: the change stands, its record could not be written.
 [[nodiscard]] textops::Text record_not_written(std::string_view path, std::error_code error);
 // reset: done (or would be), nothing to put back, or an original that
 // cannot be used (`error` empty: it holds no usable document).
 [[nodiscard]] textops::Text reset_done(bool dry_run, std::string_view original);
+[[nodiscard]] textops::Text script_reset_done(bool dry_run, std::string_view original);
 [[nodiscard]] textops::Text no_original(std::string_view original);
 [[nodiscard]] textops::Text original_unusable(std::string_view original, std::error_code error);
 // history: no log, a log that cannot be read, lines that hold no record.

@@ -30,6 +30,7 @@ constexpr Row kTable[] = {
     {Code::missing_argument, hostcfg::kUsage, "missing_argument"},
     {Code::bad_value, hostcfg::kUsage, "bad_value"},
     {Code::check_not_allowed, hostcfg::kUsage, "check_not_allowed"},
+    {Code::force_not_allowed, hostcfg::kUsage, "force_not_allowed"},
     {Code::repeated_option, hostcfg::kUsage, "repeated_option"},
     {Code::empty_code, hostcfg::kUsage, "empty_code"},
     {Code::bad_code, hostcfg::kUsage, "bad_code"},
@@ -61,10 +62,13 @@ constexpr Row kTable[] = {
     {Code::interrupted, hostcfg::kWriteFailed, "interrupted"},
     {Code::script_unreadable, hostcfg::kWriteFailed, "script_unreadable"},
     {Code::script_not_written, hostcfg::kWriteFailed, "script_not_written"},
+    {Code::script_other_lines, hostcfg::kWriteFailed, "script_other_lines"},
     {Code::purge_left, hostcfg::kPartly, "purge_left"},
     {Code::purge_refused, hostcfg::kPartly, "purge_refused"},
     {Code::terminal_running_warning, hostcfg::kDone, "terminal_running"},
     {Code::original_not_kept, hostcfg::kDone, "original_not_kept"},
+    {Code::script_original_not_kept, hostcfg::kDone, "original_not_kept"},
+    {Code::script_lines_dropped, hostcfg::kDone, "script_other_lines"},
     {Code::record_not_written, hostcfg::kDone, "record_not_written"},
     {Code::im_unknown, hostcfg::kDone, "im_unknown"},
     {Code::no_original, hostcfg::kDone, "no_original"},
@@ -101,6 +105,8 @@ Text detail::window_message(const hostcfg::Outcome& o) {
       return script_not_written(o.reason);
     case Code::original_not_kept:
       return original_not_kept(shown(o.path), o.reason);
+    case Code::script_original_not_kept:
+      return script_original_not_kept(shown(o.path), o.reason);
     case Code::record_not_written:
       return record_not_written(shown(o.path), o.reason);
     case Code::terminal_running:

@@ -74,6 +74,11 @@ Text detail::command_line_message(const hostcfg::Outcome& o) {
       return cli::terminal_running(o.subject);
     case Code::original_not_kept:
       return cli::original_not_kept(o.reason);
+    case Code::script_original_not_kept:
+      return cli::script_original_not_kept(o.reason);
+    case Code::script_other_lines:
+    case Code::script_lines_dropped:
+      return cli::script_other_lines(o.subject, o.code == Code::script_other_lines);
     case Code::record_not_written:
       return cli::record_not_written(shown(o.path), o.reason);
     case Code::im_unknown:

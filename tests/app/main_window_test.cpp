@@ -120,6 +120,50 @@ TEST_F(MainWindowTest, AScriptThatCannotBeWrittenPutsTheBoxBack) {
   EXPECT_EQ(host.failures, Rows{messages::script_not_written(testing_support::unwritable_error())});
 }
 
+// A click replaces the whole script: a line of the user's in it is named
+// first, in one question; declined, nothing changes and the box shows the
+// script again; accepted, the script is replaced and kept as it was.
+TEST_F(MainWindowTest, AClickOverLinesOfTheUsersAsksFirstNamingThem) {
+  put_market_document(two_markets());
+  const std::string script =
+      std::string(hostcfg::kOneLineScript) + "\r\nplugin();\r\n" + std::string(hostcfg::kImLaunchLine) + "\r\nmore();";
+  put_script(script);
+  const fs::path original = script_path().parent_path() / "dzhmain.ds.tarnwick-original";
+  testing_support::FakeHost host;
+  MainWindow window(host, host_root_);
+  window.fill_main_window();
+  ASSERT_FALSE(host.is_checked(kImOffBox));
+  const Rows asked{messages::script_lines_question("plugin();\nmore();")};
+  const std::string buttons =
+      std::string(messages::replace_script_button()) + "|" + std::string(messages::cancel_button());
+
+  host.answers = {false};
+  host.click(kImOffBox);
+  window.on_check_box_clicked(kImOffBox);
+  EXPECT_EQ(host.questions, asked);
+  EXPECT_EQ(host.buttons, Rows{buttons});
+  EXPECT_FALSE(host.is_checked(kImOffBox)) << "declined: the box shows what the script still says";
+  EXPECT_EQ(read_bytes(script_path()), script);
+  EXPECT_FALSE(fs::exists(original));
+
+  host.answers = {true};
+  host.click(kImOffBox);
+  window.on_check_box_clicked(kImOffBox);
+  EXPECT_EQ(host.questions.size(), 2u);
+  EXPECT_TRUE(host.is_checked(kImOffBox));
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kOneLineScript);
+  EXPECT_EQ(read_bytes(original), script);
+
+  // The script is the terminal's own now: the next click asks nothing, and
+  // the copy stays the script as it was before the first change.
+  host.click(kImOffBox);
+  window.on_check_box_clicked(kImOffBox);
+  EXPECT_EQ(host.questions.size(), 2u);
+  EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
+  EXPECT_EQ(read_bytes(original), script);
+  EXPECT_EQ(host.failures, Rows{});
+}
+
 TEST_F(MainWindowTest, AScriptThatCannotBeReadShowsTheBoxUnknownUntilAClickWritesIt) {
   put_market_document(two_markets());
   fs::create_directories(script_path());  // a folder where the script belongs

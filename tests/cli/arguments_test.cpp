@@ -25,15 +25,18 @@ TEST(Arguments, ConvertOperandsToCodePage936) {
 
 TEST(Arguments, TakeEachOptionInBothForms) {
   const Arguments a = parse(Args{"--folder=/t", "--log", "/l/x.log", "--wait=2.5", "--if-terminal-running", "wait",
-                                 "--check", "--bom", "-V", "ensure", "SH"});
+                                 "--check", "--bom", "--force", "-V", "ensure", "SH"});
   ASSERT_FALSE(a.error) << a.error->message;
   EXPECT_EQ(a.folder, "/t");
   EXPECT_EQ(a.log, "/l/x.log");
   EXPECT_EQ(a.wait, 2.5);
   EXPECT_EQ(a.if_running, IfTerminalRunning::wait);
-  EXPECT_TRUE(a.check && a.bom && a.version);
-  EXPECT_EQ(parse(Args{"--if-terminal-running=fail", "im", "on"}).if_running, IfTerminalRunning::fail);
-  EXPECT_EQ(parse(Args{"im", "on"}).if_running, IfTerminalRunning::warn);
+  EXPECT_TRUE(a.check && a.bom && a.force && a.version);
+  EXPECT_EQ(parse(Args{"--if-terminal-running=warn", "im", "on"}).if_running, IfTerminalRunning::warn);
+  // A change while the terminal runs is refused unless asked for: 1.0 went
+  // ahead and warned.
+  EXPECT_EQ(parse(Args{"im", "on"}).if_running, IfTerminalRunning::fail);
+  EXPECT_FALSE(parse(Args{"im", "on"}).force);
 }
 
 // After "--" nothing is an option: a code may begin with a dash.
@@ -76,8 +79,9 @@ TEST(Arguments, RefuseWhatNamesNoMarketCode) {
       {{"--wait", "-1", "list"}, "bad_value", "--wait takes a number of seconds from 0 to 86400"},
       {{"--wait", "inf", "list"}, "bad_value", "--wait takes a number of seconds from 0 to 86400"},
       {{"--if-terminal-running", "maybe", "list"}, "bad_value", "--if-terminal-running takes fail, warn or wait"},
-      {{"--json"}, "no_command", "--json, --dry-run, --check and --purge go with a command"},
-      {{"--check"}, "no_command", "--json, --dry-run, --check and --purge go with a command"},
+      {{"--json"}, "no_command", "--json, --dry-run, --check, --purge and --force go with a command"},
+      {{"--check"}, "no_command", "--json, --dry-run, --check, --purge and --force go with a command"},
+      {{"--force"}, "no_command", "--json, --dry-run, --check, --purge and --force go with a command"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -58,10 +58,11 @@ invoke() {
   err=$(tr -d '\r' <"$work/err")
   # Killed by a signal (an abort among them): what it said first, for the failure.
   [ "$status" -lt 128 ] || printf 'the program (%s) ended by signal %d, saying:\n%s\n' "$*" "$((status - 128))" "$err" >&2
-  # Where the document was kept before the first change: said last, and
-  # checked apart from the lines of each case.
+  # Where the document and the start script were kept before their first
+  # change: said last, and checked apart from the lines of each case.
   kept=$(grep '^kept the market document as it was: ' <<<"$out" || true)
-  out=$(grep -v '^kept the market document as it was: ' <<<"$out" || true)
+  kept_script=$(grep '^kept the start script as it was: ' <<<"$out" || true)
+  out=$(grep -vE '^kept the (market document|start script) as it was: ' <<<"$out" || true)
   return $status
 }
 # The output of the last invoke is one JSON object the schema accepts, of
@@ -162,6 +163,56 @@ status=0; invoke im on || status=$?
 grep -q '^error: the start script cannot be read' <<<"$err" || fail "im on with an unreadable script said $err"
 [ -d "$(script)" ] || fail "im on replaced a script it could not read"
 
+# A start script that holds a line of the user's besides the terminal's own:
+# a switch that would replace it names the line and changes nothing without
+# --force; with it, the script as it was is kept and the line is told as
+# gone; reset puts it back byte for byte, and names a line added since before
+# it goes. A switch to the state the script gives already replaces nothing.
+one_line="system::CreateChildProcess(GetExeName()+' main=\$');"
+plugin='plugin::Load("行情助手.dll");'
+lay_out
+printf '%s\r\n%s\r\n%s' "$one_line" "$(printf %s "$plugin" | cp936)" \
+  "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');" >"$(script)"
+cp "$(script)" "$work/script-as-it-was"
+invoke im off || fail "im off on a script with a plugin line exited $?"
+[ "$out" = "nothing to change" ] && [ -z "$err" ] || fail "im off on a script with a plugin line printed $out ($err)"
+for args in "im on" "--dry-run im on" "--check im on" "im block"; do
+  status=0
+  # shellcheck disable=SC2086
+  invoke --json $args || status=$?
+  [ "$status" = 4 ] && json_holds "[e['code'] for e in j['errors']] == ['script_other_lines']" \
+    "[w['code'] for w in j['warnings']] == ['script_other_lines']" "'$plugin' in j['errors'][0]['message']" \
+    "'$plugin' in j['warnings'][0]['message']" "j['im'] == 'off'" "not j['changed']" "j['changes'] == []" \
+    "[m['code'] for m in j['markets'] if m['state'] == 'in use'] == ['SH', 'SZ', 'HK']" ||
+    fail "[$args] on a script with a plugin line exited $status"
+  cmp -s "$work/script-as-it-was" "$(script)" && [ ! -e "$(script).tarnwick-original" ] ||
+    fail "[$args] without --force changed the script or kept a copy"
+done
+status=0; invoke im on || status=$?
+[ "$status" = 4 ] && grep -qF "$plugin" <<<"$err" && grep -q -- '--force' <<<"$err" ||
+  fail "im on without --force exited $status and said $err"
+invoke --json im on --force || fail "im on --force exited $?"
+json_holds "[w['code'] for w in j['warnings']] == ['script_other_lines']" "j['im'] == 'on'" "j['changed']" \
+  "[c['action'] for c in j['changes']] == ['im', 'keep_original']" "j['changes'][0]['dropped'] == ['$plugin']" ||
+  fail "im on --force printed that"
+[ "$(cat "$(script)")" = "$one_line" ] || fail "im on --force left the script $(cat "$(script)")"
+cmp -s "$work/script-as-it-was" "$(script).tarnwick-original" || fail "the start script's copy is not the script as it was"
+invoke history || fail "history exited $?"
+grep -q $'\tim block\tdone\tim allow -> im block$' <<<"$out" && grep -qF $'\tdropped from the start script: '"$plugin" <<<"$out" ||
+  fail "history did not tell the switch and the line it dropped: $out"
+printf '\r\nmy_line();' >>"$(script)"
+status=0; invoke reset --json || status=$?
+[ "$status" = 4 ] && json_holds "[e['code'] for e in j['errors']] == ['script_other_lines']" "'my_line();' in j['errors'][0]['message']" ||
+  fail "reset over a line added since exited $status"
+[ "$(cat "$(script)")" = "$one_line"$'\r\nmy_line();' ] || fail "a refused reset changed the script"
+invoke reset --force --json || fail "reset --force exited $?"
+json_holds "[c['action'] for c in j['changes']] == ['reset']" "j['changes'][0]['path'].endswith('dzhmain.ds.tarnwick-original')" \
+  "j['im'] == 'off'" || fail "reset --force printed that"
+cmp -s "$work/script-as-it-was" "$(script)" || fail "reset did not put the start script back byte for byte"
+[ "$(entry)" = "SH SZ HK" ] || fail "the reset of the start script changed the markets entry"
+invoke reset || fail "reset again exited $?"
+[ "$out" = "nothing to change" ] || fail "reset again printed $out"
+
 # Idempotence: ensure twice; the second run writes nothing at all.
 lay_out
 invoke ensure SZ NQ --purge || fail "ensure exited $?"
@@ -221,6 +272,12 @@ status=0; invoke trim NQ --purge || status=$?
 [ "${out//DATA\\/DATA/}" = 'purge of DATA/NQ refused: it is also the data folder of HK, a market in use' ] ||
   fail "a purge of a folder in use printed $out"
 [ -f "$work/host/DATA/NQ/day/1.dat" ] || fail "a folder in use was purged"
+# A refused purge changes nothing: a script is not told that something changed.
+for dry in "" --check; do
+  status=0; invoke --json $dry trim NQ --purge || status=$?
+  [ "$status" = 1 ] && json_holds "not j['changed']" "[e['code'] for e in j['errors']] == ['purge_refused']" ||
+    fail "a refused purge ($dry) exited $status and said it changed something"
+done
 
 # A market whose code is Chinese is named on the command line as the listing
 # prints it (UTF-8 here, code page 936 in the document).
@@ -302,6 +359,7 @@ trim XX|unknown_code
 list --log|missing_argument
 list --wait never|bad_value
 list --check|check_not_allowed
+trim SH --force|force_not_allowed
 CASES
 status=0
 if $wine_mode; then
@@ -328,9 +386,9 @@ invoke trim sz sh || fail "trim sz sh exited $?"
 # the run's own failure status when it could not be made; never a change.
 check_case() {  # arguments...; wants $want
   local status=0 before after
-  before=$(mtime "$(market)"; ls -l --time-style=+%s.%N "$(market)".tarnwick-* 2>/dev/null || true)
+  before=$(mtime "$(market)"; mtime "$(script)"; ls -l --time-style=+%s.%N "$(market)".tarnwick-* "$(script)".tarnwick-* 2>/dev/null || true)
   invoke --check "$@" --json || status=$?
-  after=$(mtime "$(market)"; ls -l --time-style=+%s.%N "$(market)".tarnwick-* 2>/dev/null || true)
+  after=$(mtime "$(market)"; mtime "$(script)"; ls -l --time-style=+%s.%N "$(market)".tarnwick-* "$(script)".tarnwick-* 2>/dev/null || true)
   [ "$status" = "$want" ] || fail "--check $* exited $status, not $want ($err)"
   json_holds "j['status'] == $want" "j['check'] and j['dry_run']" "j['changed'] == ($want in (1, 5))" ||
     fail "--check $* printed that"
@@ -426,7 +484,7 @@ invoke history || fail "history exited $?"
 grep -q $'\ttrim SH\tdone\tSH SZ HK -> SZ HK$' <<<"$out" || fail "history did not record trim SH: $out"
 grep -q $'\tensure NQ --purge\tdone\tSZ HK -> NQ$' <<<"$out" || fail "history did not record ensure NQ: $out"
 grep -q $'^\tpurged .*SH: 1 files, 2 folders, 2 bytes$' <<<"$out" || fail "history did not record the purge: $out"
-grep -q $'\tim block\tdone\t' <<<"$out" || fail "history did not record im on: $out"
+grep -q $'\tim block\tdone\tim allow -> im block$' <<<"$out" || fail "history did not record im on, before and after: $out"
 invoke history --json || fail "history --json exited $?"
 json_holds "[r['action'] for r in j['records']] == ['trim SH', 'ensure NQ --purge', 'im block']" \
   "all(r['user'] and r['machine'] and r['time'].endswith('Z') for r in j['records'])" \
@@ -445,6 +503,9 @@ cmp -s "$work/as-it-was" "$(market)" || fail "reset did not put the document bac
 invoke reset || fail "reset again exited $?"
 [ "$out" = "nothing to change" ] || fail "reset again printed $out"
 mv "$(market).tarnwick-original" "$work/original"
+invoke reset --json || fail "reset without the document's original exited $?"
+json_holds "not j['changed']" "j['warnings'] == []" || fail "reset with the start script's original alone printed that"
+mv "$(script).tarnwick-original" "$work/script-original"
 invoke reset --json || fail "reset without an original exited $?"
 json_holds "not j['changed']" "[w['code'] for w in j['warnings']] == ['no_original']" ||
   fail "reset without an original printed that"
@@ -466,12 +527,13 @@ fi
 # folder leaves files that user can go on writing.
 if ! $wine_mode && [ "$(id -u)" -eq 0 ]; then
   lay_out
-  chmod 600 "$(market)"
+  chmod 600 "$(market)" "$(script)"
   chown -R 65534:65534 "$work/host"
   invoke trim SH || fail "trim SH of a user's folder exited $?"
-  for own in "$(market).tarnwick-original" "$(market).tarnwick-log"; do
+  invoke im on || fail "im on in a user's folder exited $?"
+  for own in "$(market).tarnwick-original" "$(market).tarnwick-log" "$(script).tarnwick-original"; do
     [ "$(stat -c '%u:%g %a' "$own")" = "65534:65534 600" ] ||
-      fail "$(basename "$own") is $(stat -c '%u:%g %a' "$own"), not the document's 65534:65534 600"
+      fail "$(basename "$own") is $(stat -c '%u:%g %a' "$own"), not its file's 65534:65534 600"
   done
   chown -R 0:0 "$work/host"
 fi
@@ -548,7 +610,9 @@ if ! $wine_mode && command -v flock >/dev/null; then
 fi
 
 # A program started from the terminal's folder (a copy of cat here, which
-# runs until its input closes): warned of, refused, or waited for.
+# runs until its input closes): a change is refused by default, nothing
+# changed, and the result still says what stands; warned of when asked to go
+# ahead, or waited for. Reading goes on while it runs.
 if ! $wine_mode; then
   lay_out
   cp "$(command -v cat)" "$work/host/Terminal"
@@ -556,12 +620,27 @@ if ! $wine_mode; then
   "$work/host/Terminal" <"$work/terminal-input" >/dev/null &
   terminal=$!
   exec 7>"$work/terminal-input"
-  invoke trim SH --json || fail "trim with the terminal running exited $?"
+  for command in "trim SH --purge" "im on" "ensure SZ"; do
+    status=0
+    # shellcheck disable=SC2086
+    invoke --json $command || status=$?
+    [ "$status" = 4 ] && json_holds "[e['code'] for e in j['errors']] == ['terminal_running']" "not j['changed']" \
+      "[m['code'] for m in j['markets'] if m['state'] == 'in use'] == ['SH', 'SZ', 'HK']" "j['im'] == 'off'" ||
+      fail "$command with the terminal running exited $status"
+    [ "$(entry)" = "SH SZ HK" ] && [ -d "$work/host/DATA/SH" ] && [ ! -e "$(market).tarnwick-original" ] ||
+      fail "$command with the terminal running changed something"
+  done
+  [ "$(cat "$(script)")" = "$(printf "system::CreateChildProcess(GetExeName()+' main=\$');\r\nsystem::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');")" ] ||
+    fail "im on with the terminal running wrote the script"
+  want=4 check_case trim SZ
+  invoke list || fail "list with the terminal running exited $?"
+  grep -q $'^SH\tin use\t' <<<"$out" || fail "list with the terminal running printed $out"
+  invoke history || fail "history with the terminal running exited $?"
+  invoke --if-terminal-running warn trim SH --json || fail "trim with the terminal running, warn, exited $?"
   json_holds "[w['code'] for w in j['warnings']] == ['terminal_running']" || fail "no warning of the running terminal"
   status=0; invoke --if-terminal-running fail trim SZ --json || status=$?
   [ "$status" = 4 ] && json_holds "j['errors'][0]['code'] == 'terminal_running'" ||
     fail "--if-terminal-running fail exited $status"
-  want=4 check_case --if-terminal-running fail trim SZ
   status=0; invoke --if-terminal-running wait --wait 0.3 trim SZ || status=$?
   [ "$status" = 4 ] || fail "--if-terminal-running wait past --wait exited $status"
   [ "$(entry)" = "SZ HK" ] || fail "a refused trim changed the entry to '$(entry)'"

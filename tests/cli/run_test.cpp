@@ -132,6 +132,7 @@ TEST_F(RunTest, TheLogIsNeverAFileThatHoldsSomethingElse) {
   put("notes.txt", big);
   put("DATA/SH/day/keep.log", "k");
   put("cfg/system/simpleconfig/Market.xml.tarnwick-original", document("SH SZ HK"));
+  put("cfg/system/dzh_main/dzhmain.ds.tarnwick-original", std::string(hostcfg::kOneLineScript));
   const struct {
     const char* what;
     fs::path log;
@@ -140,6 +141,7 @@ TEST_F(RunTest, TheLogIsNeverAFileThatHoldsSomethingElse) {
       {"the market document, in another letter case", market_path().parent_path() / "MARKET.XML"},
       {"the start script", script_path()},
       {"the original copy", original()},
+      {"the start script's original copy", script_path().parent_path() / "dzhmain.ds.tarnwick-original"},
       {"a file in DATA", root_ / "DATA/SH/day/keep.log"},
       {"a new file in DATA", root_ / "DATA/new.log"},
       {"a file that holds no record", root_ / "notes.txt"},
