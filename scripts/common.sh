@@ -32,10 +32,10 @@ display_packages=(xvfb xauth xdotool x11-utils openbox fonts-wqy-microhei)
 package_packages=(python3 gzip)
 # What the tests use to look into files and packages, and what the package
 # recommends, which its test looks for.
-# The command line's JSON is checked against its schema, and the Ansible module
-# over a fleet of sshd.
+# The command line's JSON is checked against its schema, and the Ansible
+# collection over a fleet of sshd, with Debian's pylint and yamllint.
 check_packages=(unzip e2fsprogs lintian desktop-file-utils man-db strace qt6-translations-l10n python3-jsonschema
-  ansible-core openssh-server)
+  ansible-core openssh-server pylint yamllint)
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
 # The format and tidy checks: the versions the checked-in settings are for;
 # clang's own sanitizer headers, which the ThreadSanitizer test support
