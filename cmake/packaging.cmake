@@ -1,8 +1,10 @@
 # The release packages, made by CPack: on Windows a zip to extract into the
-# terminal's folder (the programs, the user guides and the licence at its
-# root, the same bytes from every build of one commit); on Linux a .deb as
-# Debian expects one (the program with its manual page, desktop entry and
-# icon; the guides, the changelog and the copyright in its doc folder).
+# terminal's folder (the programs, the JSON schema, the user guides and the
+# licence at its root, the same bytes from every build of one commit); on
+# Linux two .deb as Debian expects them: tarnwick-cli (the command line with
+# its manual page, the JSON schema and the guides) and tarnwick (the window
+# with its desktop entry and icons), each with the changelog and the
+# copyright in its doc folder.
 # The guides, the manual page and the zip are made by Python scripts; a
 # build for development does without them.
 find_package(Python3 COMPONENTS Interpreter)
@@ -51,39 +53,58 @@ if(WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${made}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   # Extracted in the terminal's folder, the programs land right there.
   install(TARGETS tarnwick tarnwick-cli RUNTIME DESTINATION .)
+  # The contract of tarnwick-cli.exe's --json, beside it.
+  install(FILES ${PROJECT_SOURCE_DIR}/cli/tarnwick-cli.schema.json DESTINATION .)
   install(FILES ${made}/guide-zh.txt RENAME 使用说明.txt DESTINATION .)
   install(FILES ${made}/guide-en.txt RENAME README.txt DESTINATION .)
   install(FILES ${made}/LICENSE.txt DESTINATION .)
 else()
+  # Two packages, as Debian splits a program whose command line needs no
+  # toolkit: tarnwick-cli (the command line, its manual page, the JSON
+  # schema and the guides) depends on no toolkit library, and tarnwick (the
+  # window, its desktop entry and icons) depends on it.
   set(CPACK_GENERATOR DEB)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL cli window)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_DEBIAN_PACKAGE_NAME tarnwick)
-  set(CPACK_DEBIAN_FILE_NAME "tarnwick_${PROJECT_VERSION}_amd64.deb")
+  set(CPACK_DEBIAN_CLI_PACKAGE_NAME tarnwick-cli)
+  set(CPACK_DEBIAN_CLI_FILE_NAME "tarnwick-cli_${PROJECT_VERSION}_amd64.deb")
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME tarnwick)
+  set(CPACK_DEBIAN_WINDOW_FILE_NAME "tarnwick_${PROJECT_VERSION}_amd64.deb")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARNWICK_COPYRIGHT_HOLDER} <tarnwick@example.invalid>")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "choose which markets a market-data terminal loads")
-  # CPack puts the summary above as the first line; no double quotes in here,
-  # which CPack would not keep.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Tarnwick edits the files of a financial market-data terminal. It lists the
-markets the terminal loads and those left out, and moves a market from one
-list to the other with a double-click, rewriting the terminal's market
-document at once; trimming a market can delete its local data too. It also
-switches the terminal's instant-messaging component on or off.
+  # Each package's first line of description is its own summary: CPack puts
+  # the shared summary before both unless it is CPack's own default text.
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+  # No double quotes in here, which CPack would not keep.
+  set(CPACK_DEBIAN_CLI_DESCRIPTION [=[command line that chooses which markets a market-data terminal loads
+Tarnwick edits the files of a financial market-data terminal: the market
+document that lists the markets it loads, the local data folders of the
+markets left out, and the start script that switches its instant-messaging
+component. This package holds the command line, tarnwick, for
+administrators who set up many terminals, with a JSON output for scripts:
+each command, such as ensure SH SZ HK (leave exactly these markets in use),
+changes what it must and does nothing the second time.
 
-Its command, tarnwick, is also a command line for administrators who set up
-many terminals, and runs without the window's toolkit: each command, such as
-ensure SH SZ HK (leave exactly these markets in use), changes what it must
-and does nothing the second time.
+It needs no graphical toolkit. The window is in the package tarnwick.
+It works on terminals installed under Wine as well.]=])
+  set(CPACK_DEBIAN_WINDOW_DESCRIPTION [=[choose which markets a market-data terminal loads, in a window
+Tarnwick edits the files of a financial market-data terminal. Its window
+lists the markets the terminal loads and those left out, and moves a market
+from one list to the other with a double-click, rewriting the terminal's
+market document at once; trimming a market can delete its local data too.
+It also switches the terminal's instant-messaging component on or off.
 
-Its window and messages are in Chinese. It works on terminals installed under
-Wine as well.]=])
+Its window and messages are in Chinese. It works on terminals installed
+under Wine as well. The command line is in the package tarnwick-cli.]=])
   set(CPACK_STRIP_FILES ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6 (>= 2.36), libstdc++6 (>= 12), libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, libxcb1")
+  set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "libc6 (>= 2.36), libgcc-s1 (>= 3.0), libstdc++6 (>= 12)")
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS
+      "tarnwick-cli (= ${PROJECT_VERSION}), libc6 (>= 2.36), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, libxcb1")
   # A font for the Chinese text, and Qt's translations for its own dialogs.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
 
   # The manual page and the changelog, compressed as Debian's tools do.
   add_custom_command(OUTPUT ${made}/tarnwick.1.gz
@@ -123,25 +144,35 @@ License: Expat
 
   # The command line in the path; the window, which it and the desktop entry
   # start, among the package's own programs.
-  install(TARGETS tarnwick RUNTIME DESTINATION bin)
-  install(TARGETS tarnwick-window RUNTIME DESTINATION lib/tarnwick)
+  install(TARGETS tarnwick RUNTIME DESTINATION bin COMPONENT cli)
+  install(TARGETS tarnwick-window RUNTIME DESTINATION lib/tarnwick COMPONENT window)
   # Stripped as Debian strips: no compiler notes left either.
-  foreach(program bin/tarnwick lib/tarnwick/tarnwick-window)
+  foreach(program cli:bin/tarnwick window:lib/tarnwick/tarnwick-window)
+    string(REPLACE ":" ";" program "${program}")
+    list(GET program 0 component)
+    list(GET program 1 path)
     install(CODE "
       if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\" COMMAND_ERROR_IS_FATAL ANY)
-      endif()")
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${path}\" COMMAND_ERROR_IS_FATAL ANY)
+      endif()" COMPONENT ${component})
   endforeach()
-  install(FILES ${made}/tarnwick.1.gz DESTINATION share/man/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/app/qt/tarnwick.desktop DESTINATION share/applications)
+  install(FILES ${made}/tarnwick.1.gz DESTINATION share/man/man1 COMPONENT cli)
+  # The contract of the command line's --json, where the manual page says.
+  install(FILES ${PROJECT_SOURCE_DIR}/cli/tarnwick-cli.schema.json DESTINATION share/tarnwick COMPONENT cli)
+  install(FILES ${made}/guide-zh.txt RENAME 使用说明.txt DESTINATION share/doc/tarnwick-cli COMPONENT cli)
+  install(FILES ${made}/guide-en.txt RENAME README.txt DESTINATION share/doc/tarnwick-cli COMPONENT cli)
+  install(FILES ${PROJECT_SOURCE_DIR}/app/qt/tarnwick.desktop DESTINATION share/applications COMPONENT window)
   install(FILES ${PROJECT_SOURCE_DIR}/app/icons/tarnwick-256.png RENAME tarnwick.png
-          DESTINATION share/icons/hicolor/256x256/apps)
+          DESTINATION share/icons/hicolor/256x256/apps COMPONENT window)
   install(FILES ${PROJECT_SOURCE_DIR}/app/icons/tarnwick-48.png RENAME tarnwick.png
-          DESTINATION share/icons/hicolor/48x48/apps)
-  install(FILES ${made}/copyright ${made}/changelog.gz DESTINATION share/doc/tarnwick)
-  install(FILES ${made}/guide-zh.txt RENAME 使用说明.txt DESTINATION share/doc/tarnwick)
-  install(FILES ${made}/guide-en.txt RENAME README.txt DESTINATION share/doc/tarnwick)
+          DESTINATION share/icons/hicolor/48x48/apps COMPONENT window)
+  foreach(package cli:tarnwick-cli window:tarnwick)
+    string(REPLACE ":" ";" package "${package}")
+    list(GET package 0 component)
+    list(GET package 1 name)
+    install(FILES ${made}/copyright ${made}/changelog.gz DESTINATION share/doc/${name} COMPONENT ${component})
+  endforeach()
 endif()
 add_custom_target(packaging_files ALL DEPENDS ${made_files})
 include(CPack)

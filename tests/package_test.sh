@@ -3,15 +3,25 @@
 # and it works:
 # - the zip: its two programs (small, with their icon, a manifest that asks
 #   for per-monitor DPI, and version information in Chinese and English), the
-#   licence and the guides, plain text that Notepad shows right, naming no
-#   file the zip lacks; the same bytes from a second build of the commit in
-#   another folder, with another time zone and umask; SHA256SUMS beside it;
-# - the .deb: lintian finds no error and no warning; installed into a scratch
-#   root by dpkg, with this machine's packages for its dependencies, it runs
-#   on a copy of the demo terminal folder, its manual page names every
-#   command, option and exit status the program knows, Qt's dialogs are
-#   Chinese in a Chinese locale only, and purged it leaves nothing behind.
+#   JSON schema, the licence and the guides, plain text that Notepad shows
+#   right, naming no file the zip lacks; the same bytes from a second build of
+#   the commit in another folder, with another time zone and umask;
+#   SHA256SUMS beside it, naming every package;
+# - the two .deb: tarnwick-cli (the command line, its manual page, the
+#   schema, the guides) depends on no toolkit library and its program links
+#   none; tarnwick (the window) depends on it; lintian finds no error and no
+#   warning in either; installed into a scratch root by dpkg, with this
+#   machine's packages for their dependencies only, tarnwick-cli on a root
+#   whose database holds no toolkit library and tarnwick on top of it, the
+#   command line runs on a copy of the demo terminal folder, its manual page
+#   names every command, option and exit status the program knows and where
+#   the schema is, the window opens from `tarnwick` without a command, Qt's
+#   dialogs are Chinese in a Chinese locale only, and purged they leave
+#   nothing behind;
+# - the Ansible collection beside them (tests/ansible/collection_test.sh).
 # Usage: package_test.sh ZIP DEB DEMO_FOLDER OBJDUMP SOURCE_DIR
+#   (DEB: the window's tarnwick_<version>_amd64.deb; tarnwick-cli's and the
+#   collection lie beside it)
 set -euo pipefail
 zip=$1
 deb=$2
@@ -67,7 +77,8 @@ check_guide_parts() {
 # with the commit's time, fixed permissions and no extra fields, the Chinese
 # name flagged as UTF-8.
 names=$(unzip -Z1 "$zip" | tr '\n' ' ')
-[ "$names" = "LICENSE.txt README.txt tarnwick-cli.exe tarnwick.exe 使用说明.txt " ] || fail "the zip holds $names"
+[ "$names" = "LICENSE.txt README.txt tarnwick-cli.exe tarnwick-cli.schema.json tarnwick.exe 使用说明.txt " ] ||
+  fail "the zip holds $names"
 epoch=$(git -C "$source" log -1 --format=%ct)
 entries=$(/usr/bin/python3 - "$zip" "$epoch" <<'EOF'
 import sys, time, zipfile
@@ -81,6 +92,7 @@ EOF
 want="LICENSE.txt 0o100644 commit-time - -
 README.txt 0o100644 commit-time - -
 tarnwick-cli.exe 0o100755 commit-time - -
+tarnwick-cli.schema.json 0o100644 commit-time - -
 tarnwick.exe 0o100755 commit-time - -
 使用说明.txt 0o100644 commit-time utf8 -"
 [ "$entries" = "$want" ] || fail "the zip's entries are not as a reproducible zip has them:
@@ -101,13 +113,17 @@ done
 check_guide_parts "$work/zip/使用说明.txt" "the zip's 使用说明.txt" zh
 check_guide_parts "$work/zip/README.txt" "the zip's README.txt" en
 grep -q "tarnwick-cli.exe" "$work/zip/README.txt" || fail "the zip's README.txt does not name tarnwick-cli.exe"
+cmp -s "$work/zip/tarnwick-cli.schema.json" "$source/cli/tarnwick-cli.schema.json" ||
+  fail "the zip's tarnwick-cli.schema.json is not the command line's schema"
 
 # The programs: small, with their resources; version information in a zh-CN
 # block with a Chinese description and copyright, an English block beside
 # it; no link time in the PE header.
 declare -A description_zh=([tarnwick.exe]="行情终端市场精简" [tarnwick-cli.exe]="命令行")
 # The command line writes its JSON with a JSON library: it may be larger.
-declare -A budget_kib=([tarnwick.exe]=512 [tarnwick-cli.exe]=640)
+# The window asks before a start script of the user's is replaced and keeps
+# the script as it was (about 19 KiB).
+declare -A budget_kib=([tarnwick.exe]=544 [tarnwick-cli.exe]=640)
 for exe in tarnwick.exe tarnwick-cli.exe; do
   file="$work/zip/$exe"
   size=$(stat -c %s "$file")
@@ -144,13 +160,15 @@ sums="$(dirname "$zip")/SHA256SUMS"
 [ -f "$sums" ] || fail "there is no SHA256SUMS beside the zip"
 (cd "$(dirname "$zip")" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
 grep -q "  $(basename "$zip")$" "$sums" || fail "SHA256SUMS does not name the zip"
-grep -q "  $(basename "$deb")$" "$sums" || fail "SHA256SUMS does not name the .deb"
+for package in "$deb" "$(dirname "$deb")/tarnwick-cli_${version}_amd64.deb" "$(dirname "$deb")/tarnwick-terminal-$version.tar.gz"; do
+  grep -q "  $(basename "$package")$" "$sums" || fail "SHA256SUMS does not name $(basename "$package")"
+done
 (
   cd "$source"
   umask 0002
   export TZ=Asia/Shanghai
   cmake --preset package-windows -B "$work/again" >/dev/null
-  cmake --build "$work/again" --target package -j 8 >/dev/null
+  cmake --build "$work/again" --target package -j 4 >/dev/null
 ) || fail "the second Windows build failed"
 again="$work/again/packages/$(basename "$zip")"
 unzip -q "$again" -d "$work/zip-again"
@@ -160,28 +178,61 @@ done
 cmp "$zip" "$again" || fail "two builds of one commit give two different zips"
 echo "zip: $(stat -c %s "$zip") bytes, the same bytes from a second build: $(sha256sum "$zip" | cut -c1-16)"
 
-# The .deb: its fields, and what lintian says of it.
+# The .deb packages: their fields, and what lintian says of them.
+# tarnwick-cli holds the command line and needs no toolkit; tarnwick holds the
+# window and needs it, and tarnwick-cli.
+cli_deb="$(dirname "$deb")/tarnwick-cli_${version}_amd64.deb"
+[ -f "$cli_deb" ] || fail "there is no $(basename "$cli_deb") beside $(basename "$deb")"
 dpkg-deb -f "$deb" Package Version Depends Recommends >"$work/fields"
-grep -q "^Package: tarnwick$" "$work/fields" || fail "the package is not named tarnwick"
+grep -q "^Package: tarnwick$" "$work/fields" || fail "the window's package is not named tarnwick"
 grep -q "^Version: $version$" "$work/fields" || fail "the package version is not $version"
-grep -q "^Depends:.*libqt6widgets6" "$work/fields" || fail "the package does not depend on Qt's widgets"
+grep -q "^Depends:.*libqt6widgets6" "$work/fields" || fail "the window's package does not depend on Qt's widgets"
+grep -qE "^Depends:(.*,)? tarnwick-cli \(= $version\)" "$work/fields" || fail "the window's package does not depend on tarnwick-cli $version"
 grep -qE "^Recommends:.*(fonts-wqy-microhei|fonts-noto-cjk)" "$work/fields" || fail "the package recommends no Chinese font"
 grep -q "^Recommends:.*qt6-translations-l10n" "$work/fields" || fail "the package does not recommend Qt's translations"
-lintian_status=0
-lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian" 2>&1 || lintian_status=$?
-grep -v '^running with root privileges' "$work/lintian" || true
-[ "$lintian_status" = 0 ] && ! grep -qE '^[EW]: ' "$work/lintian" || fail "lintian finds errors or warnings in the .deb"
-deb_contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./|/|')
+dpkg-deb -f "$cli_deb" Package Version Depends Recommends >"$work/cli-fields"
+grep -q "^Package: tarnwick-cli$" "$work/cli-fields" && grep -q "^Version: $version$" "$work/cli-fields" ||
+  fail "the command line's package is $(head -2 "$work/cli-fields")"
+! grep -qiE "qt|xcb|x11|gl|font|tarnwick" <(dpkg-deb -f "$cli_deb" Depends Recommends) ||
+  fail "tarnwick-cli depends on more than the C and C++ libraries: $(dpkg-deb -f "$cli_deb" Depends Recommends)"
+for package in "$cli_deb" "$deb"; do
+  lintian_status=0
+  lintian --pedantic --fail-on error,warning "$package" >"$work/lintian" 2>&1 || lintian_status=$?
+  grep -v '^running with root privileges' "$work/lintian" || true
+  [ "$lintian_status" = 0 ] && ! grep -qE '^[EW]: ' "$work/lintian" || fail "lintian finds errors or warnings in $(basename "$package")"
+done
+contents_of() { dpkg-deb -c "$1" | awk '{ print $NF }' | sed 's|^\./|/|'; }
+cli_contents=$(contents_of "$cli_deb")
+deb_contents=$(contents_of "$deb")
+for path in /usr/bin/tarnwick /usr/share/man/man1/tarnwick.1.gz /usr/share/tarnwick/tarnwick-cli.schema.json; do
+  grep -qxF "$path" <<<"$cli_contents" || fail "tarnwick-cli does not hold $path"
+done
+for path in /usr/lib/tarnwick/tarnwick-window /usr/share/applications/tarnwick.desktop; do
+  grep -qxF "$path" <<<"$deb_contents" || fail "tarnwick does not hold $path"
+done
+both=$(printf '%s\n%s\n' "$cli_contents" "$deb_contents" | grep -v '/$' | sort | uniq -d)
+[ -z "$both" ] || fail "both packages hold $both"
+# The command line links no toolkit: not even a library the toolkit brings.
+dpkg-deb -x "$cli_deb" "$work/cli-files"
+needed=$(objdump -p "$work/cli-files/usr/bin/tarnwick" | sed -n 's/^ *NEEDED *//p' | sort | tr '\n' ' ')
+! grep -qiE 'qt|xcb|x11|gl|icu' <<<"$needed" || fail "tarnwick-cli's program links $needed"
 
 # A scratch root with a dpkg database that holds this machine's entries for
-# the package's dependencies, so that dpkg checks them as apt would.
+# a package's dependencies only, so that dpkg checks them as apt would: the
+# command line's first, alone (no toolkit library in the root's database),
+# then the window's on top of it.
 root="$work/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
 : >"$root/var/lib/dpkg/status"
-for dependency in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/ //g'); do
-  dpkg-query -s "$dependency" >"$work/stanza" 2>/dev/null || fail "the package depends on $dependency, which this machine lacks"
-  { cat "$work/stanza"; echo; } >>"$root/var/lib/dpkg/status"
-done
+add_dependencies() {  # PACKAGE
+  local dependency
+  for dependency in $(dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*)//; s/ //g'); do
+    [ "$dependency" = tarnwick-cli ] && continue
+    grep -qx "Package: $dependency" "$root/var/lib/dpkg/status" && continue
+    dpkg-query -s "$dependency" >"$work/stanza" 2>/dev/null || fail "$(basename "$1") depends on $dependency, which this machine lacks"
+    { cat "$work/stanza"; echo; } >>"$root/var/lib/dpkg/status"
+  done
+}
 while read -r group; do
   found=false
   for alternative in $(tr '|' ' ' <<<"$group" | sed 's/([^)]*)//g'); do
@@ -192,29 +243,47 @@ while read -r group; do
 done < <(dpkg-deb -f "$deb" Recommends | tr ',' '\n')
 listing() { (cd "$root" && find . -path ./var/lib/dpkg -prune -o -printf '%y %m %p\n' | sort); }
 before=$(listing)
-dpkg --root="$root" --install "$deb" >"$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail "dpkg could not install the package"; }
+add_dependencies "$cli_deb"
+! grep -qiE '^Package: .*(qt|xcb|x11)' "$root/var/lib/dpkg/status" || fail "the root holds a toolkit library before tarnwick-cli"
+# The window's package alone is refused: it needs the command line's.
+! dpkg --root="$root" --install "$deb" >"$work/dpkg" 2>&1 || fail "tarnwick installed without tarnwick-cli"
+dpkg --root="$root" --purge tarnwick >/dev/null 2>&1 || true
+dpkg --root="$root" --install "$cli_deb" >"$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail "dpkg could not install tarnwick-cli on a root without Qt"; }
+dpkg --root="$root" --verify tarnwick-cli >"$work/verify" 2>&1 && [ ! -s "$work/verify" ] ||
+  { cat "$work/verify"; fail "the installed files differ from tarnwick-cli's"; }
+cmp -s "$root/usr/share/tarnwick/tarnwick-cli.schema.json" "$source/cli/tarnwick-cli.schema.json" ||
+  fail "the installed schema is not the command line's"
+# Without the window's package, tarnwick without a command says where the window is.
+cp -r "$demo" "$work/host"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/tarnwick" --folder "$work/host" >/dev/null 2>"$work/no-window" || status=$?
+[ "$status" = 255 ] && grep -q "It comes in the package tarnwick" "$work/no-window" ||
+  fail "tarnwick without the window's package exited $status: $(cat "$work/no-window")"
+add_dependencies "$deb"
+dpkg --root="$root" --install "$deb" >"$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail "dpkg could not install tarnwick on top of tarnwick-cli"; }
 dpkg --root="$root" --verify tarnwick >"$work/verify" 2>&1 && [ ! -s "$work/verify" ] ||
   { cat "$work/verify"; fail "the installed files differ from the package's"; }
 while read -r path; do
   [ -e "$root$path" ] || fail "dpkg did not install $path"
-done <<<"$deb_contents"
+done < <(printf '%s\n%s\n' "$cli_contents" "$deb_contents")
+deb_contents=$(printf '%s\n%s\n' "$cli_contents" "$deb_contents")
 desktop-file-validate "$root/usr/share/applications/tarnwick.desktop" || fail "the desktop entry is not valid"
 # The menu starts the window program itself, which the package holds.
 desktop_exec=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/tarnwick.desktop")
 [ -x "$root${desktop_exec%% *}" ] || fail "the desktop entry starts $desktop_exec, which the package does not hold"
 for guide in 使用说明.txt README.txt; do
-  file="$root/usr/share/doc/tarnwick/$guide"
+  file="$root/usr/share/doc/tarnwick-cli/$guide"
   [ "$(grep -c $'\r' "$file" || true)" = 0 ] || fail "the .deb's $guide has CR line ends"
   check_guide "$file" "the .deb's $guide" "$(sed 's|.*/||' <<<"$deb_contents")"
 done
-check_guide_parts "$root/usr/share/doc/tarnwick/使用说明.txt" "the .deb's 使用说明.txt" zh
-check_guide_parts "$root/usr/share/doc/tarnwick/README.txt" "the .deb's README.txt" en
-grep -q "tarnwick --folder" "$root/usr/share/doc/tarnwick/README.txt" || fail "the .deb's README.txt does not say how to start tarnwick"
+check_guide_parts "$root/usr/share/doc/tarnwick-cli/使用说明.txt" "the .deb's 使用说明.txt" zh
+check_guide_parts "$root/usr/share/doc/tarnwick-cli/README.txt" "the .deb's README.txt" en
+grep -q "tarnwick --folder" "$root/usr/share/doc/tarnwick-cli/README.txt" || fail "the .deb's README.txt does not say how to start tarnwick"
+grep -q "tarnwick-cli" "$root/usr/share/doc/tarnwick-cli/README.txt" || fail "the .deb's README.txt does not name the package tarnwick-cli"
 
 # The installed program runs on a copy of the demo terminal folder.
 program="$root/usr/bin/tarnwick"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version)" = "tarnwick $version" ] || fail "the installed program says another version"
-cp -r "$demo" "$work/host"
 listing_out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --folder "$work/host" list)
 grep -q $'^SH\tin use\t' <<<"$listing_out" || fail "the installed program does not list the demo folder: $listing_out"
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --folder "$work/host" trim SH >/dev/null
@@ -233,6 +302,7 @@ done
 for command in $(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' <<<"$help"); do
   grep -qE "^ +$command( |$)" <<<"$manual" || fail "the manual page does not describe the command $command"
 done
+grep -qF /usr/share/tarnwick/tarnwick-cli.schema.json <<<"$manual" || fail "the manual page does not say where the JSON schema is"
 exit_section=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$manual")
 statuses=$(awk '/[Ee]xit status:/ { found = 1; sub(/.*[Ee]xit status:/, "") } found' <<<"$help" |
   grep -oE '(^|[ ,])[0-9]+ ' | tr -d ' ,' | sort -u)
@@ -263,12 +333,17 @@ loads_qt_chinese() {
 [ "$(loads_qt_chinese zh_CN.UTF-8)" = yes ] || fail "Qt's dialogs are not Chinese under LANG=zh_CN.UTF-8"
 [ "$(loads_qt_chinese en_US.UTF-8)" = no ] || fail "Qt's dialogs are Chinese under LANG=en_US.UTF-8"
 
-# Purged, the package leaves nothing behind.
-dpkg --root="$root" --purge tarnwick >"$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail "dpkg could not purge the package"; }
+# Purged, the packages leave nothing behind.
+dpkg --root="$root" --purge tarnwick tarnwick-cli >"$work/dpkg" 2>&1 || { cat "$work/dpkg"; fail "dpkg could not purge the packages"; }
 after=$(listing)
-[ "$before" = "$after" ] || fail "the purged package left something behind: $(diff <(echo "$before") <(echo "$after") || true)"
-left=$(ls "$root/var/lib/dpkg/info" | grep '^tarnwick\.' || true)
+[ "$before" = "$after" ] || fail "the purged packages left something behind: $(diff <(echo "$before") <(echo "$after") || true)"
+left=$(ls "$root/var/lib/dpkg/info" | grep '^tarnwick' || true)
 [ -z "$left" ] || fail "dpkg still holds $left"
-! grep -q '^Package: tarnwick$' "$root/var/lib/dpkg/status" || fail "dpkg still knows the package"
-echo "deb: $(stat -c %s "$deb") bytes, lintian clean, installed, run and purged in a scratch root without a trace"
-echo "packages: zip and .deb hold and run what they should"
+! grep -qE '^Package: tarnwick(-cli)?$' "$root/var/lib/dpkg/status" || fail "dpkg still knows a package"
+echo "deb: tarnwick-cli $(stat -c %s "$cli_deb") bytes and tarnwick $(stat -c %s "$deb") bytes, lintian clean; tarnwick-cli installed on a root without a toolkit library, tarnwick on top, run and purged without a trace"
+
+# The Ansible collection beside them, as it ships.
+collection="$(dirname "$deb")/tarnwick-terminal-$version.tar.gz"
+"$source/tests/ansible/collection_test.sh" "$source/ansible/ansible_collections/tarnwick/terminal" "$version" "$collection" ||
+  fail "the collection $(basename "$collection") is not as it should be"
+echo "packages: zip, both .deb and the collection hold and run what they should"

@@ -43,8 +43,8 @@ run() {
 
 cp "$program" "$work/plain/tarnwick"
 got=$(run "$work/plain/tarnwick")
-[[ $got == "255||"*"tarnwick-window"*"Install Tarnwick again."* ]] || fail "no window program: $got"
-grep -q "请重新安装 Tarnwick" "$work/err" || fail "no Chinese message without a window program: $(cat "$work/err")"
+[[ $got == "255||"*"tarnwick-window"*"It comes in the package tarnwick"* ]] || fail "no window program: $got"
+grep -q "窗口程序在软件包 tarnwick 中" "$work/err" || fail "no Chinese message without a window program: $(cat "$work/err")"
 
 stand_in "$work/plain/tarnwick-window"
 got=$(run "$work/plain/tarnwick" --folder "$work/host")
