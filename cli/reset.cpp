@@ -87,27 +87,48 @@ std::optional<int> put_back_script(const Command& c, const Plans& plans) {
 
 }  // namespace
 
+namespace {
+
+// What ends a reset before anything is tried: nothing to put back, a copy or
+// a file that cannot be used, a running terminal, a script of the user's.
+std::optional<int> settled(const Command& c, const Plans& plans, bool loaded) {
+  if (!plans.document_kept() && !plans.script_kept()) {
+    c.report.line(messages::cli::no_original(messages::shown(c.session.original_path())));
+    c.report.warn(plans.document.refusal, c.report.json());
+    return unchanged(c, loaded);
+  }
+  if (plans.document_kept() && !plans.document.refusal.ok()) return c.report.fail(plans.document.refusal);
+  if (plans.script_kept() && !plans.script.refusal.ok()) return c.report.fail(plans.script.refusal);
+  if (!plans.document_changes() && !plans.script_changes()) {
+    c.report.line(messages::cli::nothing_to_do());
+    return unchanged(c, loaded);
+  }
+  if (const auto stopped = c.mind_the_terminal()) return stopped;
+  if (plans.script_changes()) return c.mind_the_lines(plans.script.lost);
+  return std::nullopt;
+}
+
+// The document put back; nullopt when another program changed it meanwhile
+// and the reset is to be planned again.
+std::optional<int> put_back_document(const Command& c, Plans& plans) {
+  if (!plans.document_changes()) return kDone;
+  c.session.carry_out(plans.document);
+  const hostcfg::StoreOutcome& store = *plans.document.store;
+  if (store.failure.code == Code::changed_meanwhile && c.may_retry()) return std::nullopt;
+  c.report.warn(c.session.record(plans.document));
+  if (!store.ok()) return c.report.fail(store.failure);
+  return kDone;
+}
+
+}  // namespace
+
 int reset(const Command& c) {
   c.report.member("original", json_path(c.session.original_path()));
   c.report.member("script_original", json_path(c.session.script_original_path()));
   while (true) {
     const hostcfg::Outcome loaded = c.session.load_document();
     Plans plans{c.session.plan_reset(loaded), c.session.plan_script_reset()};
-    if (!plans.document_kept() && !plans.script_kept()) {
-      c.report.line(messages::cli::no_original(messages::shown(c.session.original_path())));
-      c.report.warn(plans.document.refusal, c.report.json());
-      return unchanged(c, loaded.ok());
-    }
-    if (plans.document_kept() && !plans.document.refusal.ok()) return c.report.fail(plans.document.refusal);
-    if (plans.script_kept() && !plans.script.refusal.ok()) return c.report.fail(plans.script.refusal);
-    if (!plans.document_changes() && !plans.script_changes()) {
-      c.report.line(messages::cli::nothing_to_do());
-      return unchanged(c, loaded.ok());
-    }
-    if (const auto stopped = c.mind_the_terminal()) return *stopped;
-    if (plans.script_changes()) {
-      if (const auto refused = c.mind_the_lines(plans.script.lost)) return *refused;
-    }
+    if (const auto ended = settled(c, plans, loaded.ok())) return *ended;
     if (c.dry()) {
       if (const auto failed = tried(c, plans)) return *failed;
       return told_done(c, plans);
@@ -117,13 +138,9 @@ int reset(const Command& c) {
     if (plans.script_changes()) {
       if (const hostcfg::Outcome check = c.session.check(plans.script); !check.ok()) return c.report.fail(check);
     }
-    if (plans.document_changes()) {
-      c.session.carry_out(plans.document);
-      const hostcfg::StoreOutcome& store = *plans.document.store;
-      if (store.failure.code == Code::changed_meanwhile && c.may_retry()) continue;
-      c.report.warn(c.session.record(plans.document));
-      if (!store.ok()) return c.report.fail(store.failure);
-    }
+    const auto document = put_back_document(c, plans);
+    if (!document) continue;
+    if (*document != kDone) return *document;
     if (const auto partly = put_back_script(c, plans)) return *partly;
     return told_done(c, plans);
   }

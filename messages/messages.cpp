@@ -321,8 +321,7 @@ Text window_program_missing(std::string_view utf8_path, std::error_code error) {
        "\xA3\xA8\xCF\xB5\xCD\xB3\xB1\xA8\xB8\xE6\xA3\xBA" /* （系统报告： */, platform::describe(error),
        "\xA3\xA9\xA1\xA3\xB4\xB0\xBF\xDA\xB3\xCC\xD0\xF2\xD4\xDA\xC8\xED\xBC\xFE\xB0\xFC tarnwick \xD6\xD0\xA3\xAC\xC7\xEB\xB0\xB2\xD7\xB0\xCB\xFC\xBB\xF2\xD6\xD8\xD0\xC2\xB0\xB2\xD7\xB0\xCB\xFC\xA3\xBB\xD6\xB4\xD0\xD0\xC3\xFC\xC1\xEE\xB2\xBB\xD0\xE8\xD2\xAA\xCB\xFC\xA3\xA8tarnwick --help \xC1\xD0\xB3\xF6\xC3\xFC\xC1\xEE\xA3\xA9\xA1\xA3\n" /* ）。窗口程序在软件包 tarnwick 中，请安装它或重新安装它；执行命令不需要它（tarnwick --help 列出命令）。\n */,
        "The Tarnwick window program ", path, " could not be started (", platform::describe(error),
-       "). It comes in the package tarnwick: install it, or install it again; the commands need none of it "
-       "(tarnwick --help lists them)."});
+       "). It comes in the package tarnwick: install it, or install it again; the commands need none of it (tarnwick --help lists them)."});
 }
 
 namespace cli {
