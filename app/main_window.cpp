@@ -359,9 +359,11 @@ void MainWindow::start_purge(hostcfg::MoveOutcome outcome) {
   purging_code_ = purge.code;
   purged_ = 0;
   // The size the tooltip measured, while it is fresh, gives the total: the
-  // folder's entries and the folder itself.
+  // folder's entries and the folder itself. One measured in part gives none:
+  // what could not be read would run the count past it.
   purge_total_.reset();
-  if (const auto known = sizes_.find(purge.code); known != sizes_.end() && fresh(known->second) && *known->second.size)
+  if (const auto known = sizes_.find(purge.code);
+      known != sizes_.end() && fresh(known->second) && *known->second.size && !(*known->second.size)->partial())
     purge_total_ = (*known->second.size)->files + (*known->second.size)->folders + 1;
   set_busy(WindowHost::Busy::purging);
   host_.set_caption(messages::purge_caption(purging_code_, 0, purge_total_, false));

@@ -256,6 +256,11 @@ Text picker_not_opened(std::error_code error) {
 std::string_view choose_this_folder() { return "\xD1\xA1\xD4\xF1\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0" /* 选择这个文件夹 */; }
 
 Text data_size(const platform::Result<platform::TreeSize>& size) {
+  // Measured in part, the size is only a floor, and told as one.
+  if (size && size->partial())
+    return textops::text_join({"\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD\xD6\xC1\xC9\xD9 " /* 本地数据至少  */, size_for_people(size->bytes),
+                               "\xA3\xBB\xD3\xD0 " /* ；有  */, count_with_separators(size->unreadable),
+                               " \xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1" /*  个文件夹无法读取 */});
   if (size)
     return textops::text_join({"\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD " /* 本地数据  */, size_for_people(size->bytes), "\xA3\xAC" /* ， */, count_with_separators(size->files),
                                " \xB8\xF6\xCE\xC4\xBC\xFE" /*  个文件 */});

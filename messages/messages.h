@@ -82,8 +82,9 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // The system's folder picker could not be opened.
 [[nodiscard]] textops::Text picker_not_opened(std::error_code error);
 
-// The tooltip of a market's row: the size of DATA\<code> as measured, or why
-// it has none; and while it is being measured.
+// The tooltip of a market's row: the size of DATA\<code> as measured ("at
+// least" that, and how many folders could not be read, for a size measured
+// in part), or why it has none; and while it is being measured.
 [[nodiscard]] textops::Text data_size(const platform::Result<platform::TreeSize>& size);
 [[nodiscard]] std::string_view data_size_measuring();
 // A size as people read it: "512 字节", "3.0 GB" (units of 1024).

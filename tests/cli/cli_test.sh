@@ -272,6 +272,42 @@ if ! $wine_mode; then
   fi
 fi
 
+# A data folder with a folder inside that cannot be read: its size is only a
+# floor, and the listing says so. (As root the program runs without the
+# capabilities that read past the permissions.)
+if ! $wine_mode; then
+  lay_out
+  mkdir -p "$work/host/DATA/NQ/locked"
+  echo 12345 >"$work/host/DATA/NQ/locked/5.dat"
+  chmod 000 "$work/host/DATA/NQ/locked"
+  without=()
+  if [ "$(id -u)" -eq 0 ]; then
+    if setpriv --bounding-set -dac_override,-dac_read_search true 2>/dev/null; then
+      without=(setpriv --bounding-set -dac_override,-dac_read_search)
+    else
+      without=(skip)
+      echo "skipped the partly readable DATA case: running as root, and setpriv cannot drop the capabilities" >&2
+    fi
+  fi
+  if [ "${without[0]:-}" != skip ]; then
+    for format in text json; do
+      status=0
+      env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${without[@]}" timeout 120 "$program" --folder "$work/host" \
+        list $([ $format = json ] && echo --json) >"$work/out" 2>"$work/err" </dev/null || status=$?
+      [ "$status" = 0 ] || fail "list ($format) of a partly readable DATA folder exited $status ($(cat "$work/err"))"
+      if [ $format = text ]; then
+        grep -qx "$(printf 'NQ\ttrimmed\t纳斯达克\tat least 2 bytes (unreadable folders: 1)')" "$work/out" ||
+          fail "list of a partly readable DATA folder printed $(cat "$work/out")"
+      else
+        json_holds "[m.get('data_unreadable') for m in j['markets']] == [None, None, None, 1, None]" \
+          "[m['data_bytes'] for m in j['markets']] == [2, None, None, 2, 2]" ||
+          fail "list --json of a partly readable DATA folder printed $(cat "$work/out")"
+      fi
+    done
+  fi
+  chmod 755 "$work/host/DATA/NQ/locked"
+fi
+
 # No such folder.
 status=0
 if $wine_mode; then
