@@ -243,15 +243,33 @@ textops::Text MainWindow::row_tooltip(ListBox list, std::int32_t row) {
   // A code that names no folder of its own has none that a purge would delete.
   if (!hostcfg::is_safe_data_folder_name(*code))
     return messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory));
-  SizeEntry& entry = sizes_[textops::Text(*code)];
-  if (!fresh(entry) && !entry.pending) {
-    entry.pending = measure_.measure(session_.folder(), textops::Text(*code));
-    tickets_.emplace(entry.pending, *code);
-  }
+  const SizeEntry& entry = size_entry(*code);
   // A stale size shows until the new one comes.
   if (entry.size) return messages::data_size(*entry.size);
   return textops::Text(messages::data_size_measuring());
 }
+
+void MainWindow::on_pointer_over_row(ListBox list, std::int32_t row) {
+  const auto code = lists_.code(list, row);
+  if (code && hostcfg::is_safe_data_folder_name(*code)) size_entry(*code);
+}
+
+MainWindow::SizeEntry& MainWindow::size_entry(std::string_view code) {
+  SizeEntry& entry = sizes_[textops::Text(code)];
+  if (!fresh(entry) && !entry.pending) {
+    entry.pending = measure_.measure(session_.folder(), textops::Text(code));
+    tickets_.emplace(entry.pending, code);
+  }
+  return entry;
+}
+
+#ifdef TARNWICK_TEST_SEAMS
+bool MainWindow::size_known(ListBox list, std::int32_t row) const {
+  const auto code = lists_.code(list, row);
+  const auto entry = code ? sizes_.find(textops::Text(*code)) : sizes_.end();
+  return entry != sizes_.end() && entry->second.size.has_value();
+}
+#endif
 
 bool MainWindow::fresh(const SizeEntry& entry) const { return entry.size && clock_() - entry.measured < kSizeLifetime; }
 

@@ -79,6 +79,10 @@ class MainWindow {
   // text for a row that names no market. WindowHost::refresh_tooltip tells
   // when a size has come in.
   [[nodiscard]] textops::Text row_tooltip(ListBox list, std::int32_t row);
+  // The pointer came onto row `row` of `list` (-1: off the rows): the size of
+  // its market's data, when not known, is measured from now on, so that the
+  // tooltip, which shows a moment later, can say it at once.
+  void on_pointer_over_row(ListBox list, std::int32_t row);
 
   // The handlers of a double-click in 列表框1 and 列表框2: the row's market,
   // by the code its section gives it, moves to the other list at once,
@@ -98,6 +102,10 @@ class MainWindow {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   // The clock by which the sizes of the tooltips age (a test's own).
   void set_clock(Clock clock) { clock_ = std::move(clock); }
+  // While held, no size is measured (SizeWorker::hold).
+  void hold_sizes(bool held) { measure_.hold(held); }
+  // Whether the size of the data of the market of row `row` has been measured.
+  [[nodiscard]] bool size_known(ListBox list, std::int32_t row) const;
 #endif
 
  private:
@@ -144,6 +152,9 @@ class MainWindow {
   // one was found. Its name is kept for the caption.
   bool check_terminal();
   [[nodiscard]] bool fresh(const SizeEntry& entry) const;
+  // The size entry of the market `code`, its measure asked for when it has
+  // none that is fresh and none under way.
+  SizeEntry& size_entry(std::string_view code);
   void size_measured(std::uint64_t ticket, const hostcfg::Result<hostcfg::DataSize>& size);
   void forget_sizes();
 

@@ -199,6 +199,11 @@ void QtMainWindow::build_controls() {
           logic_.lists().user_selected(which, rows.isEmpty() ? -1 : rows.first().row());
         });
         connect(view, &QListView::doubleClicked, this, [this, which] { logic_.on_list_double_clicked(which); });
+        // The pointer onto a row: its size is measured while the tooltip's
+        // delay runs, for the tooltip to say it at once.
+        view->setMouseTracking(true);
+        connect(view, &QListView::entered, this,
+                [this, which](const QModelIndex& index) { logic_.on_pointer_over_row(which, index.row()); });
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         lists_[slot(which)] = view;

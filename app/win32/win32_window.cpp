@@ -236,8 +236,10 @@ void Win32MainWindow::create_tooltip(HINSTANCE instance) {
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
-  // Wide enough for the longest text on one line.
+  // Wide enough for the longest text on one line; shown for as long as the
+  // pointer rests, as a size still being measured may come in meanwhile.
   SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
+  SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(32767, 0));
 }
 
 // Places the window and its controls for `dpi`: the layout's pixels are
@@ -509,6 +511,7 @@ void Win32MainWindow::pointer_over_row(HWND box, std::int32_t row) {
   const auto which = list_of(box);
   if (!which || std::exchange(pointed_row_[slot(*which)], row) == row) return;
   if (tooltip_) SendMessageW(tooltip_, TTM_POP, 0, 0);
+  logic_.on_pointer_over_row(*which, row);
 }
 
 void Win32MainWindow::fill_tooltip(NMTTDISPINFOW& info) {
@@ -523,8 +526,17 @@ void Win32MainWindow::fill_tooltip(NMTTDISPINFOW& info) {
   info.lpszText = tooltip_text_.data();
 }
 
+// A tooltip that shows asks for its text again (TTM_UPDATE would only
+// redraw the text it has), where it is: the pointer need not move.
 void Win32MainWindow::refresh_tooltip() {
-  if (tooltip_) SendMessageW(tooltip_, TTM_UPDATE, 0, 0);
+  if (!tooltip_ || !IsWindowVisible(tooltip_)) return;
+  wchar_t text[80] = L"";  // the tool's text is copied here (ours is asked for)
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.lpszText = text;
+  if (!SendMessageW(tooltip_, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) return;
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 std::optional<std::wstring> Win32MainWindow::shown_row(HWND box, std::int32_t index) {

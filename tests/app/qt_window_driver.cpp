@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -324,6 +325,16 @@ void QtDriver::point_at_row(app::ListBox list, int row) {
   const QPoint at = centre_of(shown, row);
   QHelpEvent over(QEvent::ToolTip, at, shown->viewport()->mapToGlobal(at));
   QApplication::sendEvent(shown->viewport(), &over);
+}
+
+// The move as the window system delivers it (QTest::mouseMove only moves a
+// cursor, which the offscreen platform does not have).
+void QtDriver::move_pointer_onto_row(app::ListBox list, int row) {
+  QListView* shown = view(list);
+  const QPoint at = centre_of(shown, row);
+  QMouseEvent move(QEvent::MouseMove, at, shown->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(shown->viewport(), &move);
 }
 
 void QtDriver::point_below_rows(app::ListBox list) {

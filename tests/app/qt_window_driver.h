@@ -84,6 +84,7 @@ class QtDriver : public WindowDriver {
   void queue_press(Key key, std::string_view on) override;
   void point_at_row(app::ListBox list, int row) override;
   void point_below_rows(app::ListBox list) override;
+  void move_pointer_onto_row(app::ListBox list, int row) override;
   void close() override;
   void come_back() override;
 

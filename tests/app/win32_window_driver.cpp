@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "support/stand_in_win32.h"
 
@@ -158,7 +159,6 @@ bool Win32Driver::build() {
   captions_ = {caption()};
   clicks_ = {};
   next_paint_ = {};
-  pointed_ = nullptr;
   SetWindowSubclass(window_->hwnd(), watch_window, 1, reinterpret_cast<DWORD_PTR>(this));
   for (const app::ListBox which : {app::ListBox::列表框1, app::ListBox::列表框2})
     SetWindowSubclass(list(which), watch_list, 2, reinterpret_cast<DWORD_PTR>(this));
@@ -294,17 +294,13 @@ BoxState Win32Driver::box_state(app::CheckBox which) {
   }
 }
 
-// What the tooltip asks the window for as it shows (TTN_GETDISPINFO), for the
-// row the pointer is over.
+// The text the tooltip control draws (its window text), while it shows.
 std::string Win32Driver::tooltip() {
   HWND tip = window_->tooltip();
-  if (!tip || !pointed_) return {};
-  NMTTDISPINFOW info{};
-  info.hdr.hwndFrom = tip;
-  info.hdr.idFrom = reinterpret_cast<UINT_PTR>(pointed_);
-  info.hdr.code = TTN_GETDISPINFOW;
-  SendMessageW(window_->hwnd(), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
-  return info.lpszText ? utf8(info.lpszText) : std::string();
+  if (!tip || !IsWindowVisible(tip)) return {};
+  wchar_t text[512] = L"";
+  SendMessageW(tip, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
+  return utf8(text);
 }
 
 bool Win32Driver::dialog_open() { return open_dialog(false) || open_dialog(true); }
@@ -360,15 +356,23 @@ void Win32Driver::queue_press(Key key, std::string_view on) {
   PostMessageW(on.empty() ? GetFocus() : control(on), WM_KEYDOWN, pressed.code, pressed.down);
 }
 
-void Win32Driver::point_at_row(app::ListBox which, int row) {
-  pointed_ = list(which);
-  SendMessageW(pointed_, WM_MOUSEMOVE, 0, centre_of(pointed_, row));
+// The pointer put there, as the tooltip looks where it is before it shows,
+// and the move the list is told of, which the tooltip takes its cue from.
+void Win32Driver::move_pointer(HWND box, LPARAM where) {
+  POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  ClientToScreen(box, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(box, WM_MOUSEMOVE, 0, where);
 }
 
+void Win32Driver::point_at_row(app::ListBox which, int row) { move_pointer(list(which), centre_of(list(which), row)); }
+
 void Win32Driver::point_below_rows(app::ListBox which) {
-  pointed_ = list(which);
-  SendMessageW(pointed_, WM_MOUSEMOVE, 0, at(GET_X_LPARAM(centre_of(pointed_, 0)), kBelowTheRows));
+  move_pointer(list(which), at(GET_X_LPARAM(centre_of(list(which), 0)), kBelowTheRows));
 }
+
+// A pointer that passes shows a tooltip only if it stays; here it does.
+void Win32Driver::move_pointer_onto_row(app::ListBox which, int row) { point_at_row(which, row); }
 
 void Win32Driver::close() {
   PostMessageW(window_->hwnd(), WM_CLOSE, 0, 0);

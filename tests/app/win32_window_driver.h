@@ -62,6 +62,7 @@ class Win32Driver : public WindowDriver {
   void queue_press(Key key, std::string_view on) override;
   void point_at_row(app::ListBox list, int row) override;
   void point_below_rows(app::ListBox list) override;
+  void move_pointer_onto_row(app::ListBox list, int row) override;
   void close() override;
   void come_back() override;
 
@@ -98,6 +99,7 @@ class Win32Driver : public WindowDriver {
   void answer_open_dialog();
   Answer next_answer();
   HWND list(app::ListBox which) const;
+  static void move_pointer(HWND box, LPARAM where);
   void seen_caption();
 
   // The driver the thread's timers serve: one at a time.
@@ -112,7 +114,6 @@ class Win32Driver : public WindowDriver {
   std::vector<Dialog> dialogs_;
   std::function<void(HWND)> look_;
   HWND answered_ = nullptr;  // the dialog answered last
-  HWND pointed_ = nullptr;   // the list the pointer is over
   UINT_PTR dialog_timer_ = 0;
   UINT_PTR ticker_ = 0;
   DWORD last_tick_ = 0;

@@ -342,9 +342,9 @@ void unreadable_document_is_told_and_loaded_again(Scene& s) {
   if (!c.expect(told(w, 1), "the document is told")) return;
   const std::string message = dialog(w, 0).text;
   c.equal(message,
-          shown(messages::folder_unusable(platform::display_path(s.folder.host_root()),
-                                          hostcfg::MarketConfig(hostcfg::HostFolder(s.folder.host_root()))
-                                              .load_document())),
+          shown(messages::folder_unusable(
+              platform::display_path(s.folder.host_root()),
+              hostcfg::MarketConfig(hostcfg::HostFolder(s.folder.host_root())).load_document())),
           "the message says why the document cannot be read");
   c.contains(message, w.wording().unreadable, "in this platform's words");
   c.contains(message, "F5", "and that F5 loads it again");
@@ -369,23 +369,35 @@ void unreadable_document_is_told_and_loaded_again(Scene& s) {
   c.equal(s.folder.market_bytes(), document("HK"), "and writes nothing");
 }
 
-// The tooltip of a row says the size of its data, measured while the window
-// goes on and then shown by itself; below the rows there is none.
+// The tooltip of a row says the size of its data: while it is measured, that
+// it is; then the size, in the tooltip that shows, with the pointer resting
+// where it was. A size known already shows at once: the pointer coming onto a
+// row has it measured before its tooltip asks. Below the rows there is none.
 void tooltip_says_the_size_of_its_data(Scene& s) {
   WindowDriver& w = s.window;
   Checks& c = s.check;
   write_bytes(s.folder.data("SH") / "day/1.dat", std::string(3000, 'x'));
   write_bytes(s.folder.data("SH") / "2.dat", "yy");
+  write_bytes(s.folder.data("SZ") / "1.dat", "abc");
   if (!c.expect(w.open(), "the window opens")) return;
+  w.logic().hold_sizes(true);
   w.point_at_row(kInUse, 0);
-  c.equal(w.tooltip(), shown(messages::data_size_measuring()), "first, that the size is being measured");
+  c.expect(w.wait_until([&] { return w.tooltip() == shown(messages::data_size_measuring()); }),
+           "first, that the size is being measured");
+  w.logic().hold_sizes(false);
   const std::string size = "本地数据 2.9 KB，2 个文件";
-  c.expect(w.wait_until([&] { return w.tooltip() == size; }), "then the size, once measured");
+  c.expect(w.wait_until([&] { return w.tooltip() == size; }), "then the size, in the tooltip that shows");
   c.equal(w.tooltip(), size, "the size of DATA\\SH");
   w.point_below_rows(kInUse);
   c.expect(w.wait_until([&] { return w.tooltip().empty(); }), "below the rows no tooltip shows");
+  w.move_pointer_onto_row(kInUse, 1);
+  c.expect(w.wait_until([&] { return w.logic().size_known(kInUse, 1); }),
+           "the pointer coming onto a row has its size measured");
   w.point_at_row(kInUse, 1);
-  c.expect(w.wait_until([&] { return w.tooltip() == "没有本地数据"; }), "深圳 has no data folder");
+  c.expect(w.wait_until([&] { return !w.tooltip().empty(); }), "its tooltip shows");
+  c.equal(w.tooltip(), "本地数据 3 字节，1 个文件", "with the size known, at once");
+  w.point_at_row(kTrimmed, 0);
+  c.expect(w.wait_until([&] { return w.tooltip() == "没有本地数据"; }), "香港 has no data folder");
   c.equal(w.tooltip(), "没有本地数据", "its tooltip");
 }
 

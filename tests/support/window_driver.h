@@ -126,7 +126,7 @@ class WindowDriver {
   // Whether the list can ever scroll its rows sideways.
   [[nodiscard]] virtual bool scrolls_sideways(app::ListBox list) = 0;
   [[nodiscard]] virtual BoxState box_state(app::CheckBox box) = 0;
-  // What the tooltip shows now; empty when none shows.
+  // What the tooltip shows now, as it is drawn; empty when none shows.
   [[nodiscard]] virtual std::string tooltip() = 0;
   // Every dialog the window opened since the driver was made, in order.
   [[nodiscard]] virtual std::vector<Dialog> dialogs() = 0;
@@ -146,8 +146,11 @@ class WindowDriver {
   void press(Key key, Modifiers modifiers = {}, std::string_view on = {}) { press(key, modifiers, on, false); }
   // A press queued for `on`, delivered when the event loop next runs.
   virtual void queue_press(Key key, std::string_view on) = 0;
+  // The pointer onto a row and resting there: its tooltip comes.
   virtual void point_at_row(app::ListBox list, int row) = 0;
   virtual void point_below_rows(app::ListBox list) = 0;
+  // The pointer moved onto a row, passing: no tooltip is asked for by this.
+  virtual void move_pointer_onto_row(app::ListBox list, int row) = 0;
   // The close button.
   virtual void close() = 0;
   // The user comes back to the window from another program.
