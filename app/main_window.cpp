@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <utility>
+
 #include "app/version.h"
 #include "messages/messages.h"
 #include "messages/told.h"
@@ -15,6 +17,9 @@ namespace {
 // How long a measured size is shown before it is measured again: the terminal
 // keeps downloading data while it runs.
 constexpr auto kSizeLifetime = std::chrono::minutes(1);
+// How often the window looks again whether the terminal it found still runs:
+// the caption says so until it has gone. A look costs a few milliseconds.
+constexpr auto kTerminalLookInterval = std::chrono::seconds(3);
 
 hostcfg::Recorder window_recorder() { return {"tarnwick " TARNWICK_VERSION " window", std::nullopt, {}}; }
 
@@ -160,7 +165,21 @@ void MainWindow::show_idle_caption() {
 
 bool MainWindow::check_terminal() {
   terminal_ = session_.running_terminal();
+  if (terminal_) look_again_later();
   return terminal_.has_value();
+}
+
+void MainWindow::look_again_later() {
+  if (std::exchange(look_due_, true)) return;
+  host_.post_after(kTerminalLookInterval, [this] {
+    look_due_ = false;
+    // Found gone meanwhile (F5, coming back to the window): nothing to clear.
+    if (!terminal_) return;
+    check_terminal();
+    // A move or a purge under way shows its own caption, and the idle one
+    // when it is done.
+    if (!busy_) show_idle_caption();
+  });
 }
 
 void MainWindow::on_first_paint() {

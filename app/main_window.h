@@ -149,8 +149,11 @@ class MainWindow {
   void set_busy(WindowHost::Busy busy);
   void show_idle_caption();
   // Looks for a running program started from the terminal's folder; true when
-  // one was found. Its name is kept for the caption.
+  // one was found. Its name is kept for the caption, and while it runs the
+  // look is made again every few seconds, so that the caption clears once it
+  // has gone.
   bool check_terminal();
+  void look_again_later();
   [[nodiscard]] bool fresh(const SizeEntry& entry) const;
   // The size entry of the market `code`, its measure asked for when it has
   // none that is fresh and none under way.
@@ -169,6 +172,7 @@ class MainWindow {
   bool usable_ = false;
   bool im_known_ = true;  // 选择框2 shows what the start script says
   std::optional<textops::Text> terminal_;
+  bool look_due_ = false;  // a look for the terminal is waiting its turn
   bool painted_ = false;
   bool busy_ = false;
   bool offering_ = false;  // the folder message or the picker is open

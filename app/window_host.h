@@ -3,6 +3,7 @@
 // toolkit (Qt, Win32); everything above it is written once.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ class WindowHost {
   // Runs `work` on the UI thread, soon, after the input already queued; may be
   // called from any thread. Dropped when the window is gone by then.
   virtual void post(std::function<void()> work) = 0;
+  // Runs `work` on the UI thread once `delay` has passed, from the event
+  // loop (a modal box's included); UI thread only. Dropped when the window is
+  // gone by then.
+  virtual void post_after(std::chrono::milliseconds delay, std::function<void()> work) = 0;
   // A modal message box owned by the window, with `message` (code page 936).
   virtual void show_failure(std::string_view message) = 0;
   // A modal question owned by the window: `message` with the buttons `accept`

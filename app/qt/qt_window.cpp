@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 #include <utility>
@@ -360,6 +361,11 @@ void QtMainWindow::repaint_lists() {
 void QtMainWindow::post(std::function<void()> work) {
   QMetaObject::invokeMethod(
       this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+}
+
+// A timer of the window's: it goes with the window.
+void QtMainWindow::post_after(std::chrono::milliseconds delay, std::function<void()> work) {
+  QTimer::singleShot(delay, this, [work = std::move(work)] { work(); });
 }
 
 void QtMainWindow::show_failure(std::string_view message) {

@@ -52,6 +52,7 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   void set_busy(Busy busy) override;
   void repaint_lists() override;
   void post(std::function<void()> work) override;
+  void post_after(std::chrono::milliseconds delay, std::function<void()> work) override;
   void show_failure(std::string_view message) override;
   bool ask(std::string_view message, std::string_view accept, std::string_view reject) override;
   std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,

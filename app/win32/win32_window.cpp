@@ -26,6 +26,8 @@ constexpr UINT kRunPosted = WM_APP + 1;
 // Sent to itself once the window has been painted for the first time.
 constexpr UINT kFirstPainted = WM_APP + 2;
 constexpr int kIconId = 1;
+// The ids of the window's timers (post_after), apart from any a control sets.
+constexpr UINT_PTR kFirstTimerId = 0x1000;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 std::wstring display(std::string_view cp936) { return textops::win32::cp936_to_wide_for_display(cp936); }
@@ -429,6 +431,9 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kRunPosted:
       run_posted();
       return 0;
+    case WM_TIMER:
+      run_later(static_cast<UINT_PTR>(wparam));
+      return 0;
     case WM_PAINT:
       if (!painted_) {
         painted_ = true;
@@ -658,6 +663,22 @@ void Win32MainWindow::post(std::function<void()> work) {
     posted_.push_back(std::move(work));
   }
   if (HWND target = post_target_) PostMessageW(target, kRunPosted, 0, 0);
+}
+
+// A timer of the window's: it goes with the window.
+void Win32MainWindow::post_after(std::chrono::milliseconds delay, std::function<void()> work) {
+  const UINT_PTR id = kFirstTimerId + ++last_timer_;
+  if (!hwnd_ || !SetTimer(hwnd_, id, static_cast<UINT>(delay.count()), nullptr)) return;
+  later_[id] = std::move(work);
+}
+
+void Win32MainWindow::run_later(UINT_PTR id) {
+  KillTimer(hwnd_, id);
+  const auto due = later_.find(id);
+  if (due == later_.end()) return;
+  const std::function<void()> work = std::move(due->second);
+  later_.erase(due);
+  work();
 }
 
 void Win32MainWindow::run_posted() {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/window_host.h"
@@ -48,6 +49,16 @@ class FakeHost : public app::WindowHost {
       queue_.push_back(std::move(work));
     }
     posted_.notify_all();
+  }
+  // Kept until the test lets the time pass (run_later).
+  void post_after(std::chrono::milliseconds delay, std::function<void()> work) override {
+    later.push_back({delay, std::move(work)});
+  }
+  // Runs what was posted to run later, as if its time had come; how many ran.
+  int run_later() {
+    auto due = std::exchange(later, {});
+    for (auto& [delay, work] : due) work();
+    return static_cast<int>(due.size());
   }
   void show_failure(std::string_view message) override { failures.emplace_back(message); }
   // Answered from `answers`, then with the reject button.
@@ -117,6 +128,7 @@ class FakeHost : public app::WindowHost {
   std::vector<std::string> picker_starts;
   std::deque<std::optional<std::string>> picks;
   int tooltip_refreshes = 0;
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> later;
   int themes = 0;
   bool closed = false;
 

@@ -793,6 +793,16 @@ void caption_says_when_the_terminal_runs(Scene& s) {
   if (!c.expect(told(w, 1), "it is told")) return;
   const std::string found = "检测到行情终端正在运行（" + terminal->name() + "）";
   c.equal(dialog(w, 0).text.substr(0, found.size()), found, "naming the program");
+  // The terminal closed while the user stays at the window: the caption
+  // clears by itself, from a look made again every few seconds.
+  terminal->stop();
+  c.expect(w.wait_until([&] { return w.caption() == "Tarnwick"; }), "the caption clears once the terminal is gone");
+  c.equal(static_cast<long long>(w.dialogs().size()), 1, "and nothing more is told");
+  // Started again and closed: coming back to the window looks at once.
+  terminal = w.start_stand_in(s.folder.root());
+  if (!c.expect(terminal && terminal->running(), "the stand-in runs again")) return;
+  w.come_back();
+  c.equal(w.caption(), "Tarnwick - 终端正在运行", "coming back to the window looks again");
   terminal->stop();
   w.come_back();  // after closing the terminal
   c.equal(w.caption(), "Tarnwick", "coming back to the window brings the caption up to date");
