@@ -313,6 +313,9 @@ void Win32MainWindow::fill() { logic_.fill_main_window(); }
 void Win32MainWindow::show() {
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd_);
+  // The focus frames show from the start, not only once a key has been
+  // pressed: which list Enter acts on is seen before it is pressed.
+  SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   SetFocus(controls_[kInitialFocus]);
 }
 
@@ -392,6 +395,15 @@ LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wpar
       if (!text) return LB_ERR;
       if (message == LB_GETTEXT) wmemcpy(reinterpret_cast<wchar_t*>(lparam), text->c_str(), text->size() + 1);
       return static_cast<LRESULT>(text->size());
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      // The list box draws only the focus frame anew; the selected row's
+      // colours change with the focus too.
+      const LRESULT result = DefSubclassProc(list, message, wparam, lparam);
+      RECT row;
+      if (ListBox_GetItemRect(list, ListBox_GetCurSel(list), &row) != LB_ERR) InvalidateRect(list, &row, TRUE);
+      return result;
     }
     case WM_NCDESTROY:
       RemoveWindowSubclass(list, list_proc, 0);
@@ -551,9 +563,12 @@ std::optional<std::wstring> Win32MainWindow::shown_row(HWND box, std::int32_t in
 }
 
 // A row as a list box draws its own: the text from one pixel in, clipped at
-// the row's edges, in the highlight colours when selected, else grey when the
-// list is disabled, and the focus frame drawn over it. The list box fills
-// what lies below the last row itself.
+// the row's edges, in the highlight colours when selected in the list that
+// has the focus, in the button face's when selected in the other (as
+// Windows' own lists show a selection without the focus: which list Enter
+// acts on is the one with the blue row), else grey when the list is
+// disabled, and the focus frame drawn over it. The list box fills what lies
+// below the last row itself.
 void Win32MainWindow::draw_row(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT rect = item.rcItem;
@@ -563,8 +578,11 @@ void Win32MainWindow::draw_row(const DRAWITEMSTRUCT& item) {
   }
   const std::optional<std::wstring> text = shown_row(item.hwndItem, static_cast<std::int32_t>(item.itemID));
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  const COLORREF background = selected ? SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT)) : GetBkColor(dc);
-  const COLORREF foreground = selected ? SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT)) : GetTextColor(dc);
+  const bool focused = GetFocus() == item.hwndItem;
+  const COLORREF background =
+      selected ? SetBkColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE)) : GetBkColor(dc);
+  const COLORREF foreground =
+      selected ? SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT)) : GetTextColor(dc);
   if (!selected && (item.itemState & ODS_DISABLED)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   HGDIOBJ font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
   ExtTextOutW(dc, rect.left + 1, rect.top, ETO_OPAQUE | ETO_CLIPPED, &rect, text ? text->c_str() : L"",
