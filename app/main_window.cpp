@@ -23,6 +23,16 @@ constexpr auto kTerminalLookInterval = std::chrono::seconds(3);
 
 hostcfg::Recorder window_recorder() { return {"tarnwick " TARNWICK_VERSION " window", std::nullopt, {}}; }
 
+// Where the folder opened was found, when that is not where the user put the
+// program or named it: the caption says so.
+std::optional<textops::Text> found_caption(const hostcfg::ChosenFolder& chosen) {
+  using Place = hostcfg::ChosenFolder::Place;
+  const textops::Text folder = messages::shown(chosen.folder.directory());
+  if (chosen.place == Place::parent) return messages::parent_folder_caption(folder);
+  if (chosen.place == Place::remembered) return messages::remembered_folder_caption(folder);
+  return std::nullopt;
+}
+
 textops::Text told(const Outcome& outcome) { return messages::message(outcome, messages::Audience::window); }
 
 }  // namespace
@@ -87,7 +97,10 @@ std::optional<MainWindow::Candidate> MainWindow::pick(std::string& start, std::o
   // A folder whose document is there but held by another program, or not
   // readable by this user, is the terminal's all the same: it is taken, and
   // F5 or coming back to the window loads it once it can be read.
-  if (!problem || hostcfg::readable_later(*problem)) return candidate;
+  if (!problem || hostcfg::readable_later(*problem)) {
+    hostcfg::remember_picked_folder(candidate.session.chosen());
+    return candidate;
+  }
   const StartFolder& chosen = candidate.session.chosen();
   const bool nameless = chosen.folder.directory().empty() && chosen.unspellable_name.empty();
   refusal =
@@ -103,13 +116,14 @@ void MainWindow::fill_main_window() {
 
 void MainWindow::take(Candidate candidate) {
   session_ = std::move(candidate.session);
-  purged_caption_.reset();
+  forget_notices();
   forget_sizes();
   detect_im();
   lists_.clear(kInUseList);
   lists_.clear(kTrimmedList);
   if (painted_) check_terminal();
   problem_ = problem_of(candidate);
+  if (!problem_) notice_caption_ = found_caption(session_.chosen());
   show_rows(candidate.outcome);
 }
 
@@ -160,7 +174,13 @@ void MainWindow::show_rows(const hostcfg::LoadOutcome& outcome) {
 void MainWindow::show_idle_caption() {
   if (!usable_) return host_.set_caption(messages::failure_caption());
   if (terminal_) return host_.set_caption(messages::terminal_running_caption());
+  if (notice_caption_) return host_.set_caption(*notice_caption_);
   host_.set_caption(purged_caption_ ? std::string_view(*purged_caption_) : messages::kCaption);
+}
+
+void MainWindow::forget_notices() {
+  purged_caption_.reset();
+  notice_caption_.reset();
 }
 
 bool MainWindow::check_terminal() {
@@ -233,8 +253,8 @@ void MainWindow::on_check_box_clicked(CheckBox box) {
   // A click that reaches a box while a move is carried out is discarded, as
   // all input then: the box goes back to the state that holds.
   if (busy_) return put_back();
-  if (purged_caption_) {
-    purged_caption_.reset();
+  if (purged_caption_ || notice_caption_) {
+    forget_notices();
     show_idle_caption();
   }
   // 选择框1 only holds the state that a trim reads.
@@ -325,7 +345,7 @@ void MainWindow::move_market(ListBox from, bool select_in_place) {
   if (const auto refused = hostcfg::code_refusal(code)) return host_.show_failure(told(*refused));
   const auto move = lists_.move(from, index);
   if (!move) return;
-  purged_caption_.reset();
+  forget_notices();
   // Before the lists are drawn, so that the move shows in one frame.
   if (select_in_place) lists_.select_in_place_of(*move);
   host_.repaint_lists();

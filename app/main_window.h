@@ -148,6 +148,8 @@ class MainWindow {
   void tell_once(const hostcfg::Outcome& warning, bool& told);
   void set_busy(WindowHost::Busy busy);
   void show_idle_caption();
+  // The captions that last until the next action go.
+  void forget_notices();
   // Looks for a running program started from the terminal's folder; true when
   // one was found. Its name is kept for the caption, and while it runs the
   // look is made again every few seconds, so that the caption clears once it
@@ -182,6 +184,9 @@ class MainWindow {
   std::optional<std::uint64_t> purge_total_;
   // What the last purge deleted, in the caption until the next action.
   std::optional<textops::Text> purged_caption_;
+  // Before that, until the next action too: that the folder opened is not the
+  // program's own.
+  std::optional<textops::Text> notice_caption_;
   std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
   std::unordered_map<textops::Text, SizeEntry> sizes_;        // by market code
   std::unordered_map<std::uint64_t, textops::Text> tickets_;  // measures under way, by ticket

@@ -89,6 +89,14 @@ Text purge_caption(std::string_view code, std::uint64_t removed, std::optional<s
                              counted ? count_with_separators(*total) : "", " \xCF\xEE" /*  项 */});
 }
 
+Text parent_folder_caption(std::string_view folder) {
+  return textops::text_join({"Tarnwick - \xD2\xD1\xB4\xF2\xBF\xAA\xC9\xCF\xD2\xBB\xBC\xB6\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0\xB5\xC4\xD6\xD5\xB6\xCB\xA3\xBA" /* Tarnwick - 已打开上一级文件夹中的终端： */, folder});
+}
+
+Text remembered_folder_caption(std::string_view folder) {
+  return textops::text_join({"Tarnwick - \xD2\xD1\xB4\xF2\xBF\xAA\xC9\xCF\xB4\xCE\xD1\xA1\xD4\xF1\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA" /* Tarnwick - 已打开上次选择的文件夹： */, folder});
+}
+
 Text purged_caption(std::string_view code, const platform::RemoveOutcome& removal) {
   return textops::text_join({"Tarnwick - \xD2\xD1\xC7\xE5\xC0\xED " /* Tarnwick - 已清理  */, native::path(textops::text_join({"DATA\\", code})),
                              removal.left == 0 ? "" : " \xB5\xC4\xD2\xBB\xB2\xBF\xB7\xD6" /*  的一部分 */, "\xA3\xAC\xCA\xCD\xB7\xC5 " /* ，释放  */, size_for_people(removal.bytes)});

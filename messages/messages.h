@@ -26,6 +26,10 @@ inline constexpr std::string_view kCaption = "Tarnwick";
                                           std::optional<std::uint64_t> total, bool closing);
 // After a purge that removed something: what it deleted and freed.
 [[nodiscard]] textops::Text purged_caption(std::string_view code, const platform::RemoveOutcome& removal);
+// The folder opened is not the program's own: the one holding it, or the one
+// the user picked last time (`folder` as the user reads it).
+[[nodiscard]] textops::Text parent_folder_caption(std::string_view folder);
+[[nodiscard]] textops::Text remembered_folder_caption(std::string_view folder);
 
 // The market document could not be written; the move was undone.
 [[nodiscard]] textops::Text document_not_written(std::error_code error);

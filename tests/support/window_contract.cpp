@@ -36,11 +36,13 @@ TerminalFolder::TerminalFolder() {
   fs::create_directories(state_);
   set_environment("XDG_STATE_HOME", state_.string());
   set_environment("LOCALAPPDATA", state_.string());
+  user_store_.emplace(state_ / "config");
   put_market(market_document("SH SZ", section("SH", "上海") + section("SZ", "深圳") + section("HK", "香港")));
   write_bytes(script(), hostcfg::kTwoLineScript);
 }
 
 TerminalFolder::~TerminalFolder() {
+  user_store_.reset();
   std::error_code ignored;
   fs::remove_all(root_, ignored);
   fs::remove_all(state_, ignored);
