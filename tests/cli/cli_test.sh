@@ -308,6 +308,20 @@ if ! $wine_mode; then
   chmod 755 "$work/host/DATA/NQ/locked"
 fi
 
+# The folder the window remembers of a user is no concern of the command
+# line's: a script given no folder does not work on it, and leaves it as it is.
+if ! $wine_mode; then
+  lay_out
+  mkdir -p "$work/config/tarnwick" "$work/elsewhere"
+  printf '%s\n' "$work/host" >"$work/config/tarnwick/last-folder"
+  status=0
+  (cd "$work/elsewhere" && XDG_CONFIG_HOME="$work/config" timeout 120 "$program" list >"$work/out" 2>"$work/err" </dev/null) ||
+    status=$?
+  [ "$status" = 3 ] || fail "list with no folder and one remembered by the window exited $status, not 3"
+  [ "$(cat "$work/config/tarnwick/last-folder")" = "$work/host" ] || fail "the command line changed what the window remembers"
+  rm -rf "$work/config" "$work/elsewhere"
+fi
+
 # No such folder.
 status=0
 if $wine_mode; then
