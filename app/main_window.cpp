@@ -269,6 +269,13 @@ void MainWindow::on_check_box_clicked(CheckBox box) {
   tell_once(unrecorded, told_record_);
 }
 
+void MainWindow::on_show_hidden_requested(bool shown) {
+  if (busy_) return;
+  lists_.show_hidden(shown);
+  forget_notices();
+  show_idle_caption();
+}
+
 bool MainWindow::on_close_requested() {
   if (!purge_.running()) return true;
   close_pending_ = true;
@@ -359,6 +366,11 @@ void MainWindow::move_market(ListBox from, bool select_in_place) {
   session_.carry_out(outcome);
   const Outcome failed = outcome.refusal.ok() ? outcome.store->failure : outcome.refusal;
   if (outcome.purges.empty()) record(outcome);
+  // Trimmed, a market whose name holds "-" is listed nowhere from the next
+  // start on: said once a window, with the way to list it again.
+  if (failed.ok() && from == kInUseList && !outcome.moves.empty() && lists_.marked(kTrimmedList, move->to_index) &&
+      !std::exchange(told_hidden_, true))
+    notice_caption_ = messages::hidden_from_next_start_caption(outcome.moves.front().name);
   // A running terminal may write its own settings back when it exits; the
   // move goes ahead all the same, and the caption says so, looked at once
   // the move is on disk so that it never holds the move up.

@@ -55,6 +55,11 @@ class MainWindow {
   void on_list_enter_pressed(ListBox list);
   // A user's click on a check box, after it has toggled.
   void on_check_box_clicked(CheckBox box);
+  // The user asked, from the trimmed list's menu, for the markets a start
+  // lists nowhere (their names hold "-") to be listed there, marked, or no
+  // longer (MarketLists::show_hidden); off at every start. Ignored while a
+  // move is being carried out.
+  void on_show_hidden_requested(bool shown);
   // F5: the folder is loaded again as a start loads it (lists, caption,
   // 禁止即时通讯), writing nothing; what is still wrong with it is told again.
   // Ignored while a move is being carried out.
@@ -171,6 +176,7 @@ class MainWindow {
   hostcfg::MoveOutcome purging_;  // the move whose purge runs, until it is recorded
   bool told_original_ = false;    // that the document as it was could not be kept
   bool told_record_ = false;      // that a move could not be recorded
+  bool told_hidden_ = false;      // that a market trimmed is hidden from the next start on
   bool usable_ = false;
   bool im_known_ = true;  // 选择框2 shows what the start script says
   std::optional<textops::Text> terminal_;
@@ -185,7 +191,7 @@ class MainWindow {
   // What the last purge deleted, in the caption until the next action.
   std::optional<textops::Text> purged_caption_;
   // Before that, until the next action too: that the folder opened is not the
-  // program's own.
+  // program's own, or that a market trimmed is hidden from the next start on.
   std::optional<textops::Text> notice_caption_;
   std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
   std::unordered_map<textops::Text, SizeEntry> sizes_;        // by market code

@@ -89,6 +89,15 @@ Text purge_caption(std::string_view code, std::uint64_t removed, std::optional<s
                              counted ? count_with_separators(*total) : "", " \xCF\xEE" /*  项 */});
 }
 
+Text hidden_from_next_start_caption(std::string_view name) {
+  return textops::text_join({"Tarnwick - ", name,
+                             " \xCF\xC2\xB4\xCE\xC6\xF4\xB6\xAF\xCA\xB1\xBD\xAB\xD2\xFE\xB2\xD8\xA3\xA8\xD3\xD2\xBC\xFC\xB5\xA5\xBB\xF7\xD3\xD2\xB2\xE0\xC1\xD0\xB1\xED\xBF\xC9\xCF\xD4\xCA\xBE\xA3\xA9" /*  下次启动时将隐藏（右键单击右侧列表可显示） */});
+}
+
+std::string_view show_hidden_markets() { return "\xCF\xD4\xCA\xBE\xD2\xFE\xB2\xD8\xB5\xC4\xCA\xD0\xB3\xA1" /* 显示隐藏的市场 */; }
+
+std::string_view hidden_mark() { return "\xA3\xA8\xD2\xFE\xB2\xD8\xA3\xA9" /* （隐藏） */; }
+
 Text parent_folder_caption(std::string_view folder) {
   return textops::text_join({"Tarnwick - \xD2\xD1\xB4\xF2\xBF\xAA\xC9\xCF\xD2\xBB\xBC\xB6\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0\xB5\xC4\xD6\xD5\xB6\xCB\xA3\xBA" /* Tarnwick - 已打开上一级文件夹中的终端： */, folder});
 }

@@ -26,6 +26,13 @@ inline constexpr std::string_view kCaption = "Tarnwick";
                                           std::optional<std::uint64_t> total, bool closing);
 // After a purge that removed something: what it deleted and freed.
 [[nodiscard]] textops::Text purged_caption(std::string_view code, const platform::RemoveOutcome& removal);
+// A market whose name holds "-" was trimmed: from the next start on it is
+// listed nowhere, and how to list it (`name`: its display name).
+[[nodiscard]] textops::Text hidden_from_next_start_caption(std::string_view name);
+// The item of the trimmed list's menu that lists the markets a start lists
+// nowhere, and the mark before each of them there.
+[[nodiscard]] std::string_view show_hidden_markets();
+[[nodiscard]] std::string_view hidden_mark();
 // The folder opened is not the program's own: the one holding it, or the one
 // the user picked last time (`folder` as the user reads it).
 [[nodiscard]] textops::Text parent_folder_caption(std::string_view folder);

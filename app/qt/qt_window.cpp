@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -52,7 +54,7 @@ class RowsModel : public QAbstractListModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return display(lists_.row(which_, index.row()));
+    return display(lists_.shown(which_, index.row()));
   }
 
   void changing(MarketLists::Change change) {
@@ -270,10 +272,29 @@ bool QtMainWindow::event(QEvent* event) {
   return handled;
 }
 
+// A right click, the menu key or Shift+F10 on the trimmed list opens its
+// menu; whether `event` was one of them.
+bool QtMainWindow::trimmed_menu_event(QObject* watched, QEvent* event) {
+  QListView* trimmed = list(kTrimmedList);
+  if (event->type() == QEvent::ContextMenu && (watched == trimmed || watched == trimmed->viewport())) {
+    const auto* asked = static_cast<const QContextMenuEvent*>(event);
+    open_trimmed_menu(asked->reason() == QContextMenuEvent::Mouse ? asked->globalPos() : keyboard_menu_point());
+    return true;
+  }
+  // Shift+F10 opens it as the menu key does, which the platform turns into a
+  // context menu event by itself.
+  if (event->type() != QEvent::KeyPress || watched != trimmed) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+  if (!key->isAutoRepeat()) open_trimmed_menu(keyboard_menu_point());
+  return true;
+}
+
 // Enter and keypad Enter on a list move its selected row; held down, the key
 // repeats nothing, so that one press moves one market. The list would only
 // report the current row as activated, and nothing else handles Enter.
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (trimmed_menu_event(watched, event)) return true;
   if (event->type() == QEvent::ToolTip) {
     for (const ControlSpec& control : kLayout) {
       if (!control.list || watched != list(*control.list)->viewport()) continue;
@@ -291,6 +312,28 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
       logic_.on_list_enter_pressed(*control.list);
   }
   return true;
+}
+
+// The trimmed list's menu at `global`: whether the markets a start lists
+// nowhere are listed there.
+void QtMainWindow::open_trimmed_menu(const QPoint& global) {
+  if (discarding_input_) return;
+  QMenu menu(this);
+  menu.setObjectName("trimmed_menu");
+  QAction* show = menu.addAction(display(messages::show_hidden_markets()));
+  show->setCheckable(true);
+  show->setChecked(logic_.lists().hidden_shown());
+  // A checkable action has toggled once it is chosen.
+  if (menu.exec(global) == show) logic_.on_show_hidden_requested(show->isChecked());
+}
+
+// Where a menu opened from the keyboard goes: below the row with the focus,
+// else at the top of the list.
+QPoint QtMainWindow::keyboard_menu_point() const {
+  QListView* trimmed = list(kTrimmedList);
+  const QRect row = trimmed->visualRect(trimmed->currentIndex());
+  const QPoint at = row.isValid() ? QPoint(row.left() + 8, row.bottom()) : QPoint(8, 8);
+  return trimmed->viewport()->mapToGlobal(at);
 }
 
 // Under a window manager the frame takes its part of the 448 x 254: shrink the

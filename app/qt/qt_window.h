@@ -78,6 +78,9 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   void fit_outer_size();
   void show_selection(ListBox which);
   bool show_tooltip(ListBox which, const QPoint& at, const QPoint& global);
+  bool trimmed_menu_event(QObject* watched, QEvent* event);
+  void open_trimmed_menu(const QPoint& global);
+  [[nodiscard]] QPoint keyboard_menu_point() const;
 
   std::array<std::unique_ptr<RowsModel>, 2> models_;
   std::unique_ptr<InputDropper> dropper_;

@@ -26,6 +26,8 @@ constexpr UINT kRunPosted = WM_APP + 1;
 // Sent to itself once the window has been painted for the first time.
 constexpr UINT kFirstPainted = WM_APP + 2;
 constexpr int kIconId = 1;
+// The trimmed list's menu item: 显示隐藏的市场.
+constexpr UINT kShowHiddenCommand = 0x100;
 // The ids of the window's timers (post_after), apart from any a control sets.
 constexpr UINT_PTR kFirstTimerId = 0x1000;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -164,6 +166,14 @@ LRESULT CALLBACK rename_buttons(int code, WPARAM wparam, LPARAM lparam) {
     }
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// Whether the key pressed asks for the menu of the list with the focus: the
+// menu key, or Shift+F10 (F10 comes as a system key).
+bool opens_menu(WPARAM key) {
+  const auto held = [](int modifier) { return GetKeyState(modifier) < 0; };
+  if (key == VK_APPS) return true;
+  return key == VK_F10 && held(VK_SHIFT) && !held(VK_CONTROL) && !held(VK_MENU);
 }
 
 }  // namespace
@@ -381,9 +391,21 @@ LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wpar
         return DefSubclassProc(list, message, wparam, lparam) | DLGC_WANTMESSAGE;
       break;
     case WM_KEYDOWN:
-      if (wparam != VK_RETURN) break;
+    case WM_SYSKEYDOWN:
+      // The menu key and Shift+F10 open the list's menu as a right click
+      // does (not every system turns them into WM_CONTEXTMENU itself); once
+      // a press.
+      if (opens_menu(wparam)) {
+        if ((lparam & (1 << 30)) == 0) SendMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+        return 0;
+      }
+      if (message != WM_KEYDOWN || wparam != VK_RETURN) break;
       window->on_list_enter(list, lparam);
       return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (opens_menu(wparam)) return 0;
+      break;
     case WM_CHAR:
       if (wparam == L'\r') return 0;  // the character of the Enter handled above
       break;
@@ -461,6 +483,10 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     case WM_CHARTOITEM:
       return row_typed(reinterpret_cast<HWND>(lparam), LOWORD(wparam));
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wparam) != list(kTrimmedList)) break;
+      open_trimmed_menu(lparam);
+      return 0;
     case WM_DPICHANGED:
       lay_out(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
       return 0;
@@ -556,10 +582,34 @@ void Win32MainWindow::refresh_tooltip() {
   SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+// The trimmed list's menu, where the pointer is, or from the keyboard
+// (`at` -1, -1) below the row with the focus: whether the markets a start
+// lists nowhere are listed there.
+void Win32MainWindow::open_trimmed_menu(LPARAM at) {
+  HWND box = list(kTrimmedList);
+  POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  if (where.x == -1 && where.y == -1) {
+    RECT row{0, 0, 0, 0};
+    ListBox_GetItemRect(box, std::max(0, ListBox_GetCaretIndex(box)), &row);
+    where = {row.left + 8, row.bottom};
+    ClientToScreen(box, &where);
+  }
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  const bool shown = logic_.lists().hidden_shown();
+  AppendMenuW(menu, MF_STRING | (shown ? MF_CHECKED : MF_UNCHECKED), kShowHiddenCommand,
+              display(messages::show_hidden_markets()).c_str());
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, where.x,
+                     where.y, 0, hwnd_, nullptr));
+  DestroyMenu(menu);
+  if (chosen == kShowHiddenCommand) logic_.on_show_hidden_requested(!shown);
+}
+
 std::optional<std::wstring> Win32MainWindow::shown_row(HWND box, std::int32_t index) {
   const auto which = list_of(box);
   if (!which || index < 0 || index >= logic_.lists().count(*which)) return std::nullopt;
-  return display(logic_.lists().row(*which, index));
+  return display(logic_.lists().shown(*which, index));
 }
 
 // A row as a list box draws its own: the text from one pixel in, clipped at

@@ -86,6 +86,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   // The text that row `index` of the list box `box` shows; none out of range.
   std::optional<std::wstring> shown_row(HWND box, std::int32_t index);
   void draw_row(const DRAWITEMSTRUCT& item);
+  void open_trimmed_menu(LPARAM at);
   void create_tooltip(HINSTANCE instance);
   // The row of `box` at `point` of its client area; -1 for none.
   std::int32_t row_at(HWND box, POINT point);

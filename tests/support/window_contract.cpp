@@ -876,6 +876,75 @@ void code_with_a_less_than_sign_is_refused(Scene& s) {
   c.contains(dialog(w, 0).text, "A<B", "the message names the code");
 }
 
+// Markets whose names hold "-" are listed nowhere at a start. The trimmed
+// list's menu (a right click, the menu key, Shift+F10) lists them last there
+// on request, marked, the item checked meanwhile, and lists them nowhere
+// again; one of them restored goes to 列表框1 as any market does. Trimmed
+// again, one of them has the caption say, once a window, that it is hidden
+// from the next start on and how to list it.
+void hidden_markets_are_listed_on_request(Scene& s) {
+  WindowDriver& w = s.window;
+  Checks& c = s.check;
+  const std::string markets = sections() + section("FE", "外汇-测试") + section("FX", "期货-A");
+  s.folder.put_market(market_document("SH SZ", markets));
+  if (!c.expect(w.open() && w.wait_active(), "the window opens")) return;
+  const std::string before = s.folder.market_bytes();
+  const std::vector<std::string> all = {item("香港", "HK"), item("外汇-测试", "FE"), item("期货-A", "FX")};
+  c.equal(rows(w, kTrimmed), {item("香港", "HK")}, "a start lists the hidden markets nowhere");
+  const auto menu_seen = [&](std::size_t n, bool checked, const std::string& how) {
+    if (!c.equal(static_cast<long long>(w.menus().size()), static_cast<long long>(n), how + " opens the menu")) return;
+    c.equal(w.menus().back().items, {"显示隐藏的市场"}, "its item");
+    c.expect(w.menus().back().checked == std::vector<bool>{checked}, checked ? "checked" : "not checked");
+  };
+  w.choose({"显示隐藏的市场"});
+  w.right_click_row(kTrimmed, 0);
+  menu_seen(1, false, "a right click");
+  c.equal(rows(w, kTrimmed), all, "listed last in 列表框2");
+  c.equal(
+      w.shown_rows(kTrimmed),
+      {shown_item("香港", "HK"), "（隐藏）" + shown_item("外汇-测试", "FE"), "（隐藏）" + shown_item("期货-A", "FX")},
+      "and marked");
+  w.focus("列表框2");
+  w.choose({"显示隐藏的市场"});
+  w.press(Key::menu);
+  menu_seen(2, true, "the menu key");
+  c.equal(rows(w, kTrimmed), {item("香港", "HK")}, "listed nowhere again");
+  w.choose({"显示隐藏的市场"});
+  w.press(Key::f10, {false, true, false});
+  menu_seen(3, false, "Shift+F10");
+  c.equal(rows(w, kTrimmed), all, "listed again");
+  c.equal(s.folder.market_bytes(), before, "showing them writes nothing");
+
+  w.host().set_checked(CheckBox::选择框1, false);
+  w.click_row(kTrimmed, 1);  // 外汇-测试
+  w.press(Key::enter);
+  c.expect(idle(w), "the restore ends");
+  c.equal(s.folder.market_bytes(), market_document("SH SZ FE", markets), "restored");
+  const std::vector<std::string> in_use = w.shown_rows(kInUse);
+  c.equal(in_use.empty() ? std::string() : in_use.back(), shown_item("外汇-测试", "FE"), "to 列表框1, unmarked there");
+  w.double_click_row(kInUse, 2);
+  c.expect(idle(w), "the trim ends");
+  c.equal(s.folder.market_bytes(), before, "trimmed again");
+  c.equal(w.caption(), "Tarnwick - 外汇-测试 下次启动时将隐藏（右键单击右侧列表可显示）",
+          "the caption says it is hidden from the next start on, and how to list it");
+  w.click_check_box(CheckBox::选择框1);
+  c.equal(w.caption(), "Tarnwick", "until the next action");
+  w.double_click_row(kTrimmed, 1);  // 期货-A
+  c.expect(idle(w), "the restore ends");
+  w.double_click_row(kInUse, 2);
+  c.expect(idle(w), "the trim ends");
+  c.equal(w.caption(), "Tarnwick", "said once a window");
+
+  w.choose({""});
+  w.right_click_row(kTrimmed, 0);
+  c.equal(static_cast<long long>(w.menus().size()), 4, "the menu opens");
+  c.equal(static_cast<long long>(rows(w, kTrimmed).size()), 3, "closed with Esc, it changes nothing");
+  w.choose({"显示隐藏的市场"});
+  w.right_click_row(kTrimmed, 0);
+  c.equal(rows(w, kTrimmed), {item("香港", "HK")}, "those trimmed meanwhile go with the others");
+  c.equal(static_cast<long long>(w.dialogs().size()), 0, "nothing is told in a box");
+}
+
 constexpr Scenario kScenarios[] = {
     {"LaidOutWithBothBoxesChecked", laid_out_with_both_boxes_checked},
     {"FilledBeforeShowingAndCentred", filled_before_showing_and_centred},
@@ -901,6 +970,7 @@ constexpr Scenario kScenarios[] = {
     {"ControlsKeepTheirContract", controls_keep_their_contract},
     {"ANameEndingInASpaceIsTrimmedAndRestored", name_ending_in_a_space_moves_both_ways},
     {"ACodeHoldingALessThanSignIsRefused", code_with_a_less_than_sign_is_refused},
+    {"HiddenMarketsAreListedOnRequestAndRestored", hidden_markets_are_listed_on_request},
 };
 
 }  // namespace
