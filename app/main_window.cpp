@@ -89,7 +89,12 @@ bool MainWindow::pick_first() {
 
 std::optional<MainWindow::Candidate> MainWindow::pick(std::string& start, std::optional<textops::Text>& refusal) {
   refusal.reset();
-  const auto picked = host_.pick_folder(messages::choose_terminal_folder(), messages::choose_this_folder(), start);
+  // Where the user would not look (a hidden Wine prefix), or what was
+  // picked last: where the picker opens when no folder tried yet says better.
+  const hostcfg::PickerPlaces places = hostcfg::picker_places();
+  if (start.empty()) start = places.start;
+  const auto picked =
+      host_.pick_folder(messages::choose_terminal_folder(), messages::choose_this_folder(), start, places.terminals);
   if (!picked) return std::nullopt;
   start = *picked;
   Candidate candidate = open_picked(*picked);

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/settings.h"
+#include "platform/wine_places.h"
 #include "textops/codepage.h"
 
 namespace hostcfg {
@@ -85,6 +86,24 @@ void remember_picked_folder(const ChosenFolder& picked) {
   // Unwritable (a read-only home, a full disk): the next start asks again,
   // which is all that is lost, and nothing the user needs to be told now.
   (void)platform::remember_folder(utf8);
+}
+
+PickerPlaces picker_places() {
+  PickerPlaces places;
+  const std::vector<std::string> drives = platform::wine_drive_folders();
+  if (auto remembered = platform::remembered_folder(); remembered && platform::host_folder_of_argument(*remembered))
+    places.start = *std::move(remembered);
+  else if (!drives.empty())
+    places.start = drives.front();
+  // kMarketDocumentPath as the folders of Linux name it.
+  constexpr std::string_view kDocument = "cfg/system/simpleconfig/Market.xml";
+  constexpr std::size_t kMostListed = 16;
+  for (const std::string& drive : drives) {
+    for (std::string& found : platform::folders_holding(drive, kDocument)) {
+      if (places.terminals.size() < kMostListed) places.terminals.push_back(std::move(found));
+    }
+  }
+  return places;
 }
 
 std::string ChosenFolder::utf8() const {

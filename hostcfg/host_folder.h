@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hostcfg/outcome.h"
 #include "textops/text.h"
@@ -101,6 +102,18 @@ struct FolderSurroundings {
 // find at the next start. Not told when it cannot be: the next start then
 // asks again, as it did before, and nothing else is lost.
 void remember_picked_folder(const ChosenFolder& picked);
+
+// Where the window's folder picker opens, and the terminals' folders it
+// lists first (UTF-8 both): the folder the user last picked while it is
+// still a folder, else the first drive_c of the user's Wine prefixes (Linux;
+// hidden, so a user would not find it); and the folders under those drive_c
+// that hold a market document, looked for within bounds. Empty when there is
+// none of them (Windows: no Wine prefixes).
+struct PickerPlaces {
+  std::string start;
+  std::vector<std::string> terminals;
+};
+[[nodiscard]] PickerPlaces picker_places();
 
 // Whether `folder` holds a market document, as the folder of a terminal does.
 // False as well when that cannot be looked at.

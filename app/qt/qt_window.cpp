@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QToolTip>
+#include <QUrl>
 #include <QWindow>
 #include <utility>
 
@@ -431,11 +432,15 @@ bool ask_user(QWidget* parent, std::string_view message, std::string_view accept
 // Qt's folder dialog, or the desktop's own where the platform has one; its
 // other buttons speak the user's language through Qt's translations.
 std::optional<std::string> pick_folder_dialog(QWidget* parent, std::string_view title, std::string_view choose,
-                                              const std::string& start) {
+                                              const std::string& start, const std::vector<std::string>& places) {
   QFileDialog dialog(parent, display(title), QString::fromStdString(start));
   dialog.setObjectName("folder_picker");
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  // The terminals found come first in the sidebar, before the usual places.
+  QList<QUrl> sidebar;
+  for (const std::string& place : places) sidebar.push_back(QUrl::fromLocalFile(QString::fromStdString(place)));
+  if (!sidebar.isEmpty()) dialog.setSidebarUrls(sidebar + dialog.sidebarUrls());
   dialog.setLabelText(QFileDialog::Accept, display(choose));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList picked = dialog.selectedFiles();
@@ -448,8 +453,8 @@ bool QtMainWindow::ask(std::string_view message, std::string_view accept, std::s
 }
 
 std::optional<std::string> QtMainWindow::pick_folder(std::string_view title, std::string_view choose,
-                                                     const std::string& start) {
-  return pick_folder_dialog(this, title, choose, start);
+                                                     const std::string& start, const std::vector<std::string>& places) {
+  return pick_folder_dialog(this, title, choose, start, places);
 }
 
 // The tooltip of the row under the pointer, in the row's own rectangle: moved

@@ -24,7 +24,7 @@ class InputDropper;
 // a window or, before there is one, none (`parent` null).
 bool ask_user(QWidget* parent, std::string_view message, std::string_view accept, std::string_view reject);
 std::optional<std::string> pick_folder_dialog(QWidget* parent, std::string_view title, std::string_view choose,
-                                              const std::string& start);
+                                              const std::string& start, const std::vector<std::string>& places = {});
 
 class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Observer {
  public:
@@ -55,8 +55,8 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   void post_after(std::chrono::milliseconds delay, std::function<void()> work) override;
   void show_failure(std::string_view message) override;
   bool ask(std::string_view message, std::string_view accept, std::string_view reject) override;
-  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
-                                         const std::string& start) override;
+  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose, const std::string& start,
+                                         const std::vector<std::string>& places) override;
   void refresh_tooltip() override;
   bool apply_theme() override;
   void close_window() override;

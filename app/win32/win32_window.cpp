@@ -773,9 +773,10 @@ bool Win32MainWindow::ask(std::string_view message, std::string_view accept, std
 }
 
 // The system's folder picker, which speaks the system's language; its title
-// and OK button are set in Chinese.
+// and OK button are set in Chinese. Windows has no Wine prefixes to list
+// (`places` is empty there): its picker shows every drive itself.
 std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, std::string_view choose,
-                                                        const std::string& start) {
+                                                        const std::string& start, const std::vector<std::string>&) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   struct Uninitialize {
     bool due;

@@ -66,8 +66,8 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   void post_after(std::chrono::milliseconds delay, std::function<void()> work) override;
   void show_failure(std::string_view message) override;
   bool ask(std::string_view message, std::string_view accept, std::string_view reject) override;
-  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
-                                         const std::string& start) override;
+  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose, const std::string& start,
+                                         const std::vector<std::string>& places) override;
   void refresh_tooltip() override;
   bool apply_theme() override;
   void close_window() override;

@@ -71,10 +71,11 @@ class FakeHost : public app::WindowHost {
     return answer;
   }
   // Answered from `picks`, then cancelled.
-  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
-                                         const std::string& start) override {
+  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose, const std::string& start,
+                                         const std::vector<std::string>& places) override {
     picker_titles.emplace_back(std::string(title) + "|" + std::string(choose));
     picker_starts.push_back(start);
+    picker_places.push_back(places);
     if (picks.empty()) return std::nullopt;
     auto picked = picks.front();
     picks.pop_front();
@@ -126,6 +127,7 @@ class FakeHost : public app::WindowHost {
   std::deque<bool> answers;
   std::vector<std::string> picker_titles;  // "title|choose" of each pick
   std::vector<std::string> picker_starts;
+  std::vector<std::vector<std::string>> picker_places;
   std::deque<std::optional<std::string>> picks;
   int tooltip_refreshes = 0;
   std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> later;

@@ -1,6 +1,7 @@
 // The user's store of what the window remembers (platform/settings.h), made
 // one of the test's own for as long as the object lives, empty at first: no
-// test reads or writes the store of the user who runs it. One at a time.
+// test reads or writes the store of the user who runs it, nor finds the
+// user's Wine prefixes (HOME and WINEPREFIX, Linux). One at a time.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@ namespace testing_support {
 
 class PrivateUserStore {
  public:
-  // Linux: XDG_CONFIG_HOME names `folder` (made when needed, removed with the
-  // object's owner). Windows: this process's HKEY_CURRENT_USER is a fresh key
+  // Linux: XDG_CONFIG_HOME and HOME name `folder` (made when needed, removed
+  // with the object's owner), WINEPREFIX is empty. Windows: this process's HKEY_CURRENT_USER is a fresh key
   // of its own, removed with the object.
   explicit PrivateUserStore(std::filesystem::path folder);
   ~PrivateUserStore();
@@ -24,7 +25,7 @@ class PrivateUserStore {
 
  private:
   std::filesystem::path folder_;
-  std::uintptr_t key_ = 0;  // Windows: the key standing in for HKEY_CURRENT_USER
+  [[maybe_unused]] std::uintptr_t key_ = 0;  // Windows: the key standing in for HKEY_CURRENT_USER
 };
 
 }  // namespace testing_support
