@@ -13,8 +13,8 @@ namespace testing_support {
 class PrivateUserStore {
  public:
   // Linux: XDG_CONFIG_HOME and HOME name `folder` (made when needed, removed
-  // with the object's owner), WINEPREFIX is empty. Windows: this process's HKEY_CURRENT_USER is a fresh key
-  // of its own, removed with the object.
+  // with the object's owner), WINEPREFIX is empty. Windows: this process's
+  // HKEY_CURRENT_USER is a fresh key of its own, removed with the object.
   explicit PrivateUserStore(std::filesystem::path folder);
   ~PrivateUserStore();
   PrivateUserStore(const PrivateUserStore&) = delete;
