@@ -98,8 +98,12 @@ PickerPlaces picker_places() {
   // kMarketDocumentPath as the folders of Linux name it.
   constexpr std::string_view kDocument = "cfg/system/simpleconfig/Market.xml";
   constexpr std::size_t kMostListed = 16;
+  // The look runs while the user waits for the picker: the prefixes share
+  // one budget of entries read.
+  platform::LookBounds bounds;
+  if (!drives.empty()) bounds.entries /= drives.size();
   for (const std::string& drive : drives) {
-    for (std::string& found : platform::folders_holding(drive, kDocument)) {
+    for (std::string& found : platform::folders_holding(drive, kDocument, bounds)) {
       if (places.terminals.size() < kMostListed) places.terminals.push_back(std::move(found));
     }
   }
