@@ -914,6 +914,10 @@ void hidden_markets_are_listed_on_request(Scene& s) {
   menu_seen(3, false, "Shift+F10");
   c.equal(rows(w, kTrimmed), all, "listed again");
   c.equal(s.folder.market_bytes(), before, "showing them writes nothing");
+  w.press(Key::f5);
+  c.equal(rows(w, kTrimmed), all, "F5 keeps them listed");
+  const std::vector<std::string> after_f5 = w.shown_rows(kTrimmed);
+  c.equal(after_f5.empty() ? std::string() : after_f5.back(), "（隐藏）" + shown_item("期货-A", "FX"), "and marked");
 
   w.host().set_checked(CheckBox::选择框1, false);
   w.click_row(kTrimmed, 1);  // 外汇-测试
