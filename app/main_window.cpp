@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include <utility>
+
 #include "app/version.h"
 #include "messages/messages.h"
 #include "messages/told.h"
@@ -15,8 +17,21 @@ namespace {
 // How long a measured size is shown before it is measured again: the terminal
 // keeps downloading data while it runs.
 constexpr auto kSizeLifetime = std::chrono::minutes(1);
+// How often the window looks again whether the terminal it found still runs:
+// the caption says so until it has gone. A look costs a few milliseconds.
+constexpr auto kTerminalLookInterval = std::chrono::seconds(3);
 
 hostcfg::Recorder window_recorder() { return {"tarnwick " TARNWICK_VERSION " window", std::nullopt, {}}; }
+
+// Where the folder opened was found, when that is not where the user put the
+// program or named it: the caption says so.
+std::optional<textops::Text> found_caption(const hostcfg::ChosenFolder& chosen) {
+  using Place = hostcfg::ChosenFolder::Place;
+  const textops::Text folder = messages::shown(chosen.folder.directory());
+  if (chosen.place == Place::parent) return messages::parent_folder_caption(folder);
+  if (chosen.place == Place::remembered) return messages::remembered_folder_caption(folder);
+  return std::nullopt;
+}
 
 textops::Text told(const Outcome& outcome) { return messages::message(outcome, messages::Audience::window); }
 
@@ -74,7 +89,12 @@ bool MainWindow::pick_first() {
 
 std::optional<MainWindow::Candidate> MainWindow::pick(std::string& start, std::optional<textops::Text>& refusal) {
   refusal.reset();
-  const auto picked = host_.pick_folder(messages::choose_terminal_folder(), messages::choose_this_folder(), start);
+  // Where the user would not look (a hidden Wine prefix), or what was
+  // picked last: where the picker opens when no folder tried yet says better.
+  const hostcfg::PickerPlaces places = hostcfg::picker_places();
+  if (start.empty()) start = places.start;
+  const auto picked =
+      host_.pick_folder(messages::choose_terminal_folder(), messages::choose_this_folder(), start, places.terminals);
   if (!picked) return std::nullopt;
   start = *picked;
   Candidate candidate = open_picked(*picked);
@@ -82,7 +102,10 @@ std::optional<MainWindow::Candidate> MainWindow::pick(std::string& start, std::o
   // A folder whose document is there but held by another program, or not
   // readable by this user, is the terminal's all the same: it is taken, and
   // F5 or coming back to the window loads it once it can be read.
-  if (!problem || hostcfg::readable_later(*problem)) return candidate;
+  if (!problem || hostcfg::readable_later(*problem)) {
+    hostcfg::remember_picked_folder(candidate.session.chosen());
+    return candidate;
+  }
   const StartFolder& chosen = candidate.session.chosen();
   const bool nameless = chosen.folder.directory().empty() && chosen.unspellable_name.empty();
   refusal =
@@ -98,13 +121,14 @@ void MainWindow::fill_main_window() {
 
 void MainWindow::take(Candidate candidate) {
   session_ = std::move(candidate.session);
-  purged_caption_.reset();
+  forget_notices();
   forget_sizes();
   detect_im();
   lists_.clear(kInUseList);
   lists_.clear(kTrimmedList);
   if (painted_) check_terminal();
   problem_ = problem_of(candidate);
+  if (!problem_) notice_caption_ = found_caption(session_.chosen());
   show_rows(candidate.outcome);
 }
 
@@ -155,12 +179,32 @@ void MainWindow::show_rows(const hostcfg::LoadOutcome& outcome) {
 void MainWindow::show_idle_caption() {
   if (!usable_) return host_.set_caption(messages::failure_caption());
   if (terminal_) return host_.set_caption(messages::terminal_running_caption());
+  if (notice_caption_) return host_.set_caption(*notice_caption_);
   host_.set_caption(purged_caption_ ? std::string_view(*purged_caption_) : messages::kCaption);
+}
+
+void MainWindow::forget_notices() {
+  purged_caption_.reset();
+  notice_caption_.reset();
 }
 
 bool MainWindow::check_terminal() {
   terminal_ = session_.running_terminal();
+  if (terminal_) look_again_later();
   return terminal_.has_value();
+}
+
+void MainWindow::look_again_later() {
+  if (std::exchange(look_due_, true)) return;
+  host_.post_after(kTerminalLookInterval, [this] {
+    look_due_ = false;
+    // Found gone meanwhile (F5, coming back to the window): nothing to clear.
+    if (!terminal_) return;
+    check_terminal();
+    // A move or a purge under way shows its own caption, and the idle one
+    // when it is done.
+    if (!busy_) show_idle_caption();
+  });
 }
 
 void MainWindow::on_first_paint() {
@@ -214,8 +258,8 @@ void MainWindow::on_check_box_clicked(CheckBox box) {
   // A click that reaches a box while a move is carried out is discarded, as
   // all input then: the box goes back to the state that holds.
   if (busy_) return put_back();
-  if (purged_caption_) {
-    purged_caption_.reset();
+  if (purged_caption_ || notice_caption_) {
+    forget_notices();
     show_idle_caption();
   }
   // 选择框1 only holds the state that a trim reads.
@@ -240,6 +284,13 @@ void MainWindow::on_check_box_clicked(CheckBox box) {
   tell_once(made.record, told_record_);
 }
 
+void MainWindow::on_show_hidden_requested(bool shown) {
+  if (busy_) return;
+  lists_.show_hidden(shown);
+  forget_notices();
+  show_idle_caption();
+}
+
 bool MainWindow::on_close_requested() {
   if (!purge_.running()) return true;
   close_pending_ = true;
@@ -253,15 +304,33 @@ textops::Text MainWindow::row_tooltip(ListBox list, std::int32_t row) {
   // A code that names no folder of its own has none that a purge would delete.
   if (!hostcfg::is_safe_data_folder_name(*code))
     return messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory));
-  SizeEntry& entry = sizes_[textops::Text(*code)];
-  if (!fresh(entry) && !entry.pending) {
-    entry.pending = measure_.measure(session_.folder(), textops::Text(*code));
-    tickets_.emplace(entry.pending, *code);
-  }
+  const SizeEntry& entry = size_entry(*code);
   // A stale size shows until the new one comes.
   if (entry.size) return messages::data_size(*entry.size);
   return textops::Text(messages::data_size_measuring());
 }
+
+void MainWindow::on_pointer_over_row(ListBox list, std::int32_t row) {
+  const auto code = lists_.code(list, row);
+  if (code && hostcfg::is_safe_data_folder_name(*code)) size_entry(*code);
+}
+
+MainWindow::SizeEntry& MainWindow::size_entry(std::string_view code) {
+  SizeEntry& entry = sizes_[textops::Text(code)];
+  if (!fresh(entry) && !entry.pending) {
+    entry.pending = measure_.measure(session_.folder(), textops::Text(code));
+    tickets_.emplace(entry.pending, code);
+  }
+  return entry;
+}
+
+#ifdef TARNWICK_TEST_SEAMS
+bool MainWindow::size_known(ListBox list, std::int32_t row) const {
+  const auto code = lists_.code(list, row);
+  const auto entry = code ? sizes_.find(textops::Text(*code)) : sizes_.end();
+  return entry != sizes_.end() && entry->second.size.has_value();
+}
+#endif
 
 bool MainWindow::fresh(const SizeEntry& entry) const { return entry.size && clock_() - entry.measured < kSizeLifetime; }
 
@@ -298,7 +367,7 @@ void MainWindow::move_market(ListBox from, bool select_in_place) {
   if (const auto refused = hostcfg::code_refusal(code)) return host_.show_failure(told(*refused));
   const auto move = lists_.move(from, index);
   if (!move) return;
-  purged_caption_.reset();
+  forget_notices();
   // Before the lists are drawn, so that the move shows in one frame.
   if (select_in_place) lists_.select_in_place_of(*move);
   host_.repaint_lists();
@@ -312,6 +381,11 @@ void MainWindow::move_market(ListBox from, bool select_in_place) {
   session_.carry_out(outcome);
   const Outcome failed = outcome.refusal.ok() ? outcome.store->failure : outcome.refusal;
   if (outcome.purges.empty()) record(outcome);
+  // Trimmed, a market whose name holds "-" is listed nowhere from the next
+  // start on: said once a window, with the way to list it again.
+  if (failed.ok() && from == kInUseList && !outcome.moves.empty() && lists_.marked(kTrimmedList, move->to_index) &&
+      !std::exchange(told_hidden_, true))
+    notice_caption_ = messages::hidden_from_next_start_caption(outcome.moves.front().name);
   // A running terminal may write its own settings back when it exits; the
   // move goes ahead all the same, and the caption says so, looked at once
   // the move is on disk so that it never holds the move up.
@@ -369,9 +443,11 @@ void MainWindow::start_purge(hostcfg::MoveOutcome outcome) {
   purging_code_ = purge.code;
   purged_ = 0;
   // The size the tooltip measured, while it is fresh, gives the total: the
-  // folder's entries and the folder itself.
+  // folder's entries and the folder itself. One measured in part gives none:
+  // what could not be read would run the count past it.
   purge_total_.reset();
-  if (const auto known = sizes_.find(purge.code); known != sizes_.end() && fresh(known->second) && *known->second.size)
+  if (const auto known = sizes_.find(purge.code);
+      known != sizes_.end() && fresh(known->second) && *known->second.size && !(*known->second.size)->partial())
     purge_total_ = (*known->second.size)->files + (*known->second.size)->folders + 1;
   set_busy(WindowHost::Busy::purging);
   host_.set_caption(messages::purge_caption(purging_code_, 0, purge_total_, false));

@@ -55,6 +55,11 @@ class MainWindow {
   void on_list_enter_pressed(ListBox list);
   // A user's click on a check box, after it has toggled.
   void on_check_box_clicked(CheckBox box);
+  // The user asked, from the trimmed list's menu, for the markets a start
+  // lists nowhere (their names hold "-") to be listed there, marked, or no
+  // longer (MarketLists::show_hidden); off at every start. Ignored while a
+  // move is being carried out.
+  void on_show_hidden_requested(bool shown);
   // F5: the folder is loaded again as a start loads it (lists, caption,
   // 禁止即时通讯), writing nothing; what is still wrong with it is told again.
   // Ignored while a move is being carried out.
@@ -79,6 +84,10 @@ class MainWindow {
   // text for a row that names no market. WindowHost::refresh_tooltip tells
   // when a size has come in.
   [[nodiscard]] textops::Text row_tooltip(ListBox list, std::int32_t row);
+  // The pointer came onto row `row` of `list` (-1: off the rows): the size of
+  // its market's data, when not known, is measured from now on, so that the
+  // tooltip, which shows a moment later, can say it at once.
+  void on_pointer_over_row(ListBox list, std::int32_t row);
 
   // The handlers of a double-click in 列表框1 and 列表框2: the row's market,
   // by the code its section gives it, moves to the other list at once,
@@ -98,6 +107,10 @@ class MainWindow {
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   // The clock by which the sizes of the tooltips age (a test's own).
   void set_clock(Clock clock) { clock_ = std::move(clock); }
+  // While held, no size is measured (SizeWorker::hold).
+  void hold_sizes(bool held) { measure_.hold(held); }
+  // Whether the size of the data of the market of row `row` has been measured.
+  [[nodiscard]] bool size_known(ListBox list, std::int32_t row) const;
 #endif
 
  private:
@@ -140,10 +153,18 @@ class MainWindow {
   void tell_once(const hostcfg::Outcome& warning, bool& told);
   void set_busy(WindowHost::Busy busy);
   void show_idle_caption();
+  // The captions that last until the next action go.
+  void forget_notices();
   // Looks for a running program started from the terminal's folder; true when
-  // one was found. Its name is kept for the caption.
+  // one was found. Its name is kept for the caption, and while it runs the
+  // look is made again every few seconds, so that the caption clears once it
+  // has gone.
   bool check_terminal();
+  void look_again_later();
   [[nodiscard]] bool fresh(const SizeEntry& entry) const;
+  // The size entry of the market `code`, its measure asked for when it has
+  // none that is fresh and none under way.
+  SizeEntry& size_entry(std::string_view code);
   void size_measured(std::uint64_t ticket, const hostcfg::Result<hostcfg::DataSize>& size);
   void forget_sizes();
 
@@ -156,9 +177,11 @@ class MainWindow {
   bool told_original_ = false;         // that the document as it was could not be kept
   bool told_record_ = false;           // that a move could not be recorded
   bool told_script_original_ = false;  // that the start script as it was could not be kept
+  bool told_hidden_ = false;           // that a market trimmed is hidden from the next start on
   bool usable_ = false;
   bool im_known_ = true;  // 选择框2 shows what the start script says
   std::optional<textops::Text> terminal_;
+  bool look_due_ = false;  // a look for the terminal is waiting its turn
   bool painted_ = false;
   bool busy_ = false;
   bool offering_ = false;  // the folder message or the picker is open
@@ -168,6 +191,9 @@ class MainWindow {
   std::optional<std::uint64_t> purge_total_;
   // What the last purge deleted, in the caption until the next action.
   std::optional<textops::Text> purged_caption_;
+  // Before that, until the next action too: that the folder opened is not the
+  // program's own, or that a market trimmed is hidden from the next start on.
+  std::optional<textops::Text> notice_caption_;
   std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
   std::unordered_map<textops::Text, SizeEntry> sizes_;        // by market code
   std::unordered_map<std::uint64_t, textops::Text> tickets_;  // measures under way, by ticket

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+
+#include "messages/messages.h"
 
 namespace app {
 
@@ -82,8 +85,42 @@ void MarketLists::assign(const hostcfg::MarketRows* rows) {
   // Rows added as text belong to neither document: they go with the rows.
   owned_.clear();
   document_.document = rows ? rows->document : nullptr;
+  hidden_ = refs(rows ? &rows->hidden : nullptr);
+  std::vector<Row> trimmed = refs(rows ? &rows->trimmed : nullptr);
+  if (hidden_shown_) {
+    trimmed.insert(trimmed.end(), hidden_.begin(), hidden_.end());
+    hidden_.clear();
+  }
   reset(kInUseList, refs(rows ? &rows->in_use : nullptr));
-  reset(kTrimmedList, refs(rows ? &rows->trimmed : nullptr));
+  reset(kTrimmedList, std::move(trimmed));
+}
+
+void MarketLists::show_hidden(bool shown) {
+  if (shown == hidden_shown_) return;
+  hidden_shown_ = shown;
+  if (shown) {
+    for (const Row& row : std::exchange(hidden_, {})) insert(kTrimmedList, count(kTrimmedList), row);
+    return;
+  }
+  std::vector<Row> aside;
+  for (std::int32_t i = count(kTrimmedList) - 1; i >= 0; --i) {
+    if (!marked(kTrimmedList, i)) continue;
+    aside.push_back(at(kTrimmedList).rows[static_cast<std::size_t>(i)]);
+    erase(kTrimmedList, i);
+  }
+  hidden_.assign(aside.rbegin(), aside.rend());
+}
+
+bool MarketLists::marked(ListBox list, std::int32_t index) const {
+  if (list != kTrimmedList || index < 0 || index >= count(list)) return false;
+  const hostcfg::RowRef& ref = at(list).rows[static_cast<std::size_t>(index)].ref;
+  if (ref.name == Row::kOwned || !document_.document) return false;
+  return hostcfg::hidden_name(std::string_view(*document_.document).substr(ref.name, ref.name_size));
+}
+
+textops::Text MarketLists::shown(ListBox list, std::int32_t index) const {
+  if (!marked(list, index)) return row(list, index);
+  return textops::text_join({messages::hidden_mark(), row(list, index)});
 }
 
 std::int32_t MarketLists::selected(ListBox list) const { return at(list).selected; }

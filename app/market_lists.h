@@ -55,8 +55,23 @@ class MarketLists {
   bool remove(ListBox list, std::int32_t index);
   void clear(ListBox list);
   // Replaces the rows of both lists at once with those of a document, with
-  // none selected; `rows` null leaves both lists empty.
+  // none selected; `rows` null leaves both lists empty. The document's hidden
+  // markets are kept aside, or listed last in the trimmed list while hidden
+  // ones are shown.
   void assign(const hostcfg::MarketRows* rows);
+
+  // Whether the trimmed list lists the markets a start lists nowhere (not in
+  // use, their names holding "-"): off until asked for. Shown, they come last
+  // in the trimmed list; hidden again, every row of it whose name holds "-"
+  // goes aside, as a start would leave it out.
+  void show_hidden(bool shown);
+  [[nodiscard]] bool hidden_shown() const { return hidden_shown_; }
+  // Whether row `index` of `list` is of a market a start lists nowhere: a
+  // trimmed one whose name holds "-".
+  [[nodiscard]] bool marked(ListBox list, std::int32_t index) const;
+  // The row as the list shows it: a marked row with the mark before it (the
+  // row itself keeps its bytes); the empty text for an index out of range.
+  [[nodiscard]] textops::Text shown(ListBox list, std::int32_t index) const;
 
   [[nodiscard]] std::int32_t selected(ListBox list) const;
   // The user selected `row` (-1: none); the view shows it already.
@@ -98,6 +113,8 @@ class MarketLists {
   void reset(ListBox list, std::vector<Row> rows);
 
   std::array<List, 2> lists_;
+  std::vector<Row> hidden_;  // the hidden markets' rows, while they are not shown
+  bool hidden_shown_ = false;
   hostcfg::MarketRows document_;  // only its buffer: what the rows point into
   std::vector<textops::Text> owned_;
   Observer* observer_ = nullptr;

@@ -35,13 +35,23 @@ void SizeWorker::cancel() {
   current_.request_stop();
 }
 
+#ifdef TARNWICK_TEST_SEAMS
+void SizeWorker::hold(bool held) {
+  {
+    std::lock_guard lock(mutex_);
+    held_ = held;
+  }
+  wake_.notify_one();
+}
+#endif
+
 void SizeWorker::run(const std::stop_token& stop) {
   while (true) {
     Job job;
     std::stop_token job_stop;
     {
       std::unique_lock lock(mutex_);
-      if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) return;
+      if (!wake_.wait(lock, stop, [&] { return !queue_.empty() && !held_; })) return;
       job = std::move(queue_.front());
       queue_.pop_front();
       current_ = std::stop_source();

@@ -38,6 +38,11 @@ class SizeWorker {
   // Drops the measures queued and stops the one under way: none of their
   // sizes arrives. UI thread.
   void cancel();
+#ifdef TARNWICK_TEST_SEAMS
+  // While held, the thread starts no measure: a test sees what the window
+  // shows before a size arrives, and then as it does.
+  void hold(bool held);
+#endif
 
  private:
   void run(const std::stop_token& stop);
@@ -52,6 +57,7 @@ class SizeWorker {
     textops::Text code;
   };
   std::deque<Job> queue_;
+  bool held_ = false;
   std::stop_source current_;  // of the measure under way
   std::uint64_t last_ticket_ = 0;
   std::uint64_t first_valid_ = 1;  // tickets below it were cancelled

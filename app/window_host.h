@@ -3,10 +3,12 @@
 // toolkit (Qt, Win32); everything above it is written once.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/layout.h"
 
@@ -40,6 +42,10 @@ class WindowHost {
   // Runs `work` on the UI thread, soon, after the input already queued; may be
   // called from any thread. Dropped when the window is gone by then.
   virtual void post(std::function<void()> work) = 0;
+  // Runs `work` on the UI thread once `delay` has passed, from the event
+  // loop (a modal box's included); UI thread only. Dropped when the window is
+  // gone by then.
+  virtual void post_after(std::chrono::milliseconds delay, std::function<void()> work) = 0;
   // A modal message box owned by the window, with `message` (code page 936).
   virtual void show_failure(std::string_view message) = 0;
   // A modal question owned by the window: `message` with the buttons `accept`
@@ -48,10 +54,12 @@ class WindowHost {
   virtual bool ask(std::string_view message, std::string_view accept, std::string_view reject) = 0;
   // The system's own folder picker, modal, owned by the window: titled
   // `title`, its OK button saying `choose` (code page 936), opening in `start`
-  // (UTF-8; empty: wherever the system likes). The folder picked, as UTF-8
-  // (a name code page 936 cannot write included); nullopt when cancelled.
+  // (UTF-8; empty: wherever the system likes), listing `places` (UTF-8
+  // folders: terminals found where the user would not look) first, beside
+  // its own. The folder picked, as UTF-8 (a name code page 936 cannot write
+  // included); nullopt when cancelled.
   virtual std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
-                                                 const std::string& start) = 0;
+                                                 const std::string& start, const std::vector<std::string>& places) = 0;
   // A size the tooltips show has been measured: a tooltip that shows a row
   // now asks MainWindow::row_tooltip again.
   virtual void refresh_tooltip() = 0;

@@ -16,16 +16,21 @@ const char* state_of(const hostcfg::ListedMarket& market) {
 }  // namespace
 
 Text listed_line(const hostcfg::ListedMarket& market) {
-  const Text bytes = market.data_bytes ? messages::count_with_separators(*market.data_bytes) + " bytes" : Text("-");
+  Text bytes = market.data_bytes ? messages::count_with_separators(*market.data_bytes) + " bytes" : Text("-");
+  if (market.data_unreadable)
+    bytes =
+        "at least " + bytes + " (unreadable folders: " + messages::count_with_separators(market.data_unreadable) + ")";
   return textops::text_join({plain(market.code), "\t", state_of(market), "\t", plain(market.name), "\t", bytes});
 }
 
 Json listed_json(const hostcfg::ListedMarket& market) {
-  return Json{{"code", json_text(market.code)},
-              {"name", json_text(market.name)},
-              {"state", state_of(market)},
-              {"hidden", market.hidden},
-              {"data_bytes", market.data_bytes ? Json(*market.data_bytes) : Json(nullptr)}};
+  Json out{{"code", json_text(market.code)},
+           {"name", json_text(market.name)},
+           {"state", state_of(market)},
+           {"hidden", market.hidden},
+           {"data_bytes", market.data_bytes ? Json(*market.data_bytes) : Json(nullptr)}};
+  if (market.data_unreadable) out["data_unreadable"] = market.data_unreadable;
+  return out;
 }
 
 Json move_json(const hostcfg::Move& move) {

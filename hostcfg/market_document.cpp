@@ -48,8 +48,6 @@ std::size_t visit_markets(const WholeCodes* in_use, std::string_view text, Visit
   return pieces;
 }
 
-bool hidden_name(std::string_view name) { return textops::text_find(name, "-") > 0; }
-
 // Whether `bytes` are the pieces one after the other.
 bool holds(std::string_view bytes, const std::vector<std::string_view>& pieces) {
   for (const std::string_view piece : pieces) {
@@ -60,6 +58,8 @@ bool holds(std::string_view bytes, const std::vector<std::string_view>& pieces) 
 }
 
 }  // namespace
+
+bool hidden_name(std::string_view name) { return textops::text_find(name, "-") > 0; }
 
 Text MarketRows::text(const RowRef& row) const {
   const std::string_view bytes = *document;
@@ -184,9 +184,9 @@ LoadOutcome MarketConfig::sort(textops::Bytes bytes, platform::FileStamp stamp, 
     std::size_t pieces = 0;
     textops::for_each_split_view(text, kSectionMarker, [&](std::string_view) { return ++pieces < 3; });
     if (pieces < 3) return failure(Code::document_incomplete, {}, folder_.directory());
-    return MarketRows{bytes_, {}, {}};
+    return MarketRows{bytes_, {}, {}, {}};
   }
-  MarketRows rows{bytes_, {}, {}};
+  MarketRows rows{bytes_, {}, {}, {}};
   auto ref = [&](std::string_view name, std::string_view code) {
     return RowRef{static_cast<std::uint32_t>(name.data() - all.data()), static_cast<std::uint32_t>(name.size()),
                   static_cast<std::uint32_t>(code.data() - all.data()), static_cast<std::uint32_t>(code.size())};
@@ -197,10 +197,7 @@ LoadOutcome MarketConfig::sort(textops::Bytes bytes, platform::FileStamp stamp, 
         // A missing marker gives an empty view that points nowhere in particular.
         if (name.empty()) name = all.substr(0, 0);
         if (code.empty()) code = all.substr(0, 0);
-        if (in_use)
-          rows.in_use.push_back(ref(name, code));
-        else if (!hidden_name(name))
-          rows.trimmed.push_back(ref(name, code));
+        (in_use ? rows.in_use : hidden_name(name) ? rows.hidden : rows.trimmed).push_back(ref(name, code));
       });
   if (pieces < 3) return failure(Code::document_incomplete, {}, folder_.directory());
   return rows;

@@ -36,11 +36,14 @@ struct RowRef {
   std::uint32_t code, code_size;
 };
 
-// The two lists' rows as the document gives them, each in document order.
+// The two lists' rows as the document gives them, each in document order,
+// and the rows of the markets that are listed nowhere (`hidden`), which the
+// window lists only on request.
 struct MarketRows {
   std::shared_ptr<const textops::Bytes> document;  // what the rows point into
   std::vector<RowRef> in_use;
   std::vector<RowRef> trimmed;
+  std::vector<RowRef> hidden;
 
   // The text of a row: display name + 100 spaces + code.
   [[nodiscard]] textops::Text text(const RowRef& row) const;
@@ -76,6 +79,10 @@ struct StoreOutcome {
   std::optional<LoadOutcome> reloaded;
   [[nodiscard]] bool ok() const { return failure.ok(); }
 };
+
+// Whether a market not in use whose display name is `name` is hidden: the
+// name holds "-" (found as a character, never as the second byte of one).
+[[nodiscard]] bool hidden_name(std::string_view name);
 
 // display name + 100 spaces + code: the text of one list row.
 [[nodiscard]] textops::Text market_item(std::string_view display_name, std::string_view code);

@@ -568,7 +568,10 @@ void for_each_listed_market(const MarketConfig& config, const std::function<void
   config.for_each_market(as_if ? *as_if : config.markets_list(), [&](const Market& market) {
     ListedMarket listed{market.code, market.name, market.in_use, market.hidden, std::nullopt};
     if (keys.count(lookup_key(market.code))) {
-      if (auto size = data_size(config.folder(), market.code)) listed.data_bytes = size->bytes;
+      if (auto size = data_size(config.folder(), market.code)) {
+        listed.data_bytes = size->bytes;
+        listed.data_unreadable = size->unreadable;
+      }
     }
     visit(listed);
   });

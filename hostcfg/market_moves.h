@@ -205,12 +205,14 @@ struct ListedMarket {
   bool in_use = false;
   bool hidden = false;
   std::optional<std::uint64_t>
-      data_bytes;  // the size of the files in DATA\<code>; nullopt when there is no such folder
+      data_bytes;                     // the size of the files in DATA\<code>; nullopt when there is no such folder
+  std::uint64_t data_unreadable = 0;  // folders there that could not be read: data_bytes is then a floor
 };
 
 // The size of the data folder a purge of `code` would remove (DATA\<code> in
-// `folder`): ENOENT when there is none, or when the code names no folder of
-// its own; operation_canceled when `stop` ended the walk. Any thread.
+// `folder`), with the folders there it could not read (TreeSize::unreadable):
+// ENOENT when there is none, or when the code names no folder of its own;
+// operation_canceled when `stop` ended the walk. Any thread.
 [[nodiscard]] platform::Result<platform::TreeSize> data_size(const HostFolder& folder, std::string_view code,
                                                              const std::stop_token& stop = {});
 

@@ -89,6 +89,23 @@ Text purge_caption(std::string_view code, std::uint64_t removed, std::optional<s
                              counted ? count_with_separators(*total) : "", " \xCF\xEE" /*  项 */});
 }
 
+Text hidden_from_next_start_caption(std::string_view name) {
+  return textops::text_join({"Tarnwick - ", name,
+                             " \xCF\xC2\xB4\xCE\xC6\xF4\xB6\xAF\xCA\xB1\xBD\xAB\xD2\xFE\xB2\xD8\xA3\xA8\xD3\xD2\xBC\xFC\xB5\xA5\xBB\xF7\xD3\xD2\xB2\xE0\xC1\xD0\xB1\xED\xBF\xC9\xCF\xD4\xCA\xBE\xA3\xA9" /*  下次启动时将隐藏（右键单击右侧列表可显示） */});
+}
+
+std::string_view show_hidden_markets() { return "\xCF\xD4\xCA\xBE\xD2\xFE\xB2\xD8\xB5\xC4\xCA\xD0\xB3\xA1" /* 显示隐藏的市场 */; }
+
+std::string_view hidden_mark() { return "\xA3\xA8\xD2\xFE\xB2\xD8\xA3\xA9" /* （隐藏） */; }
+
+Text parent_folder_caption(std::string_view folder) {
+  return textops::text_join({"Tarnwick - \xD2\xD1\xB4\xF2\xBF\xAA\xC9\xCF\xD2\xBB\xBC\xB6\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0\xB5\xC4\xD6\xD5\xB6\xCB\xA3\xBA" /* Tarnwick - 已打开上一级文件夹中的终端： */, folder});
+}
+
+Text remembered_folder_caption(std::string_view folder) {
+  return textops::text_join({"Tarnwick - \xD2\xD1\xB4\xF2\xBF\xAA\xC9\xCF\xB4\xCE\xD1\xA1\xD4\xF1\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA" /* Tarnwick - 已打开上次选择的文件夹： */, folder});
+}
+
 Text purged_caption(std::string_view code, const platform::RemoveOutcome& removal) {
   return textops::text_join({"Tarnwick - \xD2\xD1\xC7\xE5\xC0\xED " /* Tarnwick - 已清理  */, native::path(textops::text_join({"DATA\\", code})),
                              removal.left == 0 ? "" : " \xB5\xC4\xD2\xBB\xB2\xBF\xB7\xD6" /*  的一部分 */, "\xA3\xAC\xCA\xCD\xB7\xC5 " /* ，释放  */, size_for_people(removal.bytes)});
@@ -269,6 +286,11 @@ Text picker_not_opened(std::error_code error) {
 std::string_view choose_this_folder() { return "\xD1\xA1\xD4\xF1\xD5\xE2\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0" /* 选择这个文件夹 */; }
 
 Text data_size(const platform::Result<platform::TreeSize>& size) {
+  // Measured in part, the size is only a floor, and told as one.
+  if (size && size->partial())
+    return textops::text_join({"\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD\xD6\xC1\xC9\xD9 " /* 本地数据至少  */, size_for_people(size->bytes),
+                               "\xA3\xBB\xD3\xD0 " /* ；有  */, count_with_separators(size->unreadable),
+                               " \xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1" /*  个文件夹无法读取 */});
   if (size)
     return textops::text_join({"\xB1\xBE\xB5\xD8\xCA\xFD\xBE\xDD " /* 本地数据  */, size_for_people(size->bytes), "\xA3\xAC" /* ， */, count_with_separators(size->files),
                                " \xB8\xF6\xCE\xC4\xBC\xFE" /*  个文件 */});

@@ -26,6 +26,17 @@ inline constexpr std::string_view kCaption = "Tarnwick";
                                           std::optional<std::uint64_t> total, bool closing);
 // After a purge that removed something: what it deleted and freed.
 [[nodiscard]] textops::Text purged_caption(std::string_view code, const platform::RemoveOutcome& removal);
+// A market whose name holds "-" was trimmed: from the next start on it is
+// listed nowhere, and how to list it (`name`: its display name).
+[[nodiscard]] textops::Text hidden_from_next_start_caption(std::string_view name);
+// The item of the trimmed list's menu that lists the markets a start lists
+// nowhere, and the mark before each of them there.
+[[nodiscard]] std::string_view show_hidden_markets();
+[[nodiscard]] std::string_view hidden_mark();
+// The folder opened is not the program's own: the one holding it, or the one
+// the user picked last time (`folder` as the user reads it).
+[[nodiscard]] textops::Text parent_folder_caption(std::string_view folder);
+[[nodiscard]] textops::Text remembered_folder_caption(std::string_view folder);
 
 // The market document could not be written; the move was undone.
 [[nodiscard]] textops::Text document_not_written(std::error_code error);
@@ -90,8 +101,9 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // The system's folder picker could not be opened.
 [[nodiscard]] textops::Text picker_not_opened(std::error_code error);
 
-// The tooltip of a market's row: the size of DATA\<code> as measured, or why
-// it has none; and while it is being measured.
+// The tooltip of a market's row: the size of DATA\<code> as measured ("at
+// least" that, and how many folders could not be read, for a size measured
+// in part), or why it has none; and while it is being measured.
 [[nodiscard]] textops::Text data_size(const platform::Result<platform::TreeSize>& size);
 [[nodiscard]] std::string_view data_size_measuring();
 // A size as people read it: "512 字节", "3.0 GB" (units of 1024).

@@ -346,12 +346,15 @@ using RemoveProgress = std::function<void(std::uint64_t removed)>;
 [[nodiscard]] RemoveOutcome directory_remove_trial(std::string_view path, std::stop_token stop = {});
 
 // How much lies in a directory and below it, not following links and not
-// entering other mounted file systems; entries that cannot be looked at count
-// nothing.
+// entering other mounted file systems. A folder that cannot be opened or
+// listed (no permission, held by another program) counts nothing of what it
+// holds and is counted as unreadable: the size is then only a floor.
 struct TreeSize {
-  std::uint64_t bytes = 0;    // of the regular files
-  std::uint64_t files = 0;    // entries that are not folders, links among them
-  std::uint64_t folders = 0;  // below it, itself not counted
+  std::uint64_t bytes = 0;       // of the regular files
+  std::uint64_t files = 0;       // entries that are not folders, links among them
+  std::uint64_t folders = 0;     // below it, itself not counted
+  std::uint64_t unreadable = 0;  // folders (itself among them) whose entries could not be read
+  [[nodiscard]] bool partial() const { return unreadable > 0; }
 };
 // ENOENT when there is no such directory, not_a_directory when the path names
 // something else; operation_canceled when `stop` ended the walk early (what it

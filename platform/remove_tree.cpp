@@ -35,7 +35,11 @@ class Measurer {
     return true;
   }
   void leave(const sys::Folder&, sys::OpenedFolder&, const Frame&) {}
-  void keep(std::error_code, const NativeString&) {}
+  // What the walk could not enter or list stays out of the count, and the
+  // count says so; another file system's folder is left out by design.
+  void keep(std::error_code why, const NativeString&) {
+    if (why != file_errc::mount_point) ++size_.unreadable;
+  }
   bool stopped() const { return stop_.stop_requested(); }
 
  private:

@@ -68,7 +68,7 @@ bool display_available() {
 void say(std::string_view cp936) { cli::system_console().err(cp936); }
 
 int window(char** argv, const cli::Arguments& arguments) {
-  const hostcfg::ChosenFolder chosen = hostcfg::choose_folder({arguments.folder});
+  const hostcfg::ChosenFolder chosen = hostcfg::choose_folder({.named = arguments.folder, .window = true});
   if (!chosen.refusal.ok()) {
     say(messages::message(chosen.refusal, messages::Audience::command_line));
     return cli::kUsage;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -12,12 +13,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolTip>
+#include <QUrl>
 #include <QWindow>
 #include <utility>
 
@@ -51,7 +55,7 @@ class RowsModel : public QAbstractListModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return display(lists_.row(which_, index.row()));
+    return display(lists_.shown(which_, index.row()));
   }
 
   void changing(MarketLists::Change change) {
@@ -199,6 +203,11 @@ void QtMainWindow::build_controls() {
           logic_.lists().user_selected(which, rows.isEmpty() ? -1 : rows.first().row());
         });
         connect(view, &QListView::doubleClicked, this, [this, which] { logic_.on_list_double_clicked(which); });
+        // The pointer onto a row: its size is measured while the tooltip's
+        // delay runs, for the tooltip to say it at once.
+        view->setMouseTracking(true);
+        connect(view, &QListView::entered, this,
+                [this, which](const QModelIndex& index) { logic_.on_pointer_over_row(which, index.row()); });
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         lists_[slot(which)] = view;
@@ -264,10 +273,29 @@ bool QtMainWindow::event(QEvent* event) {
   return handled;
 }
 
+// A right click, the menu key or Shift+F10 on the trimmed list opens its
+// menu; whether `event` was one of them.
+bool QtMainWindow::trimmed_menu_event(QObject* watched, QEvent* event) {
+  QListView* trimmed = list(kTrimmedList);
+  if (event->type() == QEvent::ContextMenu && (watched == trimmed || watched == trimmed->viewport())) {
+    const auto* asked = static_cast<const QContextMenuEvent*>(event);
+    open_trimmed_menu(asked->reason() == QContextMenuEvent::Mouse ? asked->globalPos() : keyboard_menu_point());
+    return true;
+  }
+  // Shift+F10 opens it as the menu key does, which the platform turns into a
+  // context menu event by itself.
+  if (event->type() != QEvent::KeyPress || watched != trimmed) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+  if (!key->isAutoRepeat()) open_trimmed_menu(keyboard_menu_point());
+  return true;
+}
+
 // Enter and keypad Enter on a list move its selected row; held down, the key
 // repeats nothing, so that one press moves one market. The list would only
 // report the current row as activated, and nothing else handles Enter.
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (trimmed_menu_event(watched, event)) return true;
   if (event->type() == QEvent::ToolTip) {
     for (const ControlSpec& control : kLayout) {
       if (!control.list || watched != list(*control.list)->viewport()) continue;
@@ -285,6 +313,28 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
       logic_.on_list_enter_pressed(*control.list);
   }
   return true;
+}
+
+// The trimmed list's menu at `global`: whether the markets a start lists
+// nowhere are listed there.
+void QtMainWindow::open_trimmed_menu(const QPoint& global) {
+  if (discarding_input_) return;
+  QMenu menu(this);
+  menu.setObjectName("trimmed_menu");
+  QAction* show = menu.addAction(display(messages::show_hidden_markets()));
+  show->setCheckable(true);
+  show->setChecked(logic_.lists().hidden_shown());
+  // A checkable action has toggled once it is chosen.
+  if (menu.exec(global) == show) logic_.on_show_hidden_requested(show->isChecked());
+}
+
+// Where a menu opened from the keyboard goes: below the row with the focus,
+// else at the top of the list.
+QPoint QtMainWindow::keyboard_menu_point() const {
+  QListView* trimmed = list(kTrimmedList);
+  const QRect row = trimmed->visualRect(trimmed->currentIndex());
+  const QPoint at = row.isValid() ? QPoint(row.left() + 8, row.bottom()) : QPoint(8, 8);
+  return trimmed->viewport()->mapToGlobal(at);
 }
 
 // Under a window manager the frame takes its part of the 448 x 254: shrink the
@@ -357,6 +407,11 @@ void QtMainWindow::post(std::function<void()> work) {
       this, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
 }
 
+// A timer of the window's: it goes with the window.
+void QtMainWindow::post_after(std::chrono::milliseconds delay, std::function<void()> work) {
+  QTimer::singleShot(delay, this, [work = std::move(work)] { work(); });
+}
+
 void QtMainWindow::show_failure(std::string_view message) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarnwick"), display(message), QMessageBox::Ok, this);
   box.setObjectName("failure");
@@ -377,11 +432,15 @@ bool ask_user(QWidget* parent, std::string_view message, std::string_view accept
 // Qt's folder dialog, or the desktop's own where the platform has one; its
 // other buttons speak the user's language through Qt's translations.
 std::optional<std::string> pick_folder_dialog(QWidget* parent, std::string_view title, std::string_view choose,
-                                              const std::string& start) {
+                                              const std::string& start, const std::vector<std::string>& places) {
   QFileDialog dialog(parent, display(title), QString::fromStdString(start));
   dialog.setObjectName("folder_picker");
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  // The terminals found come first in the sidebar, before the usual places.
+  QList<QUrl> sidebar;
+  for (const std::string& place : places) sidebar.push_back(QUrl::fromLocalFile(QString::fromStdString(place)));
+  if (!sidebar.isEmpty()) dialog.setSidebarUrls(sidebar + dialog.sidebarUrls());
   dialog.setLabelText(QFileDialog::Accept, display(choose));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList picked = dialog.selectedFiles();
@@ -394,8 +453,8 @@ bool QtMainWindow::ask(std::string_view message, std::string_view accept, std::s
 }
 
 std::optional<std::string> QtMainWindow::pick_folder(std::string_view title, std::string_view choose,
-                                                     const std::string& start) {
-  return pick_folder_dialog(this, title, choose, start);
+                                                     const std::string& start, const std::vector<std::string>& places) {
+  return pick_folder_dialog(this, title, choose, start, places);
 }
 
 // The tooltip of the row under the pointer, in the row's own rectangle: moved

@@ -24,7 +24,7 @@ class InputDropper;
 // a window or, before there is one, none (`parent` null).
 bool ask_user(QWidget* parent, std::string_view message, std::string_view accept, std::string_view reject);
 std::optional<std::string> pick_folder_dialog(QWidget* parent, std::string_view title, std::string_view choose,
-                                              const std::string& start);
+                                              const std::string& start, const std::vector<std::string>& places = {});
 
 class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Observer {
  public:
@@ -52,10 +52,11 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   void set_busy(Busy busy) override;
   void repaint_lists() override;
   void post(std::function<void()> work) override;
+  void post_after(std::chrono::milliseconds delay, std::function<void()> work) override;
   void show_failure(std::string_view message) override;
   bool ask(std::string_view message, std::string_view accept, std::string_view reject) override;
-  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
-                                         const std::string& start) override;
+  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose, const std::string& start,
+                                         const std::vector<std::string>& places) override;
   void refresh_tooltip() override;
   bool apply_theme() override;
   void close_window() override;
@@ -77,6 +78,9 @@ class QtMainWindow : public QWidget, public WindowHost, public MarketLists::Obse
   void fit_outer_size();
   void show_selection(ListBox which);
   bool show_tooltip(ListBox which, const QPoint& at, const QPoint& global);
+  bool trimmed_menu_event(QObject* watched, QEvent* event);
+  void open_trimmed_menu(const QPoint& global);
+  [[nodiscard]] QPoint keyboard_menu_point() const;
 
   std::array<std::unique_ptr<RowsModel>, 2> models_;
   std::unique_ptr<InputDropper> dropper_;

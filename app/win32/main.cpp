@@ -40,7 +40,7 @@ int open_window(HINSTANCE instance) {
     tell(messages::cli::use_the_console_program(), MB_ICONINFORMATION);
     return arguments.help ? cli::kDone : cli::kUsage;
   }
-  const hostcfg::ChosenFolder chosen = hostcfg::choose_folder({arguments.folder});
+  const hostcfg::ChosenFolder chosen = hostcfg::choose_folder({.named = arguments.folder, .window = true});
   if (!chosen.refusal.ok()) {
     tell(messages::message(chosen.refusal, messages::Audience::window), MB_ICONERROR);
     return cli::kUsage;

@@ -26,6 +26,10 @@ constexpr UINT kRunPosted = WM_APP + 1;
 // Sent to itself once the window has been painted for the first time.
 constexpr UINT kFirstPainted = WM_APP + 2;
 constexpr int kIconId = 1;
+// The trimmed list's menu item: 显示隐藏的市场.
+constexpr UINT kShowHiddenCommand = 0x100;
+// The ids of the window's timers (post_after), apart from any a control sets.
+constexpr UINT_PTR kFirstTimerId = 0x1000;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 
 std::wstring display(std::string_view cp936) { return textops::win32::cp936_to_wide_for_display(cp936); }
@@ -164,6 +168,14 @@ LRESULT CALLBACK rename_buttons(int code, WPARAM wparam, LPARAM lparam) {
   return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
+// Whether the key pressed asks for the menu of the list with the focus: the
+// menu key, or Shift+F10 (F10 comes as a system key).
+bool opens_menu(WPARAM key) {
+  const auto held = [](int modifier) { return GetKeyState(modifier) < 0; };
+  if (key == VK_APPS) return true;
+  return key == VK_F10 && held(VK_SHIFT) && !held(VK_CONTROL) && !held(VK_MENU);
+}
+
 }  // namespace
 
 Win32MainWindow::Win32MainWindow(StartFolder folder) : logic_(*this, std::move(folder)) {
@@ -236,8 +248,10 @@ void Win32MainWindow::create_tooltip(HINSTANCE instance) {
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
-  // Wide enough for the longest text on one line.
+  // Wide enough for the longest text on one line; shown for as long as the
+  // pointer rests, as a size still being measured may come in meanwhile.
   SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 600);
+  SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(32767, 0));
 }
 
 // Places the window and its controls for `dpi`: the layout's pixels are
@@ -309,6 +323,9 @@ void Win32MainWindow::fill() { logic_.fill_main_window(); }
 void Win32MainWindow::show() {
   ShowWindow(hwnd_, SW_SHOWNORMAL);
   SetForegroundWindow(hwnd_);
+  // The focus frames show from the start, not only once a key has been
+  // pressed: which list Enter acts on is seen before it is pressed.
+  SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
   SetFocus(controls_[kInitialFocus]);
 }
 
@@ -374,9 +391,21 @@ LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wpar
         return DefSubclassProc(list, message, wparam, lparam) | DLGC_WANTMESSAGE;
       break;
     case WM_KEYDOWN:
-      if (wparam != VK_RETURN) break;
+    case WM_SYSKEYDOWN:
+      // The menu key and Shift+F10 open the list's menu as a right click
+      // does (not every system turns them into WM_CONTEXTMENU itself); once
+      // a press.
+      if (opens_menu(wparam)) {
+        if ((lparam & (1 << 30)) == 0) SendMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+        return 0;
+      }
+      if (message != WM_KEYDOWN || wparam != VK_RETURN) break;
       window->on_list_enter(list, lparam);
       return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (opens_menu(wparam)) return 0;
+      break;
     case WM_CHAR:
       if (wparam == L'\r') return 0;  // the character of the Enter handled above
       break;
@@ -388,6 +417,15 @@ LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wpar
       if (!text) return LB_ERR;
       if (message == LB_GETTEXT) wmemcpy(reinterpret_cast<wchar_t*>(lparam), text->c_str(), text->size() + 1);
       return static_cast<LRESULT>(text->size());
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+      // The list box draws only the focus frame anew; the selected row's
+      // colours change with the focus too.
+      const LRESULT result = DefSubclassProc(list, message, wparam, lparam);
+      RECT row;
+      if (ListBox_GetItemRect(list, ListBox_GetCurSel(list), &row) != LB_ERR) InvalidateRect(list, &row, TRUE);
+      return result;
     }
     case WM_NCDESTROY:
       RemoveWindowSubclass(list, list_proc, 0);
@@ -427,6 +465,9 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case kRunPosted:
       run_posted();
       return 0;
+    case WM_TIMER:
+      run_later(static_cast<UINT_PTR>(wparam));
+      return 0;
     case WM_PAINT:
       if (!painted_) {
         painted_ = true;
@@ -442,6 +483,10 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     case WM_CHARTOITEM:
       return row_typed(reinterpret_cast<HWND>(lparam), LOWORD(wparam));
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wparam) != list(kTrimmedList)) break;
+      open_trimmed_menu(lparam);
+      return 0;
     case WM_DPICHANGED:
       lay_out(HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
       return 0;
@@ -509,6 +554,7 @@ void Win32MainWindow::pointer_over_row(HWND box, std::int32_t row) {
   const auto which = list_of(box);
   if (!which || std::exchange(pointed_row_[slot(*which)], row) == row) return;
   if (tooltip_) SendMessageW(tooltip_, TTM_POP, 0, 0);
+  logic_.on_pointer_over_row(*which, row);
 }
 
 void Win32MainWindow::fill_tooltip(NMTTDISPINFOW& info) {
@@ -523,20 +569,56 @@ void Win32MainWindow::fill_tooltip(NMTTDISPINFOW& info) {
   info.lpszText = tooltip_text_.data();
 }
 
+// A tooltip that shows asks for its text again (TTM_UPDATE would only
+// redraw the text it has), where it is: the pointer need not move.
 void Win32MainWindow::refresh_tooltip() {
-  if (tooltip_) SendMessageW(tooltip_, TTM_UPDATE, 0, 0);
+  if (!tooltip_ || !IsWindowVisible(tooltip_)) return;
+  wchar_t text[80] = L"";  // the tool's text is copied here (ours is asked for)
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.lpszText = text;
+  if (!SendMessageW(tooltip_, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) return;
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// The trimmed list's menu, where the pointer is, or from the keyboard
+// (`at` -1, -1) below the row with the focus: whether the markets a start
+// lists nowhere are listed there.
+void Win32MainWindow::open_trimmed_menu(LPARAM at) {
+  HWND box = list(kTrimmedList);
+  POINT where{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  if (where.x == -1 && where.y == -1) {
+    RECT row{0, 0, 0, 0};
+    ListBox_GetItemRect(box, std::max(0, ListBox_GetCaretIndex(box)), &row);
+    where = {row.left + 8, row.bottom};
+    ClientToScreen(box, &where);
+  }
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  const bool shown = logic_.lists().hidden_shown();
+  AppendMenuW(menu, MF_STRING | (shown ? MF_CHECKED : MF_UNCHECKED), kShowHiddenCommand,
+              display(messages::show_hidden_markets()).c_str());
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, where.x,
+                     where.y, 0, hwnd_, nullptr));
+  DestroyMenu(menu);
+  if (chosen == kShowHiddenCommand) logic_.on_show_hidden_requested(!shown);
 }
 
 std::optional<std::wstring> Win32MainWindow::shown_row(HWND box, std::int32_t index) {
   const auto which = list_of(box);
   if (!which || index < 0 || index >= logic_.lists().count(*which)) return std::nullopt;
-  return display(logic_.lists().row(*which, index));
+  return display(logic_.lists().shown(*which, index));
 }
 
 // A row as a list box draws its own: the text from one pixel in, clipped at
-// the row's edges, in the highlight colours when selected, else grey when the
-// list is disabled, and the focus frame drawn over it. The list box fills
-// what lies below the last row itself.
+// the row's edges, in the highlight colours when selected in the list that
+// has the focus, in the button face's when selected in the other (as
+// Windows' own lists show a selection without the focus: which list Enter
+// acts on is the one with the blue row), else grey when the list is
+// disabled, and the focus frame drawn over it. The list box fills what lies
+// below the last row itself.
 void Win32MainWindow::draw_row(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT rect = item.rcItem;
@@ -546,8 +628,11 @@ void Win32MainWindow::draw_row(const DRAWITEMSTRUCT& item) {
   }
   const std::optional<std::wstring> text = shown_row(item.hwndItem, static_cast<std::int32_t>(item.itemID));
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  const COLORREF background = selected ? SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT)) : GetBkColor(dc);
-  const COLORREF foreground = selected ? SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT)) : GetTextColor(dc);
+  const bool focused = GetFocus() == item.hwndItem;
+  const COLORREF background =
+      selected ? SetBkColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE)) : GetBkColor(dc);
+  const COLORREF foreground =
+      selected ? SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT)) : GetTextColor(dc);
   if (!selected && (item.itemState & ODS_DISABLED)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   HGDIOBJ font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
   ExtTextOutW(dc, rect.left + 1, rect.top, ETO_OPAQUE | ETO_CLIPPED, &rect, text ? text->c_str() : L"",
@@ -648,6 +733,22 @@ void Win32MainWindow::post(std::function<void()> work) {
   if (HWND target = post_target_) PostMessageW(target, kRunPosted, 0, 0);
 }
 
+// A timer of the window's: it goes with the window.
+void Win32MainWindow::post_after(std::chrono::milliseconds delay, std::function<void()> work) {
+  const UINT_PTR id = kFirstTimerId + ++last_timer_;
+  if (!hwnd_ || !SetTimer(hwnd_, id, static_cast<UINT>(delay.count()), nullptr)) return;
+  later_[id] = std::move(work);
+}
+
+void Win32MainWindow::run_later(UINT_PTR id) {
+  KillTimer(hwnd_, id);
+  const auto due = later_.find(id);
+  if (due == later_.end()) return;
+  const std::function<void()> work = std::move(due->second);
+  later_.erase(due);
+  work();
+}
+
 void Win32MainWindow::run_posted() {
   std::deque<std::function<void()>> work;
   {
@@ -672,9 +773,10 @@ bool Win32MainWindow::ask(std::string_view message, std::string_view accept, std
 }
 
 // The system's folder picker, which speaks the system's language; its title
-// and OK button are set in Chinese.
+// and OK button are set in Chinese. Windows has no Wine prefixes to list
+// (`places` is empty there): its picker shows every drive itself.
 std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, std::string_view choose,
-                                                        const std::string& start) {
+                                                        const std::string& start, const std::vector<std::string>&) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   struct Uninitialize {
     bool due;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,10 +63,11 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   void set_busy(Busy busy) override;
   void repaint_lists() override;
   void post(std::function<void()> work) override;
+  void post_after(std::chrono::milliseconds delay, std::function<void()> work) override;
   void show_failure(std::string_view message) override;
   bool ask(std::string_view message, std::string_view accept, std::string_view reject) override;
-  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
-                                         const std::string& start) override;
+  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose, const std::string& start,
+                                         const std::vector<std::string>& places) override;
   void refresh_tooltip() override;
   bool apply_theme() override;
   void close_window() override;
@@ -84,6 +86,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   // The text that row `index` of the list box `box` shows; none out of range.
   std::optional<std::wstring> shown_row(HWND box, std::int32_t index);
   void draw_row(const DRAWITEMSTRUCT& item);
+  void open_trimmed_menu(LPARAM at);
   void create_tooltip(HINSTANCE instance);
   // The row of `box` at `point` of its client area; -1 for none.
   std::int32_t row_at(HWND box, POINT point);
@@ -94,6 +97,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   void order_tab_stops();
   void lay_out(UINT dpi, const RECT* suggested);
   void run_posted();
+  void run_later(UINT_PTR id);
   void enable_input(bool enabled);
   HWND list(ListBox which) const;
   HWND check_box(CheckBox which) const;
@@ -119,6 +123,9 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
   std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;
   std::atomic<HWND> post_target_ = nullptr;
+  // Work waiting for its time, by the id of the window's timer that runs it.
+  std::map<UINT_PTR, std::function<void()>> later_;
+  UINT_PTR last_timer_ = 0;
   // Last: it goes first, and waits for a purge still running while everything
   // the purge reports to is still there.
   MainWindow logic_;

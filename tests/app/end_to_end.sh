@@ -30,6 +30,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/../support/eventually.sh"
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
+# What the window remembers of the user (the folder last picked): the test's own.
+export XDG_CONFIG_HOME="$work/config"
 cp -r "$demo" "$work/host"
 cp "$program" "$work/host/tarnwick"
 cp "$window_program" "$work/host/tarnwick-window"
@@ -210,6 +212,25 @@ eventually tooltip_shown || fail "pointing at a row showed no tooltip"
 xdotool key --window "$wid" Escape 2>/dev/null || true
 eventually app_ended || fail "Esc did not close the window on the folder picked"
 app_pid=
+
+# The folder picked is remembered: started again in the wrong folder, the
+# program opens it without asking, and its caption says so.
+(cd / && LANG=zh_CN.UTF-8 exec "$work/wrong/tarnwick") &
+app_pid=$!
+wid=$(find_window '^Tarnwick - ') || fail "started again in the wrong folder, no window opened on the folder remembered"
+[ "$(xdotool getwindowname "$wid")" = "Tarnwick - 已打开上次选择的文件夹：$work/host" ] ||
+  fail "started again in the wrong folder, the caption says: $(xdotool getwindowname "$wid")"
+[ -z "$(xdotool search --onlyvisible --name '^Orvalent-' 2>/dev/null)" ] || fail "the folder remembered was not opened"
+# Esc, again until it is taken: a key that comes before the window takes
+# input is dropped.
+escape_closes() {
+  xdotool windowactivate --sync "$wid" 2>/dev/null || true
+  xdotool key --clearmodifiers Escape 2>/dev/null || true
+  app_ended
+}
+eventually escape_closes || fail "Esc did not close the window on the folder remembered"
+app_pid=
+rm "$XDG_CONFIG_HOME/tarnwick/last-folder"
 
 # The installed program started from the menu, with no folder, on a display
 # of its own (on the one above, after the typing there, the keys xdotool sent

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "hostcfg/im_switch.h"
 #include "messages/messages.h"
+#include "platform/settings.h"
 #include "support/fake_host.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
@@ -134,6 +135,62 @@ TEST_F(FolderTest, APickedFolderIsCheckedBeforeItIsTaken) {
   window.on_list_double_clicked(kTrimmedList);
   EXPECT_EQ(read_bytes(terminal() / "cfg/system/simpleconfig/Market.xml"), two_markets("SH HK"));
   EXPECT_EQ(host.failures, Rows{});
+}
+
+// The folder picked is remembered, for this user; one refused is not. The
+// next start of a program whose folder holds no terminal opens it without a
+// word asked, and so does the start of one unzipped one folder too deep,
+// inside a terminal's folder; the caption says where the folder came from,
+// until the next action.
+TEST_F(FolderTest, APickedFolderIsRememberedAndTheNextStartOpensIt) {
+  put_terminal();
+  fs::create_directories(root_ / "elsewhere");
+  {
+    testing_support::FakeHost refused;
+    MainWindow window(refused, host_root_);
+    window.fill_main_window();
+    refused.answers = {true};
+    refused.picks = {utf8(root_ / "elsewhere")};
+    refused.run_posted();
+    EXPECT_EQ(refused.picker_titles.size(), 1u);
+  }
+  EXPECT_EQ(platform::remembered_folder(), std::nullopt) << "a folder refused is not remembered";
+  {
+    MainWindow window(host, host_root_);
+    window.fill_main_window();
+    host.answers = {true, true};
+    host.picks = {utf8(root_ / "elsewhere"), utf8(terminal())};
+    host.run_posted();
+    ASSERT_EQ(window.session().folder().directory(), testing_support::host_path(terminal()));
+  }
+  EXPECT_EQ(platform::remembered_folder(), utf8(terminal()));
+  const struct {
+    const char* what;
+    fs::path own;
+    textops::Text caption;
+  } starts[] = {
+      {"in a folder that holds no terminal", root_ / "elsewhere",
+       messages::remembered_folder_caption(shown(terminal()))},
+      {"one folder too deep", terminal() / "Tarnwick-1.0.0-win64", messages::parent_folder_caption(shown(terminal()))},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    fs::create_directories(start.own);
+    testing_support::FakeHost again;
+    MainWindow window(again,
+                      hostcfg::choose_folder({.named = std::nullopt, .window = true},
+                                             {testing_support::host_path(start.own), testing_support::host_path(root_),
+                                              platform::remembered_folder()}));
+    window.fill_main_window();
+    again.run_posted();
+    EXPECT_EQ(again.questions, Rows{}) << "nothing is asked";
+    EXPECT_EQ(window.session().folder().directory(), testing_support::host_path(terminal()));
+    EXPECT_EQ(rows(window, kInUseList), Rows{item("上海", "SH")});
+    EXPECT_EQ(again.caption, start.caption);
+    again.click(kPurgeBox);
+    window.on_check_box_clicked(kPurgeBox);
+    EXPECT_EQ(again.caption, "Tarnwick") << "until the next action";
+  }
 }
 
 // A program installed away from any terminal asks for one before its window

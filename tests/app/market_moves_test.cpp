@@ -504,6 +504,43 @@ TEST_F(MarketMovesTest, ARowsTooltipSaysTheSizeOfItsData) {
             messages::data_size(std::make_error_code(std::errc::no_such_file_or_directory)));
 }
 
+// The pointer coming onto a row has its market's data measured: its tooltip,
+// asked for a moment later, says the size at once.
+TEST_F(MarketMovesTest, ThePointerOntoARowHasItsSizeMeasuredForTheTooltip) {
+  open(market_document("A B", sections_abcdx()));
+  put("DATA/A/x.dat", "12345");
+  window->lists().add(kInUseList, "no code");
+  window->on_pointer_over_row(kInUseList, -1);
+  window->on_pointer_over_row(kInUseList, 2);  // names no market
+  window->on_pointer_over_row(kInUseList, row_of(kInUseList, "A"));
+  EXPECT_FALSE(window->size_known(kInUseList, row_of(kInUseList, "A")));
+  ASSERT_TRUE(host.run_until([&] { return host.tooltip_refreshes == 1; }));
+  EXPECT_TRUE(window->size_known(kInUseList, row_of(kInUseList, "A")));
+  EXPECT_EQ(window->row_tooltip(kInUseList, row_of(kInUseList, "A")), messages::data_size(platform::TreeSize{5, 1, 0}));
+  // Known, it is not measured again for the pointer coming back.
+  window->on_pointer_over_row(kInUseList, row_of(kInUseList, "A"));
+  EXPECT_EQ(host.run_posted(), 0);
+  EXPECT_EQ(host.tooltip_refreshes, 1);
+}
+
+// A data folder holding a folder that cannot be read is measured in part:
+// the tooltip says the size is a floor, and a purge of it counts towards no
+// total, which what could not be read would run past.
+TEST_F(MarketMovesTest, AFolderMeasuredInPartSaysSoAndGivesThePurgeNoTotal) {
+  open(market_document("A B", sections_abcdx()));
+  put("DATA/A/x.dat", std::string(3072, 'x'));
+  put("DATA/A/locked/y.dat", "yy");
+  const testing_support::Unreadable locked(data_path("A") / "locked");
+  const int a = row_of(kInUseList, "A");
+  EXPECT_EQ(window->row_tooltip(kInUseList, a), messages::data_size_measuring());
+  ASSERT_TRUE(host.run_until([&] { return host.tooltip_refreshes == 1; }));
+  EXPECT_EQ(window->row_tooltip(kInUseList, a), testing_support::cp936("本地数据至少 3.0 KB；有 1 个文件夹无法读取"));
+  host.captions.clear();
+  double_click(kInUseList, a);
+  ASSERT_GE(host.captions.size(), 2u);
+  EXPECT_EQ(host.captions[1], messages::purge_caption("A", 0, std::nullopt, false));
+}
+
 // With the size of the folder measured for its tooltip, the purge counts
 // towards a total; afterwards the caption says what it freed, until the next
 // action, and the folder is measured again.

@@ -7,12 +7,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -74,7 +77,7 @@ QtKey qt_key(Key key, Modifiers held) {
 // (A name selected in the listing does not hold: the picker lists folders in
 // the background, and a listing that comes in later selects its folder
 // again.) Accepts once the picker says what it will give.
-void choose(QFileDialog* dialog, const fs::path& folder) {
+void pick_folder(QFileDialog* dialog, const fs::path& folder) {
   const QString path = QString::fromStdString(folder.string());
   dialog->setDirectory(path);
   const bool held = QTest::qWaitFor([&] { return dialog->selectedFiles() == QStringList{path}; });
@@ -282,6 +285,16 @@ void QtDriver::double_click_row(app::ListBox list, int row) {
   QTest::mouseDClick(shown->viewport(), Qt::LeftButton, {}, at);
 }
 
+// The click, and the context menu event the window system delivers for it
+// (QTest's click alone brings none).
+void QtDriver::right_click_row(app::ListBox list, int row) {
+  QListView* shown = view(list);
+  const QPoint at = centre_of(shown, row);
+  QTest::mouseClick(shown->viewport(), Qt::RightButton, {}, at);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, shown->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(shown->viewport(), &menu);
+}
+
 void QtDriver::double_click_below_rows(app::ListBox list) {
   QListView* shown = view(list);
   QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, kBelowTheRows);
@@ -309,6 +322,14 @@ QWidget* QtDriver::key_target(std::string_view on) const {
 void QtDriver::press(Key key, Modifiers modifiers, std::string_view on, bool repeat) {
   const QtKey pressed = qt_key(key, modifiers);
   QWidget* target = key_target(on);
+  if (!repeat && key == Key::menu) {
+    // As the window system delivers the menu key: the key, then a context
+    // menu event for the widget with the focus.
+    QTest::keyClick(target, pressed.key, pressed.modifiers);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(0, 0), target->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(target, &menu);
+    return;
+  }
   if (!repeat) return QTest::keyClick(target, pressed.key, pressed.modifiers);
   QKeyEvent held(QEvent::KeyPress, pressed.key, pressed.modifiers, pressed.text, true);
   QApplication::sendEvent(target, &held);
@@ -324,6 +345,16 @@ void QtDriver::point_at_row(app::ListBox list, int row) {
   const QPoint at = centre_of(shown, row);
   QHelpEvent over(QEvent::ToolTip, at, shown->viewport()->mapToGlobal(at));
   QApplication::sendEvent(shown->viewport(), &over);
+}
+
+// The move as the window system delivers it (QTest::mouseMove only moves a
+// cursor, which the offscreen platform does not have).
+void QtDriver::move_pointer_onto_row(app::ListBox list, int row) {
+  QListView* shown = view(list);
+  const QPoint at = centre_of(shown, row);
+  QMouseEvent move(QEvent::MouseMove, at, shown->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(shown->viewport(), &move);
 }
 
 void QtDriver::point_below_rows(app::ListBox list) {
@@ -344,9 +375,36 @@ void QtDriver::answer(std::vector<Answer> answers) {
   for (auto& next : answers) answers_.push_back(std::move(next));
 }
 
+void QtDriver::choose(std::vector<std::string> items) {
+  for (auto& next : items) choices_.push_back(std::move(next));
+}
+
+// A menu open: what it holds, kept; then its item chosen with the arrows and
+// Enter, or the menu closed with Esc.
+void QtDriver::answer_menu(QMenu* menu) {
+  Menu seen;
+  for (const QAction* action : menu->actions()) {
+    seen.items.push_back(utf8(action->text()));
+    seen.checked.push_back(action->isChecked());
+  }
+  menus_.push_back(seen);
+  const std::string wanted = choices_.empty() ? std::string() : choices_.front();
+  if (!choices_.empty()) choices_.pop_front();
+  const auto at = std::find(seen.items.begin(), seen.items.end(), wanted);
+  if (wanted.empty() || at == seen.items.end()) return QTest::keyClick(menu, Qt::Key_Escape);
+  // Opened, a menu has no item active: the first Down makes the first one so.
+  for (auto i = seen.items.begin(); i != at; ++i) QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Return);
+}
+
 // A dialog nobody asked for is declined, and kept for the scenario to see: a
 // scenario never waits on a box nobody answers.
 void QtDriver::answer_open_dialog() {
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu != answered_) {
+    answered_ = menu;
+    return answer_menu(menu);
+  }
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal || modal == answered_) return;
   answered_ = modal;
@@ -355,7 +413,7 @@ void QtDriver::answer_open_dialog() {
         {Dialog::Kind::picker, utf8(picker->windowTitle()), utf8(picker->labelText(QFileDialog::Accept)), {}});
     Answer next = answers_.empty() ? decline() : answers_.front();
     if (!answers_.empty()) answers_.pop_front();
-    if (next.accept && !next.folder.empty()) return choose(picker, next.folder);
+    if (next.accept && !next.folder.empty()) return pick_folder(picker, next.folder);
     return picker->reject();
   }
   answer_box(modal);

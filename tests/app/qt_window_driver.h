@@ -20,6 +20,7 @@
 
 class QCheckBox;
 class QListView;
+class QMenu;
 
 namespace testing_support::window {
 
@@ -72,11 +73,13 @@ class QtDriver : public WindowDriver {
   BoxState box_state(app::CheckBox box) override;
   std::string tooltip() override;
   std::vector<Dialog> dialogs() override { return dialogs_; }
+  std::vector<Menu> menus() override { return menus_; }
   bool dialog_open() override;
 
   void click_row(app::ListBox list, int row) override;
   void double_click_row(app::ListBox list, int row) override;
   void double_click_below_rows(app::ListBox list) override;
+  void right_click_row(app::ListBox list, int row) override;
   std::optional<bool> click_check_box(app::CheckBox box) override;
   int clicks_reported(app::CheckBox box) override;
   void focus(std::string_view control) override;
@@ -84,10 +87,12 @@ class QtDriver : public WindowDriver {
   void queue_press(Key key, std::string_view on) override;
   void point_at_row(app::ListBox list, int row) override;
   void point_below_rows(app::ListBox list) override;
+  void move_pointer_onto_row(app::ListBox list, int row) override;
   void close() override;
   void come_back() override;
 
   void answer(std::vector<Answer> answers) override;
+  void choose(std::vector<std::string> items) override;
   bool wait_until(const std::function<bool()>& done, int seconds) override;
   void settle() override;
   void on_next_paint(app::ListBox list, std::function<void()> seen) override;
@@ -110,6 +115,7 @@ class QtDriver : public WindowDriver {
   // Answers the dialog open now, if it is one not answered yet.
   void answer_open_dialog();
   void answer_box(QWidget* modal);
+  void answer_menu(QMenu* menu);
   QWidget* key_target(std::string_view on) const;
 
   const TerminalFolder& folder_;
@@ -120,6 +126,8 @@ class QtDriver : public WindowDriver {
   std::optional<bool> last_click_;
   std::deque<Answer> answers_;
   std::vector<Dialog> dialogs_;
+  std::deque<std::string> choices_;
+  std::vector<Menu> menus_;
   QPointer<QWidget> answered_;  // the dialog answered last, while it is still there
   QTimer dialog_poll_;
   QTimer ticker_;

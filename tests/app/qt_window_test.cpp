@@ -16,7 +16,10 @@
 
 #include "app/qt/row_pictures.h"
 #include "messages/messages.h"
+#include "platform/settings.h"
 #include "qt_window_driver.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 #include "support/market_xml.h"
 #include "textops/codepage.h"
 
@@ -222,6 +225,74 @@ void QtWindowTest::the_picker_lists_folders_only() {
   QCOMPARE(seen.accept, QString::fromUtf8("选择这个文件夹"));
   QCOMPARE(seen.mode, QFileDialog::Directory);
   QVERIFY(seen.dirs_only);
+}
+
+// A program installed away from any terminal opens its picker where the
+// terminal usually lies on Linux: the first drive_c of the user's Wine
+// prefixes (hidden in the home folder), with the terminals' folders found
+// under them first in its sidebar, in the order of the prefixes; a link that
+// loops, a terminal behind a link and one too deep are not looked through.
+// The folder the user picked last comes before all of them.
+void QtWindowTest::the_picker_opens_where_terminals_lie_under_wine() {
+  namespace fs = std::filesystem;
+  const TerminalFolder folder;  // whose store makes HOME the test's own
+  const fs::path home = testing_support::environment("HOME");
+  QVERIFY(!home.empty() && home.is_absolute());
+  const fs::path drive = home / ".wine/drive_c";
+  const auto terminal = [](const fs::path& at) {
+    testing_support::write_bytes(at / "cfg/system/simpleconfig/Market.xml",
+                                 market_document("SH", section("SH", "上海")));
+  };
+  terminal(drive / "Program Files/Term");
+  terminal(home / ".wine-second/drive_c/Term2");
+  terminal(home / "outside/Linked");
+  terminal(drive / "a/b/c/d/e/TooDeep");
+  fs::create_directory_symlink(drive, drive / "loop");
+  fs::create_directory_symlink(home / "outside", drive / "linked");
+  fs::create_directories(home / ".winebak");  // no drive_c: no prefix
+  fs::create_directories(folder.root() / "nothing");
+  const hostcfg::ChosenFolder nothing(textops::text_join({folder.host_root(), "\\nothing"}));
+
+  struct Seen {
+    QString start;
+    QList<QUrl> sidebar;
+  };
+  const auto open_picker = [&] {
+    Seen seen;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!picker) return;
+      look.stop();
+      seen = {picker->directory().absolutePath(), picker->sidebarUrls()};
+      picker->reject();
+    });
+    look.start(10);
+    app::qt::QtMainWindow window(nothing);
+    [&] { QVERIFY(!window.pick_first()); }();
+    return seen;
+  };
+  const auto local = [](const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); };
+
+  Seen seen = open_picker();
+  QCOMPARE(seen.start, QString::fromStdString(drive.string()));
+  QVERIFY(seen.sidebar.size() >= 2);
+  QCOMPARE(seen.sidebar.mid(0, 2),
+           (QList<QUrl>{local(drive / "Program Files/Term"), local(home / ".wine-second/drive_c/Term2")}));
+  for (const char* never : {"Linked", "TooDeep"}) {
+    for (const QUrl& place : seen.sidebar) QVERIFY2(!place.path().endsWith(never), never);
+  }
+
+  const fs::path picked = home / "picked-before";
+  fs::create_directories(picked);
+  QVERIFY(!platform::remember_folder(picked.string()));
+  seen = open_picker();
+  QCOMPARE(seen.start, QString::fromStdString(picked.string()));
+  QCOMPARE(seen.sidebar.value(0), local(drive / "Program Files/Term"));
+
+  // Gone, what was remembered is no start.
+  fs::remove(picked);
+  QCOMPARE(open_picker().start, QString::fromStdString(drive.string()));
 }
 
 QTEST_MAIN(QtWindowTest)

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "support/stand_in_win32.h"
 
@@ -158,7 +159,6 @@ bool Win32Driver::build() {
   captions_ = {caption()};
   clicks_ = {};
   next_paint_ = {};
-  pointed_ = nullptr;
   SetWindowSubclass(window_->hwnd(), watch_window, 1, reinterpret_cast<DWORD_PTR>(this));
   for (const app::ListBox which : {app::ListBox::列表框1, app::ListBox::列表框2})
     SetWindowSubclass(list(which), watch_list, 2, reinterpret_cast<DWORD_PTR>(this));
@@ -294,17 +294,13 @@ BoxState Win32Driver::box_state(app::CheckBox which) {
   }
 }
 
-// What the tooltip asks the window for as it shows (TTN_GETDISPINFO), for the
-// row the pointer is over.
+// The text the tooltip control draws (its window text), while it shows.
 std::string Win32Driver::tooltip() {
   HWND tip = window_->tooltip();
-  if (!tip || !pointed_) return {};
-  NMTTDISPINFOW info{};
-  info.hdr.hwndFrom = tip;
-  info.hdr.idFrom = reinterpret_cast<UINT_PTR>(pointed_);
-  info.hdr.code = TTN_GETDISPINFOW;
-  SendMessageW(window_->hwnd(), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
-  return info.lpszText ? utf8(info.lpszText) : std::string();
+  if (!tip || !IsWindowVisible(tip)) return {};
+  wchar_t text[512] = L"";
+  SendMessageW(tip, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
+  return utf8(text);
 }
 
 bool Win32Driver::dialog_open() { return open_dialog(false) || open_dialog(true); }
@@ -321,6 +317,17 @@ void Win32Driver::double_click_row(app::ListBox which, int row) {
 }
 
 void Win32Driver::double_click_below_rows(app::ListBox which) { double_click_at(list(which), at(50, kBelowTheRows)); }
+
+// The list box turns the release of the right button into WM_CONTEXTMENU.
+void Win32Driver::right_click_row(app::ListBox which, int row) {
+  HWND box = list(which);
+  SendMessageW(box, WM_RBUTTONDOWN, MK_RBUTTON, centre_of(box, row));
+  SendMessageW(box, WM_RBUTTONUP, 0, centre_of(box, row));
+  // A menu it opened has closed by now: the system may show the next one in
+  // the same window.
+  menu_answered_ = nullptr;
+  pump();
+}
 
 // BM_CLICK: the press and release a mouse click gives, on the box itself.
 std::optional<bool> Win32Driver::click_check_box(app::CheckBox which) {
@@ -349,8 +356,10 @@ void Win32Driver::press(Key key, Modifiers modifiers, std::string_view on, bool 
   HWND target = on.empty() ? GetFocus() : control(on);
   const LPARAM down = pressed.down | (modifiers.alt ? kAltDown : 0) | (repeat ? kRepeated : 0);
   hold(modifiers);
-  PostMessageW(target, modifiers.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, pressed.code, down);
-  PostMessageW(target, modifiers.alt ? WM_SYSKEYUP : WM_KEYUP, pressed.code, down | 0xC0000000);
+  // F10 comes as a system key, Alt held or not, as the system sends it.
+  const bool system = modifiers.alt || pressed.code == VK_F10;
+  PostMessageW(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, pressed.code, down);
+  PostMessageW(target, system ? WM_SYSKEYUP : WM_KEYUP, pressed.code, down | 0xC0000000);
   pump();
   hold({});
 }
@@ -360,15 +369,23 @@ void Win32Driver::queue_press(Key key, std::string_view on) {
   PostMessageW(on.empty() ? GetFocus() : control(on), WM_KEYDOWN, pressed.code, pressed.down);
 }
 
-void Win32Driver::point_at_row(app::ListBox which, int row) {
-  pointed_ = list(which);
-  SendMessageW(pointed_, WM_MOUSEMOVE, 0, centre_of(pointed_, row));
+// The pointer put there, as the tooltip looks where it is before it shows,
+// and the move the list is told of, which the tooltip takes its cue from.
+void Win32Driver::move_pointer(HWND box, LPARAM where) {
+  POINT screen{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  ClientToScreen(box, &screen);
+  SetCursorPos(screen.x, screen.y);
+  SendMessageW(box, WM_MOUSEMOVE, 0, where);
 }
 
+void Win32Driver::point_at_row(app::ListBox which, int row) { move_pointer(list(which), centre_of(list(which), row)); }
+
 void Win32Driver::point_below_rows(app::ListBox which) {
-  pointed_ = list(which);
-  SendMessageW(pointed_, WM_MOUSEMOVE, 0, at(GET_X_LPARAM(centre_of(pointed_, 0)), kBelowTheRows));
+  move_pointer(list(which), at(GET_X_LPARAM(centre_of(list(which), 0)), kBelowTheRows));
 }
+
+// A pointer that passes shows a tooltip only if it stays; here it does.
+void Win32Driver::move_pointer_onto_row(app::ListBox which, int row) { point_at_row(which, row); }
 
 void Win32Driver::close() {
   PostMessageW(window_->hwnd(), WM_CLOSE, 0, 0);
@@ -379,6 +396,53 @@ void Win32Driver::come_back() { SendMessageW(window_->hwnd(), WM_ACTIVATE, WA_AC
 
 void Win32Driver::answer(std::vector<Answer> answers) {
   for (auto& next : answers) answers_.push_back(std::move(next));
+}
+
+void Win32Driver::choose(std::vector<std::string> items) {
+  for (auto& next : items) choices_.push_back(std::move(next));
+}
+
+// A popup menu of this thread, open: what it holds, kept; then its item
+// chosen with Home, the arrows and Enter, or the menu closed with Esc, the
+// keys its own loop takes from the queue.
+bool Win32Driver::answer_open_menu() {
+  HWND shown = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        wchar_t cls[16];
+        GetClassNameW(hwnd, cls, 16);
+        if (std::wstring(cls) != L"#32768" || !IsWindowVisible(hwnd)) return TRUE;
+        *reinterpret_cast<HWND*>(param) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  if (!shown || shown == menu_answered_) return shown != nullptr;
+  menu_answered_ = shown;
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageW(shown, MN_GETHMENU, 0, 0));
+  Menu seen;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[256] = L"";
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+    seen.items.push_back(utf8(text));
+    seen.checked.push_back((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0);
+  }
+  menus_.push_back(seen);
+  const std::string wanted = choices_.empty() ? std::string() : choices_.front();
+  if (!choices_.empty()) choices_.pop_front();
+  const auto at = std::find(seen.items.begin(), seen.items.end(), wanted);
+  const auto key = [&](WPARAM code) {
+    PostMessageW(shown, WM_KEYDOWN, code, 1);
+    PostMessageW(shown, WM_KEYUP, code, 0xC0000001);
+  };
+  if (wanted.empty() || at == seen.items.end()) {
+    key(VK_ESCAPE);
+    return true;
+  }
+  key(VK_HOME);
+  for (auto i = seen.items.begin(); i != at; ++i) key(VK_DOWN);
+  key(VK_RETURN);
+  return true;
 }
 
 Answer Win32Driver::next_answer() {
@@ -401,6 +465,7 @@ void Win32Driver::answer_open_dialog() {
   };
   // A handle the system may hand out again once its window is gone.
   if (answered_ && !IsWindow(answered_)) answered_ = nullptr;
+  if (answer_open_menu()) return;
   if (HWND box = open_dialog(false); box && box != answered_) {
     answered_ = box;
     const bool question = GetDlgItem(box, IDCANCEL) != nullptr;
@@ -432,9 +497,11 @@ void Win32Driver::pump() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) continue;
-    if (window_ && window_->pre_translate(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    if (!window_ || !window_->pre_translate(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    menu_answered_ = nullptr;  // as above: a menu the message opened has closed
   }
 }
 

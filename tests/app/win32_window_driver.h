@@ -50,11 +50,13 @@ class Win32Driver : public WindowDriver {
   BoxState box_state(app::CheckBox box) override;
   std::string tooltip() override;
   std::vector<Dialog> dialogs() override { return dialogs_; }
+  std::vector<Menu> menus() override { return menus_; }
   bool dialog_open() override;
 
   void click_row(app::ListBox list, int row) override;
   void double_click_row(app::ListBox list, int row) override;
   void double_click_below_rows(app::ListBox list) override;
+  void right_click_row(app::ListBox list, int row) override;
   std::optional<bool> click_check_box(app::CheckBox box) override;
   int clicks_reported(app::CheckBox box) override;
   void focus(std::string_view control) override;
@@ -62,10 +64,12 @@ class Win32Driver : public WindowDriver {
   void queue_press(Key key, std::string_view on) override;
   void point_at_row(app::ListBox list, int row) override;
   void point_below_rows(app::ListBox list) override;
+  void move_pointer_onto_row(app::ListBox list, int row) override;
   void close() override;
   void come_back() override;
 
   void answer(std::vector<Answer> answers) override;
+  void choose(std::vector<std::string> items) override;
   bool wait_until(const std::function<bool()>& done, int seconds) override;
   void settle() override { pump(); }
   void on_next_paint(app::ListBox list, std::function<void()> seen) override;
@@ -96,8 +100,11 @@ class Win32Driver : public WindowDriver {
   static void CALLBACK poll_dialogs(HWND, UINT, UINT_PTR, DWORD);
   static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD now);
   void answer_open_dialog();
+  // Whether a menu is open (answered now, or before).
+  bool answer_open_menu();
   Answer next_answer();
   HWND list(app::ListBox which) const;
+  static void move_pointer(HWND box, LPARAM where);
   void seen_caption();
 
   // The driver the thread's timers serve: one at a time.
@@ -110,9 +117,11 @@ class Win32Driver : public WindowDriver {
   std::array<std::function<void()>, 2> next_paint_;
   std::deque<Answer> answers_;
   std::vector<Dialog> dialogs_;
+  std::deque<std::string> choices_;
+  std::vector<Menu> menus_;
   std::function<void(HWND)> look_;
-  HWND answered_ = nullptr;  // the dialog answered last
-  HWND pointed_ = nullptr;   // the list the pointer is over
+  HWND answered_ = nullptr;       // the dialog answered last
+  HWND menu_answered_ = nullptr;  // the menu answered, while it is still open
   UINT_PTR dialog_timer_ = 0;
   UINT_PTR ticker_ = 0;
   DWORD last_tick_ = 0;

@@ -169,18 +169,53 @@ std::vector<std::uint32_t> pixels_of(HWND list) {
   return pixels;
 }
 
-// Where two pictures of `list`'s client area first differ; empty when they do not.
-std::string first_difference(HWND list, const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+// Where two pictures of `list`'s client area first differ, outside `apart`;
+// empty when they do not.
+std::string first_difference(HWND list, const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b,
+                             RECT apart = {}) {
   if (a.size() != b.size()) return "sizes differ";
   RECT client;
   GetClientRect(list, &client);
-  const auto at = std::mismatch(a.begin(), a.end(), b.begin());
-  if (at.first == a.end()) return "";
-  const auto offset = at.first - a.begin();
-  char where[96];
-  std::snprintf(where, sizeof where, "x %d, y %d: %08x, not %08x", static_cast<int>(offset % client.right),
-                static_cast<int>(offset / client.right), *at.first, *at.second);
-  return where;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const POINT at{static_cast<LONG>(i % static_cast<std::size_t>(client.right)),
+                   static_cast<LONG>(i / static_cast<std::size_t>(client.right))};
+    if (a[i] == b[i] || PtInRect(&apart, at)) continue;
+    char where[96];
+    std::snprintf(where, sizeof where, "x %d, y %d: %08x, not %08x", static_cast<int>(at.x), static_cast<int>(at.y),
+                  a[i], b[i]);
+    return where;
+  }
+  return "";
+}
+
+// The colour of a pixel of a picture of `list`'s client area, as GetSysColor
+// gives colours.
+COLORREF colour_at(HWND list, const std::vector<std::uint32_t>& pixels, int x, int y) {
+  RECT client;
+  GetClientRect(list, &client);
+  const std::uint32_t p =
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(client.right) + static_cast<std::size_t>(x)];
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+// How a row of `list` shows: the colour behind it, taken in its right half,
+// where only the run of spaces before its code is drawn, and whether the
+// focus frame is drawn round it (its dots on the row's top edge there).
+struct RowLook {
+  COLORREF background = 0;
+  bool framed = false;
+};
+RowLook look_of(HWND list, int row) {
+  const std::vector<std::uint32_t> pixels = pixels_of(list);
+  RECT r;
+  if (pixels.empty() || ListBox_GetItemRect(list, row, &r) == LB_ERR) return {};
+  RowLook look;
+  look.background = colour_at(list, pixels, r.right - 6, (r.top + r.bottom) / 2);
+  int dots = 0;
+  const int from = (r.left + r.right) / 2;
+  for (int x = from; x < r.right - 2; ++x) dots += colour_at(list, pixels, x, r.top) != look.background;
+  look.framed = dots >= (r.right - 2 - from) / 3;
+  return look;
 }
 
 // The lists hold no text: each row is drawn from the window's rows when it
@@ -246,8 +281,15 @@ TEST_F(Win32WindowTest, RowsAreDrawnAsAListBoxHoldingTheirTextDrawsThem) {
     }
     ASSERT_FALSE(pixels[0].empty());
     EXPECT_EQ(ListBox_GetTopIndex(ours), state.top);
-    EXPECT_EQ(first_difference(ours, pixels[0], pixels[1]), "")
+    // Selected in a list without the focus, the row shows as inactive, where
+    // a plain list box shows it as it does with the focus.
+    RECT inactive{};
+    if (state.selected >= 0 && !state.focused) ListBox_GetItemRect(ours, state.selected, &inactive);
+    EXPECT_EQ(first_difference(ours, pixels[0], pixels[1], inactive), "")
         << "the rows look as the list box holding their text draws them";
+    if (state.selected >= 0 && !state.focused) {
+      EXPECT_EQ(look_of(ours, state.selected).background, GetSysColor(COLOR_BTNFACE)) << "the selection, inactive";
+    }
   }
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     wchar_t shown[512];
@@ -264,6 +306,42 @@ TEST_F(Win32WindowTest, RowsAreDrawnAsAListBoxHoldingTheirTextDrawsThem) {
   SetFocus(ours);
   EXPECT_EQ(first_difference(ours, pixels_of(ours), empty), "") << "empty, with the focus";
   DestroyWindow(plain);
+}
+
+// Which list has the keyboard focus shows: its selected row in the highlight
+// colours with the focus frame round it, the other list's selected row in the
+// button face's colours without one; Tab takes both with the focus, and a
+// list left for a check box shows its selection inactive too.
+TEST_F(Win32WindowTest, TheListWithTheFocusShowsItAndTheOtherItsSelectionInactive) {
+  ASSERT_TRUE(driver.open());
+  ASSERT_TRUE(driver.wait_active());
+  HWND in_use = window().control("列表框1");
+  HWND trimmed = window().control("列表框2");
+  driver.click_row(ListBox::列表框2, 0);
+  driver.click_row(ListBox::列表框1, 1);
+  ASSERT_EQ(driver.focused(), "列表框1");
+  const COLORREF active = GetSysColor(COLOR_HIGHLIGHT);
+  const COLORREF inactive = GetSysColor(COLOR_BTNFACE);
+  ASSERT_NE(active, inactive);
+  const struct {
+    const char* focus;
+    COLORREF in_use, trimmed;
+  } steps[] = {
+      {"列表框1", active, inactive},
+      {"列表框2", inactive, active},
+      {"选择框1", inactive, inactive},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.focus);
+    EXPECT_EQ(driver.focused(), step.focus);
+    const RowLook in_use_row = look_of(in_use, 1);
+    const RowLook trimmed_row = look_of(trimmed, 0);
+    EXPECT_EQ(in_use_row.background, step.in_use);
+    EXPECT_EQ(trimmed_row.background, step.trimmed);
+    EXPECT_EQ(in_use_row.framed, step.focus == std::string("列表框1")) << "the focus frame in 列表框1";
+    EXPECT_EQ(trimmed_row.framed, step.focus == std::string("列表框2")) << "the focus frame in 列表框2";
+    driver.press(testing_support::window::Key::tab);
+  }
 }
 
 // The arrow and paging keys move the selection, and a character typed in a

@@ -5,7 +5,10 @@
 # terminal's folder, which then lists, moves and shows a row's size in its
 # tooltip. Started in a folder whose name code page 936 cannot write, it says
 # so; started while another program holds Market.xml, it says that, and loads
-# the document once the user comes back to it, and again on F5.
+# the document once the user comes back to it, and again on F5. The folder
+# picked is remembered: the next start in the wrong folder opens it, a start
+# one folder too deep opens the terminal above, and a remembered value that
+# names no folder is passed over.
 # Usage: wine_window.sh TARNWICK_EXE DRIVER_EXE DEMO_FOLDER   (WINEPREFIX set)
 set -euo pipefail
 # Wine programs of tests that run at once must not race to start the prefix's
@@ -16,8 +19,12 @@ driver_exe=$2
 demo=$3
 work=$(mktemp -d)
 app_pid=
+# What the program remembers of the user (the folder last picked) is the
+# prefix's user's: none at the start, none left at the end.
+forget() { wine reg delete 'HKCU\Software\Tarnwick' /f </dev/null >/dev/null 2>&1 || true; }
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  forget
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,6 +44,7 @@ stop() {
   eventually app_ended || fail "the window did not close"
   app_pid=
 }
+forget
 failure=$(printf 'Orvalent-\346\234\254\345\267\245\345\205\267\345\217\252\350\203\275\347\224\250\344\272\216\346\226\260\351\207\221\350\236\215\347\273\210\347\253\257')
 
 cp -r "$demo" "$work/host"
@@ -62,6 +70,32 @@ driver wait-caption "$(printf 'Tarnwick - \345\267\262\346\270\205\347\220\206 D
 [ -d "$work/host/DATA/SH" ] && fail "DATA/SH was not purged"
 grep -q 'type="STRING">SZ ' "$work/host/cfg/system/simpleconfig/Market.xml" || fail "the trim was not written"
 stop
+
+# The folder picked is remembered for this user: started again in the wrong
+# folder, the program opens it without asking, and says so.
+start "$work/wrong"
+caption=$(driver caption)
+[ "$caption" = "Tarnwick - 已打开上次选择的文件夹：$(dos "$work/host")" ] ||
+  fail "started again in the wrong folder, the caption says: $caption"
+[ "$(driver count)" -gt 1 ] || fail "the folder remembered lists no markets"
+stop
+# Unzipped one folder too deep, into a folder named after the zip: the
+# terminal in the folder that holds it is taken, and the caption says so.
+mkdir "$work/host/Tarnwick-1.0.0-win64"
+start "$work/host/Tarnwick-1.0.0-win64"
+caption=$(driver caption)
+[ "$caption" = "Tarnwick - 已打开上一级文件夹中的终端：$(dos "$work/host")" ] ||
+  fail "one folder too deep, the caption says: $caption"
+stop
+# What is remembered is outside input: a value that names no folder is
+# passed over, and the program starts as it did before anything was.
+wine reg add 'HKCU\Software\Tarnwick' /v LastFolder /t REG_DWORD /d 7 /f </dev/null >/dev/null 2>&1 ||
+  fail "the remembered value could not be replaced"
+start "$work/wrong"
+[ "$(driver caption)" = "$failure" ] || fail "a remembered value that is no folder was taken: $(driver caption)"
+driver answer cancel >/dev/null
+stop
+forget
 
 # A folder whose name code page 936 cannot write: refused with that reason.
 korean="$work/한국터미널"
@@ -96,4 +130,4 @@ fewer_rows() { [ "$(driver count)" -lt "$before" ]; }
 eventually fewer_rows || true
 [ "$(driver count)" -eq $((before - 1)) ] || fail "F5 did not load the document again"
 stop
-echo "wine window: wrong folder and picker, tooltip, purge caption, unspellable folder, held document, F5 all checked"
+echo "wine window: wrong folder and picker, tooltip, purge caption, the folder remembered, one folder too deep, unspellable folder, held document, F5 all checked"

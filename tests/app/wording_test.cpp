@@ -50,6 +50,9 @@ TEST(Wording, SizesReadAsPeopleReadThem) {
 
 TEST(Wording, TheTooltipSaysTheSizeOrWhyThereIsNone) {
   EXPECT_EQ(data_size(platform::TreeSize{3ull << 30, 12345, 40}), cp936("本地数据 3.0 GB，12,345 个文件"));
+  // Measured in part: a floor, and how much could not be read.
+  EXPECT_EQ(data_size(platform::TreeSize{3072, 4, 2, 1}), cp936("本地数据至少 3.0 KB；有 1 个文件夹无法读取"));
+  EXPECT_EQ(data_size(platform::TreeSize{0, 0, 0, 1200}), cp936("本地数据至少 0 字节；有 1,200 个文件夹无法读取"));
   EXPECT_EQ(data_size(std::make_error_code(std::errc::no_such_file_or_directory)), cp936("没有本地数据"));
   EXPECT_TRUE(has(data_size(kDenied), "权限"));
   EXPECT_TRUE(has(data_size(std::make_error_code(std::errc::not_a_directory)), "不是文件夹"));

@@ -329,6 +329,56 @@ if ! $wine_mode; then
   fi
 fi
 
+# A data folder with a folder inside that cannot be read: its size is only a
+# floor, and the listing says so. (As root the program runs without the
+# capabilities that read past the permissions.)
+if ! $wine_mode; then
+  lay_out
+  mkdir -p "$work/host/DATA/NQ/locked"
+  echo 12345 >"$work/host/DATA/NQ/locked/5.dat"
+  chmod 000 "$work/host/DATA/NQ/locked"
+  without=()
+  if [ "$(id -u)" -eq 0 ]; then
+    if setpriv --bounding-set -dac_override,-dac_read_search true 2>/dev/null; then
+      without=(setpriv --bounding-set -dac_override,-dac_read_search)
+    else
+      without=(skip)
+      echo "skipped the partly readable DATA case: running as root, and setpriv cannot drop the capabilities" >&2
+    fi
+  fi
+  if [ "${without[0]:-}" != skip ]; then
+    for format in text json; do
+      status=0
+      env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${without[@]}" timeout 120 "$program" --folder "$work/host" \
+        list $([ $format = json ] && echo --json) >"$work/out" 2>"$work/err" </dev/null || status=$?
+      [ "$status" = 0 ] || fail "list ($format) of a partly readable DATA folder exited $status ($(cat "$work/err"))"
+      if [ $format = text ]; then
+        grep -qx "$(printf 'NQ\ttrimmed\t纳斯达克\tat least 2 bytes (unreadable folders: 1)')" "$work/out" ||
+          fail "list of a partly readable DATA folder printed $(cat "$work/out")"
+      else
+        json_holds "[m.get('data_unreadable') for m in j['markets']] == [None, None, None, 1, None]" \
+          "[m['data_bytes'] for m in j['markets']] == [2, None, None, 2, 2]" ||
+          fail "list --json of a partly readable DATA folder printed $(cat "$work/out")"
+      fi
+    done
+  fi
+  chmod 755 "$work/host/DATA/NQ/locked"
+fi
+
+# The folder the window remembers of a user is no concern of the command
+# line's: a script given no folder does not work on it, and leaves it as it is.
+if ! $wine_mode; then
+  lay_out
+  mkdir -p "$work/config/tarnwick" "$work/elsewhere"
+  printf '%s\n' "$work/host" >"$work/config/tarnwick/last-folder"
+  status=0
+  (cd "$work/elsewhere" && XDG_CONFIG_HOME="$work/config" timeout 120 "$program" list >"$work/out" 2>"$work/err" </dev/null) ||
+    status=$?
+  [ "$status" = 3 ] || fail "list with no folder and one remembered by the window exited $status, not 3"
+  [ "$(cat "$work/config/tarnwick/last-folder")" = "$work/host" ] || fail "the command line changed what the window remembers"
+  rm -rf "$work/config" "$work/elsewhere"
+fi
+
 # No such folder.
 status=0
 if $wine_mode; then

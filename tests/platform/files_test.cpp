@@ -260,6 +260,31 @@ TEST_F(FilesTest, SizeCountsWhatARemoveDeletes) {
   EXPECT_EQ(directory_size(at("DATA\\SZ\\a\\1")).error(), std::make_error_code(std::errc::not_a_directory));
 }
 
+// A folder the walk cannot read counts as unreadable, and what it holds as
+// nothing: the size is a floor, and says so; readable again, it is whole.
+TEST_F(FilesTest, SizeCountsTheFoldersItCannotRead) {
+  put("DATA/SH/a.dat", "aaa");
+  put("DATA/SH/locked/b.dat", std::string(1000, 'b'));
+  put("DATA/SH/locked/deeper/c.dat", "c");
+  put("DATA/SH/open/d.dat", "dd");
+  {
+    const testing_support::Unreadable locked(root_ / "DATA/SH/locked");
+    const auto partial = directory_size(at("DATA\\SH"));
+    ASSERT_TRUE(partial) << partial.error().message();
+    EXPECT_EQ(partial->unreadable, 1u);
+    EXPECT_TRUE(partial->partial());
+    EXPECT_EQ(partial->bytes, 5u) << "only what the readable folders hold";
+    EXPECT_EQ(partial->files, 2u);
+  }
+  const auto whole = directory_size(at("DATA\\SH"));
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->unreadable, 0u);
+  EXPECT_FALSE(whole->partial());
+  EXPECT_EQ(whole->bytes, 1006u);
+  EXPECT_EQ(whole->files, 4u);
+  EXPECT_EQ(whole->folders, 3u);
+}
+
 TEST_F(FilesTest, RemoveLeavesDotEntriesAndTheirFolder) {
   put("DATA/SH/.keep", "k");
   put("DATA/SH/a.dat", "a");

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/window_host.h"
@@ -49,6 +50,16 @@ class FakeHost : public app::WindowHost {
     }
     posted_.notify_all();
   }
+  // Kept until the test lets the time pass (run_later).
+  void post_after(std::chrono::milliseconds delay, std::function<void()> work) override {
+    later.push_back({delay, std::move(work)});
+  }
+  // Runs what was posted to run later, as if its time had come; how many ran.
+  int run_later() {
+    auto due = std::exchange(later, {});
+    for (auto& [delay, work] : due) work();
+    return static_cast<int>(due.size());
+  }
   void show_failure(std::string_view message) override { failures.emplace_back(message); }
   // Answered from `answers`, then with the reject button.
   bool ask(std::string_view message, std::string_view accept, std::string_view reject) override {
@@ -60,10 +71,11 @@ class FakeHost : public app::WindowHost {
     return answer;
   }
   // Answered from `picks`, then cancelled.
-  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose,
-                                         const std::string& start) override {
+  std::optional<std::string> pick_folder(std::string_view title, std::string_view choose, const std::string& start,
+                                         const std::vector<std::string>& places) override {
     picker_titles.emplace_back(std::string(title) + "|" + std::string(choose));
     picker_starts.push_back(start);
+    picker_places.push_back(places);
     if (picks.empty()) return std::nullopt;
     auto picked = picks.front();
     picks.pop_front();
@@ -115,8 +127,10 @@ class FakeHost : public app::WindowHost {
   std::deque<bool> answers;
   std::vector<std::string> picker_titles;  // "title|choose" of each pick
   std::vector<std::string> picker_starts;
+  std::vector<std::vector<std::string>> picker_places;
   std::deque<std::optional<std::string>> picks;
   int tooltip_refreshes = 0;
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> later;
   int themes = 0;
   bool closed = false;
 

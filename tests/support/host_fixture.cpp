@@ -38,9 +38,11 @@ void TempDirTest::SetUp() {
   fs::create_directories(state_);
   set_environment("XDG_STATE_HOME", state_.string());
   set_environment("LOCALAPPDATA", state_.string());
+  user_store_.emplace(state_ / "config");
 }
 
 void TempDirTest::TearDown() {
+  user_store_.reset();
   std::error_code ec;
   fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(root_, ec);

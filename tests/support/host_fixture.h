@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "support/file_bytes.h"
+#include "support/user_store.h"
 #include "textops/text.h"
 
 namespace testing_support {
@@ -35,8 +37,9 @@ class TempDirTest : public ::testing::Test {
   // The host form of root_ \ relative.
   textops::Text at(std::string_view relative) const { return textops::text_join({host_root_, "\\", relative}); }
   fs::path root_;
-  textops::Text host_root_;  // root_ in host form
-  fs::path state_;           // the user's state folder while the test runs
+  textops::Text host_root_;                     // root_ in host form
+  fs::path state_;                              // the user's state folder while the test runs
+  std::optional<PrivateUserStore> user_store_;  // what the window remembers, the test's own
 };
 
 // A host terminal folder: Market.xml, the start script and DATA live under

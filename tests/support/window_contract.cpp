@@ -36,11 +36,13 @@ TerminalFolder::TerminalFolder() {
   fs::create_directories(state_);
   set_environment("XDG_STATE_HOME", state_.string());
   set_environment("LOCALAPPDATA", state_.string());
+  user_store_.emplace(state_ / "config");
   put_market(market_document("SH SZ", section("SH", "上海") + section("SZ", "深圳") + section("HK", "香港")));
   write_bytes(script(), hostcfg::kTwoLineScript);
 }
 
 TerminalFolder::~TerminalFolder() {
+  user_store_.reset();
   std::error_code ignored;
   fs::remove_all(root_, ignored);
   fs::remove_all(state_, ignored);
@@ -369,23 +371,35 @@ void unreadable_document_is_told_and_loaded_again(Scene& s) {
   c.equal(s.folder.market_bytes(), document("HK"), "and writes nothing");
 }
 
-// The tooltip of a row says the size of its data, measured while the window
-// goes on and then shown by itself; below the rows there is none.
+// The tooltip of a row says the size of its data: while it is measured, that
+// it is; then the size, in the tooltip that shows, with the pointer resting
+// where it was. A size known already shows at once: the pointer coming onto a
+// row has it measured before its tooltip asks. Below the rows there is none.
 void tooltip_says_the_size_of_its_data(Scene& s) {
   WindowDriver& w = s.window;
   Checks& c = s.check;
   write_bytes(s.folder.data("SH") / "day/1.dat", std::string(3000, 'x'));
   write_bytes(s.folder.data("SH") / "2.dat", "yy");
+  write_bytes(s.folder.data("SZ") / "1.dat", "abc");
   if (!c.expect(w.open(), "the window opens")) return;
+  w.logic().hold_sizes(true);
   w.point_at_row(kInUse, 0);
-  c.equal(w.tooltip(), shown(messages::data_size_measuring()), "first, that the size is being measured");
+  c.expect(w.wait_until([&] { return w.tooltip() == shown(messages::data_size_measuring()); }),
+           "first, that the size is being measured");
+  w.logic().hold_sizes(false);
   const std::string size = "本地数据 2.9 KB，2 个文件";
-  c.expect(w.wait_until([&] { return w.tooltip() == size; }), "then the size, once measured");
+  c.expect(w.wait_until([&] { return w.tooltip() == size; }), "then the size, in the tooltip that shows");
   c.equal(w.tooltip(), size, "the size of DATA\\SH");
   w.point_below_rows(kInUse);
   c.expect(w.wait_until([&] { return w.tooltip().empty(); }), "below the rows no tooltip shows");
+  w.move_pointer_onto_row(kInUse, 1);
+  c.expect(w.wait_until([&] { return w.logic().size_known(kInUse, 1); }),
+           "the pointer coming onto a row has its size measured");
   w.point_at_row(kInUse, 1);
-  c.expect(w.wait_until([&] { return w.tooltip() == "没有本地数据"; }), "深圳 has no data folder");
+  c.expect(w.wait_until([&] { return !w.tooltip().empty(); }), "its tooltip shows");
+  c.equal(w.tooltip(), "本地数据 3 字节，1 个文件", "with the size known, at once");
+  w.point_at_row(kTrimmed, 0);
+  c.expect(w.wait_until([&] { return w.tooltip() == "没有本地数据"; }), "香港 has no data folder");
   c.equal(w.tooltip(), "没有本地数据", "its tooltip");
 }
 
@@ -781,6 +795,16 @@ void caption_says_when_the_terminal_runs(Scene& s) {
   if (!c.expect(told(w, 1), "it is told")) return;
   const std::string found = "检测到行情终端正在运行（" + terminal->name() + "）";
   c.equal(dialog(w, 0).text.substr(0, found.size()), found, "naming the program");
+  // The terminal closed while the user stays at the window: the caption
+  // clears by itself, from a look made again every few seconds.
+  terminal->stop();
+  c.expect(w.wait_until([&] { return w.caption() == "Tarnwick"; }), "the caption clears once the terminal is gone");
+  c.equal(static_cast<long long>(w.dialogs().size()), 1, "and nothing more is told");
+  // Started again and closed: coming back to the window looks at once.
+  terminal = w.start_stand_in(s.folder.root());
+  if (!c.expect(terminal && terminal->running(), "the stand-in runs again")) return;
+  w.come_back();
+  c.equal(w.caption(), "Tarnwick - 终端正在运行", "coming back to the window looks again");
   terminal->stop();
   w.come_back();  // after closing the terminal
   c.equal(w.caption(), "Tarnwick", "coming back to the window brings the caption up to date");
@@ -852,6 +876,79 @@ void code_with_a_less_than_sign_is_refused(Scene& s) {
   c.contains(dialog(w, 0).text, "A<B", "the message names the code");
 }
 
+// Markets whose names hold "-" are listed nowhere at a start. The trimmed
+// list's menu (a right click, the menu key, Shift+F10) lists them last there
+// on request, marked, the item checked meanwhile, and lists them nowhere
+// again; one of them restored goes to 列表框1 as any market does. Trimmed
+// again, one of them has the caption say, once a window, that it is hidden
+// from the next start on and how to list it.
+void hidden_markets_are_listed_on_request(Scene& s) {
+  WindowDriver& w = s.window;
+  Checks& c = s.check;
+  const std::string markets = sections() + section("FE", "外汇-测试") + section("FX", "期货-A");
+  s.folder.put_market(market_document("SH SZ", markets));
+  if (!c.expect(w.open() && w.wait_active(), "the window opens")) return;
+  const std::string before = s.folder.market_bytes();
+  const std::vector<std::string> all = {item("香港", "HK"), item("外汇-测试", "FE"), item("期货-A", "FX")};
+  c.equal(rows(w, kTrimmed), {item("香港", "HK")}, "a start lists the hidden markets nowhere");
+  const auto menu_seen = [&](std::size_t n, bool checked, const std::string& how) {
+    if (!c.equal(static_cast<long long>(w.menus().size()), static_cast<long long>(n), how + " opens the menu")) return;
+    c.equal(w.menus().back().items, {"显示隐藏的市场"}, "its item");
+    c.expect(w.menus().back().checked == std::vector<bool>{checked}, checked ? "checked" : "not checked");
+  };
+  w.choose({"显示隐藏的市场"});
+  w.right_click_row(kTrimmed, 0);
+  menu_seen(1, false, "a right click");
+  c.equal(rows(w, kTrimmed), all, "listed last in 列表框2");
+  c.equal(
+      w.shown_rows(kTrimmed),
+      {shown_item("香港", "HK"), "（隐藏）" + shown_item("外汇-测试", "FE"), "（隐藏）" + shown_item("期货-A", "FX")},
+      "and marked");
+  w.focus("列表框2");
+  w.choose({"显示隐藏的市场"});
+  w.press(Key::menu);
+  menu_seen(2, true, "the menu key");
+  c.equal(rows(w, kTrimmed), {item("香港", "HK")}, "listed nowhere again");
+  w.choose({"显示隐藏的市场"});
+  w.press(Key::f10, {false, true, false});
+  menu_seen(3, false, "Shift+F10");
+  c.equal(rows(w, kTrimmed), all, "listed again");
+  c.equal(s.folder.market_bytes(), before, "showing them writes nothing");
+  w.press(Key::f5);
+  c.equal(rows(w, kTrimmed), all, "F5 keeps them listed");
+  const std::vector<std::string> after_f5 = w.shown_rows(kTrimmed);
+  c.equal(after_f5.empty() ? std::string() : after_f5.back(), "（隐藏）" + shown_item("期货-A", "FX"), "and marked");
+
+  w.host().set_checked(CheckBox::选择框1, false);
+  w.click_row(kTrimmed, 1);  // 外汇-测试
+  w.press(Key::enter);
+  c.expect(idle(w), "the restore ends");
+  c.equal(s.folder.market_bytes(), market_document("SH SZ FE", markets), "restored");
+  const std::vector<std::string> in_use = w.shown_rows(kInUse);
+  c.equal(in_use.empty() ? std::string() : in_use.back(), shown_item("外汇-测试", "FE"), "to 列表框1, unmarked there");
+  w.double_click_row(kInUse, 2);
+  c.expect(idle(w), "the trim ends");
+  c.equal(s.folder.market_bytes(), before, "trimmed again");
+  c.equal(w.caption(), "Tarnwick - 外汇-测试 下次启动时将隐藏（右键单击右侧列表可显示）",
+          "the caption says it is hidden from the next start on, and how to list it");
+  w.click_check_box(CheckBox::选择框1);
+  c.equal(w.caption(), "Tarnwick", "until the next action");
+  w.double_click_row(kTrimmed, 1);  // 期货-A
+  c.expect(idle(w), "the restore ends");
+  w.double_click_row(kInUse, 2);
+  c.expect(idle(w), "the trim ends");
+  c.equal(w.caption(), "Tarnwick", "said once a window");
+
+  w.choose({""});
+  w.right_click_row(kTrimmed, 0);
+  c.equal(static_cast<long long>(w.menus().size()), 4, "the menu opens");
+  c.equal(static_cast<long long>(rows(w, kTrimmed).size()), 3, "closed with Esc, it changes nothing");
+  w.choose({"显示隐藏的市场"});
+  w.right_click_row(kTrimmed, 0);
+  c.equal(rows(w, kTrimmed), {item("香港", "HK")}, "those trimmed meanwhile go with the others");
+  c.equal(static_cast<long long>(w.dialogs().size()), 0, "nothing is told in a box");
+}
+
 constexpr Scenario kScenarios[] = {
     {"LaidOutWithBothBoxesChecked", laid_out_with_both_boxes_checked},
     {"FilledBeforeShowingAndCentred", filled_before_showing_and_centred},
@@ -877,6 +974,7 @@ constexpr Scenario kScenarios[] = {
     {"ControlsKeepTheirContract", controls_keep_their_contract},
     {"ANameEndingInASpaceIsTrimmedAndRestored", name_ending_in_a_space_moves_both_ways},
     {"ACodeHoldingALessThanSignIsRefused", code_with_a_less_than_sign_is_refused},
+    {"HiddenMarketsAreListedOnRequestAndRestored", hidden_markets_are_listed_on_request},
 };
 
 }  // namespace

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/user_store.h"
 #include "support/window_driver.h"
 #include "textops/text.h"
 
@@ -44,6 +46,7 @@ class TerminalFolder {
  private:
   std::filesystem::path root_, state_;
   textops::Text host_root_;
+  std::optional<PrivateUserStore> user_store_;
 };
 
 // The failures a scenario found, each with where it was checked and what was

@@ -53,6 +53,13 @@ struct Dialog {
   std::string reject;  // a question's other button; empty for the others
 };
 
+// A menu the window opened, as the user saw it: its items and which of them
+// were checked.
+struct Menu {
+  std::vector<std::string> items;
+  std::vector<bool> checked;
+};
+
 // How the next dialog the window opens is answered: a box with its OK button
 // (accept) or Esc; a picker with `folder` picked, or cancelled when empty.
 struct Answer {
@@ -126,16 +133,21 @@ class WindowDriver {
   // Whether the list can ever scroll its rows sideways.
   [[nodiscard]] virtual bool scrolls_sideways(app::ListBox list) = 0;
   [[nodiscard]] virtual BoxState box_state(app::CheckBox box) = 0;
-  // What the tooltip shows now; empty when none shows.
+  // What the tooltip shows now, as it is drawn; empty when none shows.
   [[nodiscard]] virtual std::string tooltip() = 0;
   // Every dialog the window opened since the driver was made, in order.
   [[nodiscard]] virtual std::vector<Dialog> dialogs() = 0;
+  // Every menu the window opened since the driver was made, in order.
+  [[nodiscard]] virtual std::vector<Menu> menus() = 0;
   [[nodiscard]] virtual bool dialog_open() = 0;
 
   // What the user does.
   virtual void click_row(app::ListBox list, int row) = 0;  // scrolled into view first
   virtual void double_click_row(app::ListBox list, int row) = 0;
   virtual void double_click_below_rows(app::ListBox list) = 0;
+  // The right button pressed and released on a row: the system's gesture
+  // for the row's menu.
+  virtual void right_click_row(app::ListBox list, int row) = 0;
   // The state the box showed when its click was reported; nullopt when none was.
   virtual std::optional<bool> click_check_box(app::CheckBox box) = 0;
   // How many clicks of `box` were reported since the window was built.
@@ -146,8 +158,11 @@ class WindowDriver {
   void press(Key key, Modifiers modifiers = {}, std::string_view on = {}) { press(key, modifiers, on, false); }
   // A press queued for `on`, delivered when the event loop next runs.
   virtual void queue_press(Key key, std::string_view on) = 0;
+  // The pointer onto a row and resting there: its tooltip comes.
   virtual void point_at_row(app::ListBox list, int row) = 0;
   virtual void point_below_rows(app::ListBox list) = 0;
+  // The pointer moved onto a row, passing: no tooltip is asked for by this.
+  virtual void move_pointer_onto_row(app::ListBox list, int row) = 0;
   // The close button.
   virtual void close() = 0;
   // The user comes back to the window from another program.
@@ -155,6 +170,11 @@ class WindowDriver {
 
   // The dialogs the window opens next, answered in turn.
   virtual void answer(std::vector<Answer> answers) = 0;
+  // The menus the window opens next: in each in turn the item of that text is
+  // chosen with the keyboard (the arrows and Enter); an empty one, or one the
+  // menu does not have, closes it with Esc. A menu no answer was given for
+  // is closed so.
+  virtual void choose(std::vector<std::string> items) = 0;
   // Runs the event loop until `done` holds; false when it does not within
   // `seconds`.
   virtual bool wait_until(const std::function<bool()>& done, int seconds) = 0;
