@@ -172,6 +172,9 @@ int run(const Arguments& a, Console& console, std::stop_token stop) {
   } catch (const std::bad_alloc&) {
     // Anything a command had begun is as it was: the document is written whole or not at all.
     return report.fail(hostcfg::failure(hostcfg::Code::no_memory));
+  } catch (const std::exception& failure) {
+    // Whatever it was, a script reading the JSON is told in JSON.
+    return report.fail(hostcfg::about(hostcfg::Code::unexpected, failure.what()));
   }
 }
 

@@ -70,6 +70,7 @@ enum class Code {
   original_unusable,    // the original copy holds no usable document (`path`)
   original_unreadable,  // the original copy cannot be read (`path`, `reason`)
   log_unreadable,       // the record of changes cannot be read (`path`, `reason`)
+  unexpected,           // a failure with no words of its own (`subject`: what it said, UTF-8)
 
   // Nothing could be written (exit 4).
   document_in_use,    // another program holds the document: try again later

@@ -54,6 +54,7 @@ constexpr Row kTable[] = {
     {Code::original_unusable, hostcfg::kUnusable, "original_unusable"},
     {Code::original_unreadable, hostcfg::kUnusable, "original_unreadable"},
     {Code::log_unreadable, hostcfg::kUnusable, "log_unreadable"},
+    {Code::unexpected, hostcfg::kUnusable, "unexpected_failure"},
     {Code::document_in_use, hostcfg::kWriteFailed, "document_in_use"},
     {Code::busy, hostcfg::kWriteFailed, "busy"},
     {Code::not_written, hostcfg::kWriteFailed, "not_written"},

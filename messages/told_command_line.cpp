@@ -52,6 +52,8 @@ Text detail::command_line_message(const hostcfg::Outcome& o) {
       return cli::original_unusable(shown(o.path), o.reason);
     case Code::log_unreadable:
       return cli::history_unreadable(shown(o.path), o.reason);
+    case Code::unexpected:
+      return cli::unexpected_failure(o.subject);
     case Code::document_in_use:
       return cli::document_in_use();
     case Code::busy:

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
 #include "hostcfg/change_record.h"
 #include "hostcfg/im_switch.h"
+#include "nlohmann/json.hpp"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
 #include "support/unwritable.h"
@@ -194,6 +196,42 @@ TEST_F(RunTest, JsonOutputNeverBeginsWithAByteOrderMark) {
   EXPECT_TRUE(console.bom_);
   EXPECT_EQ(run({"--bom", "--json", "list"}), kDone);
   EXPECT_FALSE(console.bom_);
+}
+
+// A failure the command line has no words of its own for still ends the run
+// with why: as a JSON error for a script that reads JSON, and as a line on
+// standard error otherwise.
+TEST_F(RunTest, AnUnexpectedFailureIsToldInTheOutputAsked) {
+  class FailsOnce : public Lines {
+   public:
+    void out(std::string_view line) override {
+      if (!failed_) {
+        failed_ = true;
+        throw std::runtime_error("the console went away");
+      }
+      Lines::out(line);
+    }
+
+   private:
+    bool failed_ = false;
+  };
+  for (const bool json : {true, false}) {
+    SCOPED_TRACE(json ? "--json" : "text");
+    FailsOnce fails;
+    std::vector<std::string> args{"--folder", utf8(root_), "list"};
+    if (json) args.insert(args.begin(), "--json");
+    EXPECT_EQ(cli::run(parse(args), fails), kUnusable);
+    if (json) {
+      ASSERT_EQ(fails.out_.size(), 1u);
+      const auto report = nlohmann::json::parse(fails.out_[0]);
+      ASSERT_EQ(report["errors"].size(), 1u) << fails.out_[0];
+      EXPECT_EQ(report["errors"][0]["code"], "unexpected_failure");
+      EXPECT_EQ(report["status"], kUnusable);
+    }
+    ASSERT_FALSE(fails.err_.empty());
+    EXPECT_NE(fails.err_.back().find("the console went away"), std::string::npos) << fails.err_.back();
+  }
+  EXPECT_EQ(read_bytes(market_path()), document("SH SZ"));
 }
 
 // What reset is for: a document missing, emptied or cut short, with the
