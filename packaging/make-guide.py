@@ -70,8 +70,9 @@ def wide(c):
 
 def tokens(text):
     """Code spans, words, spaces and single wide characters."""
-    return re.findall(SPAN_BEGIN + "[^" + SPAN_END + "]*" + SPAN_END + r"| +|[^ \u2e80-\u9fff\uff00-\uffef\u3000-\u303f“”‘’]+|.",
-                      text)
+    # A word ends where a code span begins: "(`trim`" is a bracket and a span.
+    return re.findall(SPAN_BEGIN + "[^" + SPAN_END + "]*" + SPAN_END +
+                      r"| +|[^ \u2e80-\u9fff\uff00-\uffef\u3000-\u303f“”‘’" + SPAN_BEGIN + SPAN_END + "]+|.", text)
 
 
 def may_break_between(before, after, within_words):
