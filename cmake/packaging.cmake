@@ -2,9 +2,9 @@
 # terminal's folder (the programs, the JSON schema, the user guides and the
 # licence at its root, the same bytes from every build of one commit); on
 # Linux two .deb as Debian expects them: tarnwick-cli (the command line with
-# its manual page, the JSON schema and the guides) and tarnwick (the window
-# with its desktop entry and icons), each with the changelog and the
-# copyright in its doc folder.
+# its manual pages in English and Chinese, the JSON schema and the guides)
+# and tarnwick (the window with its desktop entry and icons), each with the
+# changelog and the copyright in its doc folder.
 # The guides, the manual page and the zip are made by Python scripts; a
 # build for development does without them.
 find_package(Python3 COMPONENTS Interpreter)
@@ -106,12 +106,19 @@ under Wine as well. The command line is in the package tarnwick-cli.]=])
   # A font for the Chinese text, and Qt's translations for its own dialogs.
   set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
 
-  # The manual page and the changelog, compressed as Debian's tools do.
+  # The manual pages, in English and in Chinese (man finds the second under
+  # a zh_CN locale), and the changelog, compressed as Debian's tools do.
   add_custom_command(OUTPUT ${made}/tarnwick.1.gz
                      COMMAND ${Python3_EXECUTABLE} ${packaging}/make-manpage.py ${packaging}/tarnwick.1.md
                              ${PROJECT_VERSION} ${TARNWICK_SOURCE_DATE_EPOCH} ${made}/tarnwick.1
                      COMMAND gzip -9nf ${made}/tarnwick.1
                      DEPENDS ${packaging}/tarnwick.1.md ${packaging}/make-manpage.py)
+  file(MAKE_DIRECTORY ${made}/zh_CN)
+  add_custom_command(OUTPUT ${made}/zh_CN/tarnwick.1.gz
+                     COMMAND ${Python3_EXECUTABLE} ${packaging}/make-manpage.py ${packaging}/tarnwick.zh_CN.1.md
+                             ${PROJECT_VERSION} ${TARNWICK_SOURCE_DATE_EPOCH} ${made}/zh_CN/tarnwick.1 zh_CN
+                     COMMAND gzip -9nf ${made}/zh_CN/tarnwick.1
+                     DEPENDS ${packaging}/tarnwick.zh_CN.1.md ${packaging}/make-manpage.py)
   file(STRINGS ${packaging}/changelog latest LIMIT_COUNT 1)
   if(NOT latest MATCHES "^tarnwick \\(${PROJECT_VERSION}\\) ")
     message(FATAL_ERROR "packaging/changelog does not begin with an entry for ${PROJECT_VERSION}: ${latest}")
@@ -121,7 +128,7 @@ under Wine as well. The command line is in the package tarnwick-cli.]=])
                      COMMAND ${CMAKE_COMMAND} -E copy ${packaging}/changelog ${made}/changelog
                      COMMAND gzip -9nf ${made}/changelog
                      DEPENDS ${packaging}/changelog)
-  list(APPEND made_files ${made}/tarnwick.1.gz ${made}/changelog.gz)
+  list(APPEND made_files ${made}/tarnwick.1.gz ${made}/zh_CN/tarnwick.1.gz ${made}/changelog.gz)
 
   # The copyright in Debian's machine-readable form, its licence text the one
   # in LICENSE.
@@ -158,6 +165,7 @@ License: Expat
       endif()" COMPONENT ${component})
   endforeach()
   install(FILES ${made}/tarnwick.1.gz DESTINATION share/man/man1 COMPONENT cli)
+  install(FILES ${made}/zh_CN/tarnwick.1.gz DESTINATION share/man/zh_CN/man1 COMPONENT cli)
   # The contract of the command line's --json, where the manual page says.
   install(FILES ${PROJECT_SOURCE_DIR}/cli/tarnwick-cli.schema.json DESTINATION share/tarnwick COMPONENT cli)
   install(FILES ${made}/guide-zh.txt RENAME 使用说明.txt DESTINATION share/doc/tarnwick-cli COMPONENT cli)

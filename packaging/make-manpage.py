@@ -7,11 +7,30 @@ paragraphs; a term on its own line followed by `: its description` (a tagged
 paragraph); code blocks indented by four spaces; `code` (bold) and *argument*
 (italic) inside a line. In the SYNOPSIS every line is a line of its own.
 
-Usage: make-manpage.py SOURCE VERSION SOURCE_DATE_EPOCH OUT
+A page in Chinese (LANG zh_CN) has its fixed headings in Chinese, declares its
+encoding to man(1), and lets a line break between Chinese characters, which
+groff would otherwise take for one long word.
+
+Usage: make-manpage.py SOURCE VERSION SOURCE_DATE_EPOCH OUT [LANG]
 """
 import re
 import sys
 import time
+import unicodedata
+
+# The headings the script writes or looks for itself, and the title's middle
+# footer, as man pages in each language have them.
+WORDS = {
+    "en": {"name": "NAME", "synopsis": "SYNOPSIS", "commands": "User Commands"},
+    "zh_CN": {"name": "名称", "synopsis": "概要", "commands": "用户命令"},
+}
+# Full-width punctuation that must not begin a line, and that must not end one.
+NO_BREAK_BEFORE = set("，。、；：？！）」』”’》")
+NO_BREAK_AFTER = set("（「『“‘《")
+
+
+def wide(c):
+    return unicodedata.east_asian_width(c) in "WF"
 
 
 def escape(text):
@@ -19,16 +38,53 @@ def escape(text):
     return text
 
 
-def inline(text):
-    """Bold code spans and italic arguments; a dash in code is a minus sign."""
+def may_break(before, after):
+    """Whether a line may break between two characters that touch, one of
+    them Chinese: not before a closing mark, not after an opening one."""
+    return (not before.isspace() and not after.isspace() and after not in NO_BREAK_BEFORE
+            and before not in NO_BREAK_AFTER)
+
+
+def breakable(text, chinese):
+    """Escaped text with a zero-width break point (roff's \\:) wherever a
+    Chinese line may break; groff would take a run of Chinese for one long
+    word. Other text as it is."""
+    if not chinese:
+        return text
     out = []
+    for i, c in enumerate(text):
+        before = text[i - 1] if i else " "
+        if i and (wide(c) or wide(before)) and may_break(before, c) and before != "\\":
+            out.append("\\:")
+        out.append(c)
+    return "".join(out)
+
+
+def inline(text, chinese=False):
+    """Bold code spans and italic arguments; a dash in code is a minus sign.
+    In Chinese a code span stays whole, and a line may break on either side of
+    it where it touches a Chinese character."""
+    out = []
+    previous, previous_kind = " ", ""
     for part in re.split(r"(`[^`]*`|\*[^*]+\*)", text):
-        if part.startswith("`") and part.endswith("`") and len(part) > 1:
-            out.append("\\fB" + escape(part[1:-1]).replace("-", "\\-") + "\\fR")
-        elif part.startswith("*") and part.endswith("*") and len(part) > 1:
-            out.append("\\fI" + escape(part[1:-1]) + "\\fR")
+        if not part:
+            continue
+        marked = len(part) > 1 and part[0] == part[-1] and part[0] in "`*"
+        inner = part[1:-1] if marked else part
+        kind = part[0] if marked else ""
+        if kind == "`":
+            shown = "\\fB" + escape(inner).replace("-", "\\-") + "\\fR"
+            first = last = "a"  # a code span breaks as a Latin word does
         else:
-            out.append(escape(part))
+            shown = breakable(escape(inner), chinese)
+            shown = "\\fI" + shown + "\\fR" if marked else shown
+            first, last = inner[0], inner[-1]
+        # A code span and an argument that touch are one path: `DATA/`*代码*.
+        path = {kind, previous_kind} == {"`", "*"}
+        if chinese and not path and (wide(previous) or wide(first)) and may_break(previous, first):
+            out.append("\\:")
+        out.append(shown)
+        previous, previous_kind = last, kind
     return "".join(out)
 
 
@@ -37,7 +93,9 @@ def line(text):
     return "\\&" + text if text[:1] in (".", "'") else text
 
 
-def render(source, version, epoch):
+def render(source, version, epoch, lang):
+    words = WORDS[lang]
+    chinese = lang != "en"
     lines = source.replace("\r\n", "\n").split("\n")
     title = re.fullmatch(r"# (\S+)\((\d)\) -- (.+)", lines[0])
     if not title:
@@ -45,8 +103,11 @@ def render(source, version, epoch):
     name, section, summary = title.groups()
     date = time.strftime("%Y-%m-%d", time.gmtime(int(epoch)))
     # Ragged right, no hyphens: paths and options stay whole and evenly spaced.
-    out = ['.TH %s %s "%s" "Tarnwick %s" "User Commands"' % (name.upper(), section, date, version),
-           ".nh", ".ad l", ".SH NAME", "%s \\- %s" % (name, escape(summary))]
+    out = ['.TH %s %s "%s" "Tarnwick %s" "%s"' % (name.upper(), section, date, version, words["commands"]),
+           ".nh", ".ad l", ".SH " + words["name"], "%s \\- %s" % (name, breakable(escape(summary), chinese))]
+    if chinese:
+        # man(1) reads a page under zh_CN as GB 2312 unless the page says otherwise.
+        out.insert(0, "'\\\" -*- coding: UTF-8 -*-")
     heading = ""
     paragraph = []
     i = 1
@@ -54,10 +115,10 @@ def render(source, version, epoch):
     def flush():
         if paragraph:
             out.append(".PP")
-            if heading == "SYNOPSIS":
-                out.append("\n.br\n".join(line(inline(p)) for p in paragraph))
+            if heading == words["synopsis"]:
+                out.append("\n.br\n".join(line(inline(p, chinese)) for p in paragraph))
             else:
-                out.append(line(inline(" ".join(paragraph))))
+                out.append(line(inline(" ".join(paragraph), chinese)))
             paragraph.clear()
 
     while i < len(lines):
@@ -77,13 +138,13 @@ def render(source, version, epoch):
             continue
         elif text.strip() and following.startswith(": "):
             flush()
-            out += [".TP", line(inline(text.strip()))]
+            out += [".TP", line(inline(text.strip(), chinese))]
             i += 1
             description = [lines[i][2:].strip()]
             while i + 1 < len(lines) and lines[i + 1].startswith("  ") and lines[i + 1].strip():
                 i += 1
                 description.append(lines[i].strip())
-            out.append(line(inline(" ".join(description))))
+            out.append(line(inline(" ".join(description), chinese)))
         elif not text.strip():
             flush()
         else:
@@ -94,9 +155,12 @@ def render(source, version, epoch):
 
 
 def main():
-    source_path, version, epoch, out_path = sys.argv[1:]
+    source_path, version, epoch, out_path = sys.argv[1:5]
+    lang = sys.argv[5] if len(sys.argv) > 5 else "en"
+    if lang not in WORDS:
+        sys.exit("no manual pages in %s: only in %s" % (lang, ", ".join(WORDS)))
     with open(source_path, encoding="utf-8") as f:
-        page = render(f.read(), version, epoch)
+        page = render(f.read(), version, epoch, lang)
     with open(out_path, "w", encoding="utf-8") as f:
         f.write(page)
 

@@ -7,15 +7,16 @@
 #   right, naming no file the zip lacks; the same bytes from a second build of
 #   the commit in another folder, with another time zone and umask;
 #   SHA256SUMS beside it, naming every package;
-# - the two .deb: tarnwick-cli (the command line, its manual page, the
-#   schema, the guides) depends on no toolkit library and its program links
+# - the two .deb: tarnwick-cli (the command line, its manual pages in English
+#   and Chinese, the schema, the guides) depends on no toolkit library and its program links
 #   none; tarnwick (the window) depends on it; lintian finds no error and no
 #   warning in either; installed into a scratch root by dpkg, with this
 #   machine's packages for their dependencies only, tarnwick-cli on a root
 #   whose database holds no toolkit library and tarnwick on top of it, the
-#   command line runs on a copy of the demo terminal folder, its manual page
-#   names every command, option and exit status the program knows and where
-#   the schema is, the window opens from `tarnwick` without a command, Qt's
+#   command line runs on a copy of the demo terminal folder, each manual page
+#   renders without a warning and names every command, option and exit status
+#   the program knows and where the schema is, the Chinese one with the
+#   English one's sections, the window opens from `tarnwick` without a command, Qt's
 #   dialogs are Chinese in a Chinese locale only, and purged they leave
 #   nothing behind;
 # - the Ansible collection beside them (tests/ansible/collection_test.sh).
@@ -204,7 +205,7 @@ done
 contents_of() { dpkg-deb -c "$1" | awk '{ print $NF }' | sed 's|^\./|/|'; }
 cli_contents=$(contents_of "$cli_deb")
 deb_contents=$(contents_of "$deb")
-for path in /usr/bin/tarnwick /usr/share/man/man1/tarnwick.1.gz /usr/share/tarnwick/tarnwick-cli.schema.json; do
+for path in /usr/bin/tarnwick /usr/share/man/man1/tarnwick.1.gz /usr/share/man/zh_CN/man1/tarnwick.1.gz /usr/share/tarnwick/tarnwick-cli.schema.json; do
   grep -qxF "$path" <<<"$cli_contents" || fail "tarnwick-cli does not hold $path"
 done
 for path in /usr/lib/tarnwick/tarnwick-window /usr/share/applications/tarnwick.desktop; do
@@ -289,26 +290,46 @@ grep -q $'^SH\tin use\t' <<<"$listing_out" || fail "the installed program does n
 env -u DISPLAY -u WAYLAND_DISPLAY "$program" --folder "$work/host" trim SH >/dev/null
 grep -q 'type="STRING">SZ ' "$work/host/cfg/system/simpleconfig/Market.xml" || fail "the installed program did not trim SH"
 
-# The manual page: rendered without a warning, and naming every command,
-# option and exit status that the program's own help names.
-page="$root/usr/share/man/man1/tarnwick.1.gz"
-warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
-[ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
-manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -P cat -l "$page" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
+# The manual pages, English and Chinese: rendered without a warning (as
+# lintian renders them), and naming every command, option and exit status
+# that the program's own help names.
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help)
-for option in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*' <<<"$help" | tr -d ' [' | sort -u); do
-  grep -qE -- "(^|[ ,])$option([ ,=]|$)" <<<"$manual" || fail "the manual page does not name the option $option"
+check_manual() {  # PAGE EXIT_STATUS_HEADING
+  local page=$1 heading=$2 warnings manual option command status statuses exit_section
+  [ -f "$page" ] || fail "tarnwick-cli does not install $page"
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "the manual page $page renders with warnings: $warnings"
+  manual=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -P cat -l "$page" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g')
+  for option in $(grep -oE -- '(^|[ [])--?[a-z][a-z-]*' <<<"$help" | tr -d ' [' | sort -u); do
+    grep -qE -- "(^|[ ,])$option([ ,=]|$)" <<<"$manual" || fail "the manual page $page does not name the option $option"
+  done
+  for command in $(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' <<<"$help"); do
+    grep -qE "^ +$command( |$)" <<<"$manual" || fail "the manual page $page does not describe the command $command"
+  done
+  grep -qF /usr/share/tarnwick/tarnwick-cli.schema.json <<<"$manual" || fail "the manual page $page does not say where the JSON schema is"
+  exit_section=$(sed -n "/^$heading/,/^[^ ]/p" <<<"$manual")
+  statuses=$(awk '/[Ee]xit status:/ { found = 1; sub(/.*[Ee]xit status:/, "") } found' <<<"$help" |
+    grep -oE '(^|[ ,])[0-9]+ ' | tr -d ' ,' | sort -u)
+  [ -n "$statuses" ] || fail "the program's help gives no exit status"
+  for status in $statuses; do
+    grep -qE "^ +$status( |$)" <<<"$exit_section" || fail "the manual page $page does not give the exit status $status"
+  done
+  echo "$manual"
+}
+english=$(check_manual "$root/usr/share/man/man1/tarnwick.1.gz" "EXIT STATUS")
+chinese=$(check_manual "$root/usr/share/man/zh_CN/man1/tarnwick.1.gz" "退出状态")
+# The Chinese page is the English one's translation: the same sections in
+# the same order, and Chinese text, not the English page under another name.
+sections() { grep -E '^[^ ]' | sed '1d;$d'; }
+[ "$(sections <<<"$english" | wc -l)" = "$(sections <<<"$chinese" | wc -l)" ] ||
+  fail "the Chinese manual page has other sections than the English one: $(sections <<<"$chinese" | tr '\n' ' ')"
+for heading in 名称 概要 描述 命令 选项 退出状态 信号 文件 环境变量 示例 报告问题; do
+  grep -qx "$heading" <<<"$chinese" || fail "the Chinese manual page has no section $heading"
 done
-for command in $(sed -n 's/^  \([a-z][a-z]*\) .*/\1/p' <<<"$help"); do
-  grep -qE "^ +$command( |$)" <<<"$manual" || fail "the manual page does not describe the command $command"
-done
-grep -qF /usr/share/tarnwick/tarnwick-cli.schema.json <<<"$manual" || fail "the manual page does not say where the JSON schema is"
-exit_section=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$manual")
-statuses=$(awk '/[Ee]xit status:/ { found = 1; sub(/.*[Ee]xit status:/, "") } found' <<<"$help" |
-  grep -oE '(^|[ ,])[0-9]+ ' | tr -d ' ,' | sort -u)
-[ -n "$statuses" ] || fail "the program's help gives no exit status"
-for status in $statuses; do
-  grep -qE "^ +$status( |$)" <<<"$exit_section" || fail "the manual page does not give the exit status $status"
+! grep -qE '[Ii]ssue tracker|问题跟踪' <<<"$english$chinese" || fail "a manual page sends its reader to an issue tracker"
+for manual in "$english" "$chinese"; do
+  grep -qF Market.xml.tarnwick-log <<<"$(sed -n '/^\(REPORTING BUGS\|报告问题\)/,$p' <<<"$manual")" ||
+    fail "a manual page does not ask for the record of changes with a report"
 done
 
 # Qt's own dialogs speak Chinese in a Chinese locale, and only there: the
