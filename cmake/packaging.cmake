@@ -1,15 +1,16 @@
 # The release packages, made by CPack: on Windows a zip to extract into the
-# terminal's folder (the programs, the JSON schema, the user guides and the
-# licence at its root, the same bytes from every build of one commit); on
-# Linux two .deb as Debian expects them: tarnwick-cli (the command line with
-# its manual pages in English and Chinese, the JSON schema and the guides)
-# and tarnwick (the window with its desktop entry and icons), each with the
-# changelog and the copyright in its doc folder.
-# The guides, the manual page and the zip are made by Python scripts; a
+# terminal's folder (the programs, the JSON schema, the traders' and the
+# administrators' guides and the licence at its root, the same bytes from
+# every build of one commit); on Linux two .deb as Debian expects them:
+# tarnwick-cli (the command line with its manual pages in English and
+# Chinese, the JSON schema and the guides) and tarnwick (the window with its
+# desktop entry and icons), each with the changelog and the copyright in its
+# doc folder.
+# The guides, the manual pages and the zip are made by Python scripts; a
 # build for development does without them.
 find_package(Python3 COMPONENTS Interpreter)
 if(NOT Python3_FOUND)
-  message(STATUS "No Python 3: no user guides, manual page or packages in this build")
+  message(STATUS "No Python 3: no user guides, manual pages or packages in this build")
   return()
 endif()
 set(CPACK_PACKAGE_NAME "Tarnwick")
@@ -24,20 +25,26 @@ set(made ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${made})
 
 # The user guides: each language's part of the README, as plain text with the
-# paragraphs for this platform.
+# paragraphs for this platform; the traders' guide, and beside it the
+# administrators' part (the command line, scripts for many PCs, exit codes)
+# as a file of its own.
 if(WIN32)
   set(platform windows)
 else()
   set(platform linux)
 endif()
 foreach(lang zh en)
-  set(out ${made}/guide-${lang}.txt)
-  add_custom_command(OUTPUT ${out}
-                     COMMAND ${Python3_EXECUTABLE} ${packaging}/make-guide.py ${PROJECT_SOURCE_DIR}/README.md ${lang}
-                             ${platform} ${PROJECT_VERSION} ${out}
-                     DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${packaging}/make-guide.py)
-  list(APPEND made_files ${out})
+  foreach(reader traders admin)
+    set(out ${made}/guide-${lang}-${reader}.txt)
+    add_custom_command(OUTPUT ${out}
+                       COMMAND ${Python3_EXECUTABLE} ${packaging}/make-guide.py ${PROJECT_SOURCE_DIR}/README.md ${lang}
+                               ${platform} ${PROJECT_VERSION} ${out} ${reader}
+                       DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${packaging}/make-guide.py)
+    list(APPEND made_files ${out})
+  endforeach()
 endforeach()
+# Where the guides go, by the names their readers look for.
+set(guide_names zh-traders:使用说明.txt en-traders:README.txt zh-admin:管理员说明.txt en-admin:ADMINISTRATORS.txt)
 
 if(WIN32)
   # CPack installs the files into a staging folder; the zip is made from it
@@ -55,12 +62,16 @@ if(WIN32)
   install(TARGETS tarnwick tarnwick-cli RUNTIME DESTINATION .)
   # The contract of tarnwick-cli.exe's --json, beside it.
   install(FILES ${PROJECT_SOURCE_DIR}/cli/tarnwick-cli.schema.json DESTINATION .)
-  install(FILES ${made}/guide-zh.txt RENAME 使用说明.txt DESTINATION .)
-  install(FILES ${made}/guide-en.txt RENAME README.txt DESTINATION .)
+  foreach(guide ${guide_names})
+    string(REPLACE ":" ";" guide "${guide}")
+    list(GET guide 0 made_as)
+    list(GET guide 1 name)
+    install(FILES ${made}/guide-${made_as}.txt RENAME ${name} DESTINATION .)
+  endforeach()
   install(FILES ${made}/LICENSE.txt DESTINATION .)
 else()
   # Two packages, as Debian splits a program whose command line needs no
-  # toolkit: tarnwick-cli (the command line, its manual page, the JSON
+  # toolkit: tarnwick-cli (the command line, its manual pages, the JSON
   # schema and the guides) depends on no toolkit library, and tarnwick (the
   # window, its desktop entry and icons) depends on it.
   set(CPACK_GENERATOR DEB)
@@ -168,8 +179,12 @@ License: Expat
   install(FILES ${made}/zh_CN/tarnwick.1.gz DESTINATION share/man/zh_CN/man1 COMPONENT cli)
   # The contract of the command line's --json, where the manual page says.
   install(FILES ${PROJECT_SOURCE_DIR}/cli/tarnwick-cli.schema.json DESTINATION share/tarnwick COMPONENT cli)
-  install(FILES ${made}/guide-zh.txt RENAME 使用说明.txt DESTINATION share/doc/tarnwick-cli COMPONENT cli)
-  install(FILES ${made}/guide-en.txt RENAME README.txt DESTINATION share/doc/tarnwick-cli COMPONENT cli)
+  foreach(guide ${guide_names})
+    string(REPLACE ":" ";" guide "${guide}")
+    list(GET guide 0 made_as)
+    list(GET guide 1 name)
+    install(FILES ${made}/guide-${made_as}.txt RENAME ${name} DESTINATION share/doc/tarnwick-cli COMPONENT cli)
+  endforeach()
   install(FILES ${PROJECT_SOURCE_DIR}/app/qt/tarnwick.desktop DESTINATION share/applications COMPONENT window)
   install(FILES ${PROJECT_SOURCE_DIR}/app/icons/tarnwick-256.png RENAME tarnwick.png
           DESTINATION share/icons/hicolor/256x256/apps COMPONENT window)

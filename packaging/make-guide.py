@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Makes a user guide for a release from one language's part of README.md, as
 plain text: no Markdown marks, paragraphs wrapped for a plain-text window, the
-paragraphs of the other platform and of the README alone left out.
+paragraphs of the other platform and of the README alone left out. A guide is
+for one of two readers: the traders' guide leaves out the administrators'
+part, and the administrators' file holds that part alone.
 
 For Windows the guide is what Notepad shows right: UTF-8 with a byte order
 mark and CR LF line ends. For Linux it has LF line ends, and the paths in code
@@ -10,16 +12,21 @@ spans take slashes.
 In the README, a guide is the part between <!-- guide:LANG --> and
 <!-- /guide:LANG -->; inside it, <!-- only:windows -->, <!-- only:linux --> or
 <!-- only:readme --> opens a block for that platform (readme: the README alone)
-that <!-- /only --> closes.
+that <!-- /only --> closes. The administrators' part is what lies between
+<!-- admin --> and <!-- /admin --> (more than one such block is joined); it
+may hold only: blocks.
 
-Usage: make-guide.py README LANG PLATFORM VERSION OUT
+Usage: make-guide.py README LANG PLATFORM VERSION OUT [traders|admin]
 """
 import re
 import sys
 import unicodedata
 
 WIDTH = 76
-TITLES = {"zh": "Tarnwick {} 使用说明", "en": "Tarnwick {} user guide"}
+TITLES = {
+    "traders": {"zh": "Tarnwick {} 使用说明", "en": "Tarnwick {} user guide"},
+    "admin": {"zh": "Tarnwick {} 管理员说明", "en": "Tarnwick {} for administrators"},
+}
 # Full-width punctuation that must not begin a line, and that must not end one.
 NO_BREAK_BEFORE = set("，。、；：？！）」』”’》")
 NO_BREAK_AFTER = set("（「『“‘《")
@@ -34,6 +41,18 @@ def part_of(readme, lang):
     if not match:
         sys.exit("README.md has no guide:%s part" % lang)
     return match.group(1)
+
+
+ADMIN = re.compile(r"<!-- admin -->\n(.*?)<!-- /admin -->\n", re.S)
+
+
+def for_reader(text, reader):
+    if reader == "traders":
+        return ADMIN.sub("", text)
+    blocks = ADMIN.findall(text)
+    if not blocks:
+        sys.exit("this part of README.md has no admin block")
+    return "\n".join(blocks)
 
 
 def for_platform(text, platform):
@@ -119,8 +138,8 @@ def wrap(text, first, rest, within_words):
     return lines
 
 
-def render(markdown, lang, platform, version):
-    out = [TITLES[lang].format(version)]
+def render(markdown, lang, platform, version, reader):
+    out = [TITLES[reader][lang].format(version)]
     out.append("=" * width(out[0]))
     out.append("")
     in_code = False
@@ -155,10 +174,14 @@ def render(markdown, lang, platform, version):
 
 
 def main():
-    readme_path, lang, platform, version, out_path = sys.argv[1:]
+    readme_path, lang, platform, version, out_path = sys.argv[1:6]
+    reader = sys.argv[6] if len(sys.argv) > 6 else "traders"
+    if reader not in TITLES:
+        sys.exit("a guide is for traders or admin, not %s" % reader)
     with open(readme_path, encoding="utf-8") as f:
         readme = f.read().replace("\r\n", "\n")
-    text = render(for_platform(part_of(readme, lang), platform), lang, platform, version)
+    part = for_reader(part_of(readme, lang), reader)
+    text = render(for_platform(part, platform), lang, platform, version, reader)
     if platform == "windows":
         data = b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode("utf-8")
     else:

@@ -3,22 +3,23 @@
 # and it works:
 # - the zip: its two programs (small, with their icon, a manifest that asks
 #   for per-monitor DPI, and version information in Chinese and English), the
-#   JSON schema, the licence and the guides, plain text that Notepad shows
-#   right, naming no file the zip lacks; the same bytes from a second build of
-#   the commit in another folder, with another time zone and umask;
-#   SHA256SUMS beside it, naming every package;
+#   JSON schema, the licence, the traders' guides and the administrators'
+#   beside them, plain text that Notepad shows right, naming no file the zip
+#   lacks; the same bytes from a second build of the commit in another
+#   folder, with another time zone and umask; SHA256SUMS beside it, naming
+#   every package;
 # - the two .deb: tarnwick-cli (the command line, its manual pages in English
-#   and Chinese, the schema, the guides) depends on no toolkit library and its program links
-#   none; tarnwick (the window) depends on it; lintian finds no error and no
-#   warning in either; installed into a scratch root by dpkg, with this
-#   machine's packages for their dependencies only, tarnwick-cli on a root
-#   whose database holds no toolkit library and tarnwick on top of it, the
-#   command line runs on a copy of the demo terminal folder, each manual page
-#   renders without a warning and names every command, option and exit status
-#   the program knows and where the schema is, the Chinese one with the
-#   English one's sections, the window opens from `tarnwick` without a command, Qt's
-#   dialogs are Chinese in a Chinese locale only, and purged they leave
-#   nothing behind;
+#   and Chinese, the schema, the guides) depends on no toolkit library and
+#   its program links none; tarnwick (the window) depends on it; lintian finds
+#   no error and no warning in either; installed into a scratch root by dpkg,
+#   with this machine's packages for their dependencies only, tarnwick-cli on
+#   a root whose database holds no toolkit library and tarnwick on top of it,
+#   the command line runs on a copy of the demo terminal folder, each manual
+#   page renders without a warning and names every command, option and exit
+#   status the program knows and where the schema is, the Chinese one with
+#   the English one's sections, the window opens from `tarnwick` without a
+#   command, Qt's dialogs are Chinese in a Chinese locale only, and purged
+#   they leave nothing behind;
 # - the Ansible collection beside them (tests/ansible/collection_test.sh).
 # Usage: package_test.sh ZIP DEB DEMO_FOLDER OBJDUMP SOURCE_DIR
 #   (DEB: the window's tarnwick_<version>_amd64.deb; tarnwick-cli's and the
@@ -58,27 +59,36 @@ check_guide() {
     grep -qxF "$name" <<<"$contents" || fail "$what names $name, which the package does not hold"
   done
 }
+# The traders' guide and the administrators' one, each under its own name
+# (what each must and must not say is tests/packaging/guide_test.py's).
 check_guide_parts() {
-  local file=$1 what=$2 lang=$3
+  local file=$1 what=$2 reader=$3
   local heading
-  if [ "$lang" = zh ]; then
-    for heading in "Tarnwick $version 使用说明" 它做什么 第一次使用 "标题栏显示“Orvalent-本工具只能用于新金融终端”" 管理员：批量设置 退出码 报告问题; do
-      grep -qF "$heading" "$file" || fail "$what has no part '$heading'"
-    done
-  else
-    for heading in "Tarnwick $version user guide" "What it does" "First use" "What the caption \"Orvalent-本工具只能用于新金融终端\" means" \
-                   "For administrators" "Exit status" "Reporting a problem"; do
-      grep -qF "$heading" "$file" || fail "$what has no part '$heading'"
-    done
-  fi
-  [ "$(tr -d '\r' <"$file" | grep -cE '^- [0-4] ')" = 5 ] || fail "$what does not list the exit codes 0 to 4"
+  local -a headings
+  case $reader in
+    zh-traders) headings=("Tarnwick $version 使用说明" 它做什么 第一次使用 "标题栏显示“Orvalent-本工具只能用于新金融终端”" 报告问题) ;;
+    en-traders) headings=("Tarnwick $version user guide" "What it does" "First use"
+                          "What the caption \"Orvalent-本工具只能用于新金融终端\" means" "Reporting a problem") ;;
+    zh-admin) headings=("Tarnwick $version 管理员说明" 管理员：批量设置 退出码) ;;
+    en-admin) headings=("Tarnwick $version for administrators" "For administrators" "Exit status") ;;
+  esac
+  for heading in "${headings[@]}"; do
+    grep -qF "$heading" "$file" || fail "$what has no part '$heading'"
+  done
+  local codes
+  codes=$(tr -d '\r' <"$file" | grep -cE '^- [0-4] ' || true)
+  case $reader in
+    *-admin) [ "$codes" = 5 ] || fail "$what does not list the exit codes 0 to 4" ;;
+    *) [ "$codes" = 0 ] || fail "$what, for traders, lists exit codes" ;;
+  esac
 }
+declare -A guide_names=([zh-traders]=使用说明.txt [en-traders]=README.txt [zh-admin]=管理员说明.txt [en-admin]=ADMINISTRATORS.txt)
 
 # The zip: the programs, the licence and the guides at its root, each entry
 # with the commit's time, fixed permissions and no extra fields, the Chinese
 # name flagged as UTF-8.
 names=$(unzip -Z1 "$zip" | tr '\n' ' ')
-[ "$names" = "LICENSE.txt README.txt tarnwick-cli.exe tarnwick-cli.schema.json tarnwick.exe 使用说明.txt " ] ||
+[ "$names" = "ADMINISTRATORS.txt LICENSE.txt README.txt tarnwick-cli.exe tarnwick-cli.schema.json tarnwick.exe 使用说明.txt 管理员说明.txt " ] ||
   fail "the zip holds $names"
 epoch=$(git -C "$source" log -1 --format=%ct)
 entries=$(/usr/bin/python3 - "$zip" "$epoch" <<'EOF'
@@ -90,29 +100,31 @@ for e in zipfile.ZipFile(sys.argv[1]).infolist():
           "utf8" if utf8 else "-", "extra" if e.extra else "-")
 EOF
 )
-want="LICENSE.txt 0o100644 commit-time - -
+want="ADMINISTRATORS.txt 0o100644 commit-time - -
+LICENSE.txt 0o100644 commit-time - -
 README.txt 0o100644 commit-time - -
 tarnwick-cli.exe 0o100755 commit-time - -
 tarnwick-cli.schema.json 0o100644 commit-time - -
 tarnwick.exe 0o100755 commit-time - -
-使用说明.txt 0o100644 commit-time utf8 -"
+使用说明.txt 0o100644 commit-time utf8 -
+管理员说明.txt 0o100644 commit-time utf8 -"
 [ "$entries" = "$want" ] || fail "the zip's entries are not as a reproducible zip has them:
 $entries"
 unzip -q "$zip" -d "$work/zip"
 zip_contents=$(unzip -Z1 "$zip")
-for guide in 使用说明.txt README.txt LICENSE.txt; do
+for guide in "${guide_names[@]}" LICENSE.txt; do
   file="$work/zip/$guide"
   lf=$(tr -cd '\n' <"$file" | wc -c)
   crlf=$(grep -c $'\r$' "$file" || true)
   [ "$lf" -gt 10 ] && [ "$lf" = "$crlf" ] || fail "$guide has $lf line ends, $crlf of them CR LF"
   iconv -f UTF-8 -t UTF-16 "$file" >/dev/null || fail "$guide is not UTF-8"
 done
-for guide in 使用说明.txt README.txt; do
+for reader in "${!guide_names[@]}"; do
+  guide=${guide_names[$reader]}
   [ "$(head -c 3 "$work/zip/$guide" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$guide has no UTF-8 byte order mark"
   check_guide "$work/zip/$guide" "the zip's $guide" "$zip_contents"
+  check_guide_parts "$work/zip/$guide" "the zip's $guide" "$reader"
 done
-check_guide_parts "$work/zip/使用说明.txt" "the zip's 使用说明.txt" zh
-check_guide_parts "$work/zip/README.txt" "the zip's README.txt" en
 grep -q "tarnwick-cli.exe" "$work/zip/README.txt" || fail "the zip's README.txt does not name tarnwick-cli.exe"
 cmp -s "$work/zip/tarnwick-cli.schema.json" "$source/cli/tarnwick-cli.schema.json" ||
   fail "the zip's tarnwick-cli.schema.json is not the command line's schema"
@@ -272,13 +284,14 @@ desktop-file-validate "$root/usr/share/applications/tarnwick.desktop" || fail "t
 # The menu starts the window program itself, which the package holds.
 desktop_exec=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/tarnwick.desktop")
 [ -x "$root${desktop_exec%% *}" ] || fail "the desktop entry starts $desktop_exec, which the package does not hold"
-for guide in 使用说明.txt README.txt; do
+for reader in "${!guide_names[@]}"; do
+  guide=${guide_names[$reader]}
   file="$root/usr/share/doc/tarnwick-cli/$guide"
+  [ -f "$file" ] || fail "tarnwick-cli does not install $guide in its doc folder"
   [ "$(grep -c $'\r' "$file" || true)" = 0 ] || fail "the .deb's $guide has CR line ends"
   check_guide "$file" "the .deb's $guide" "$(sed 's|.*/||' <<<"$deb_contents")"
+  check_guide_parts "$file" "the .deb's $guide" "$reader"
 done
-check_guide_parts "$root/usr/share/doc/tarnwick-cli/使用说明.txt" "the .deb's 使用说明.txt" zh
-check_guide_parts "$root/usr/share/doc/tarnwick-cli/README.txt" "the .deb's README.txt" en
 grep -q "tarnwick --folder" "$root/usr/share/doc/tarnwick-cli/README.txt" || fail "the .deb's README.txt does not say how to start tarnwick"
 grep -q "tarnwick-cli" "$root/usr/share/doc/tarnwick-cli/README.txt" || fail "the .deb's README.txt does not name the package tarnwick-cli"
 
