@@ -82,42 +82,16 @@ Text data_folder(const MarketConfig& config, std::string_view code) {
   return config.folder().path(textops::text_join({kDataPath, code}));
 }
 
-// The moves `request` makes on `outcome.list`, in order.
+// The moves `request` makes on `outcome.list`, in order, planned at once.
 void plan_list(MoveOutcome& outcome, const MoveRequest& request, const Wanted& wanted) {
-  MarketsList& list = outcome.list;
-  auto trim = [&](std::string_view code) {
-    list.remove(code);
-    list.tidy();
-    outcome.moves.push_back({true, Text(code), {}});
-  };
-  auto restore = [&](std::string_view code) {
-    list.append(code);
-    list.tidy();
-    outcome.moves.push_back({false, Text(code), {}});
-  };
-  switch (request.kind) {
-    case Kind::trim:
-      for (const Text& code : wanted.order) {
-        if (list.contains(code)) trim(code);
-      }
-      break;
-    case Kind::restore:
-      for (const Text& code : wanted.order) {
-        if (!list.contains(code)) restore(code);
-      }
-      break;
-    case Kind::ensure: {
-      // The codes as the list held them before the first trim changed it.
-      const MarketsList before = list;
-      before.for_each_code([&](std::string_view code) {
-        if (!wanted.has(code) && list.contains(code)) trim(code);
-      });
-      for (const Text& code : wanted.order) {
-        if (!list.contains(code)) restore(code);
-      }
-      break;
-    }
-  }
+  const ListMove move = request.kind == Kind::trim      ? ListMove::trim
+                        : request.kind == Kind::restore ? ListMove::restore
+                                                        : ListMove::ensure;
+  ListMoves planned = plan_list_moves(outcome.list, move, wanted.order);
+  outcome.moves.reserve(planned.trimmed.size() + planned.restored.size());
+  for (const std::string_view code : planned.trimmed) outcome.moves.push_back({true, Text(code), {}});
+  for (const std::string_view code : planned.restored) outcome.moves.push_back({false, Text(code), {}});
+  outcome.list = std::move(planned.list);
 }
 
 // Gives each move the name its section has, and lists the codes named that no
@@ -148,8 +122,10 @@ std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOut
   const bool purge_all = purge && request.kind == Kind::ensure;
   const std::optional<WholeCodes> in_use_after =
       purge_all ? std::optional<WholeCodes>(std::in_place, outcome.list.text()) : std::nullopt;
+  // A trim takes every whole occurrence of its codes out: none of them is in
+  // use after it.
   auto consider = [&](std::string_view code) {
-    const bool in_use = in_use_after ? in_use_after->contains(code) : outcome.list.contains(code);
+    const bool in_use = in_use_after && in_use_after->contains(code);
     if (in_use || !is_safe_data_folder_name(code)) return;
     if (candidate_set.insert(code).second) candidates.emplace_back(code);
   };
