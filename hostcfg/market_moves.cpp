@@ -25,13 +25,15 @@ bool is_device_name(std::string_view name) {
 }  // namespace
 
 std::optional<Outcome> code_refusal(std::string_view code) {
-  bool whole = !code.empty();
+  // A separator byte separates wherever it stands, the second byte of a
+  // character too: the tidy would turn it into a space.
+  bool whole = !code.empty() && std::none_of(code.begin(), code.end(), is_code_separator);
   for (std::size_t at = 0; whole && at < code.size(); at += textops::char_width(code, at)) {
     const auto c = static_cast<unsigned char>(code[at]);
     // A code that ends inside a double-byte character would take the
     // separator after it as that character's second byte.
     const bool cut = c >= 0x80 && at + 1 == code.size();
-    if (is_code_separator(static_cast<char>(c)) || c == '<' || c == '>' || c == '&' || cut) whole = false;
+    if (c == '<' || c == '>' || c == '&' || cut) whole = false;
   }
   if (whole) return std::nullopt;
   return about(Code::unwritable_code, Text(code));

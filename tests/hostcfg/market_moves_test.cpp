@@ -34,6 +34,7 @@ TEST(CodeRefusal, RefusesWhatCannotStandAsOneWholeCode) {
       {"A<B", true},     {"A>B", true},
       {"A&amp;B", true}, {" SH", true},
       {"SH\xB0", true},  // ends inside a double-byte character
+      {"\x9A\r", true},  // a line end as a second byte still separates
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.code));
