@@ -376,12 +376,29 @@ MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request) {
   return outcome;
 }
 
+namespace {
+
+// The original copy kept before the first change, of the document as it
+// stands: the bytes as read, where no change has been written since; after
+// one, the document is made whole only when no copy is there yet (as after
+// this session's first change there is).
+platform::Result<bool> keep_original_of(const MarketConfig& config) {
+  if (const auto as_read = config.document_as_read())
+    return keep_original(config.folder(), *as_read, config.lock_wait());
+  const Text path = original_path(config.folder());
+  const auto present = platform::file_present(path);
+  if (present && *present && !not_own_file(path)) return false;
+  return keep_original(config.folder(), config.document_bytes(), config.lock_wait());
+}
+
+}  // namespace
+
 void carry_out_moves(MarketConfig& config, MoveOutcome& outcome) {
   if (!outcome.refusal.ok()) return;
   if (!outcome.store) {
     try {
       if (outcome.list != config.markets_list()) {
-        auto kept = keep_original(config.folder(), config.document_bytes(), config.lock_wait());
+        auto kept = keep_original_of(config);
         outcome.original_kept = kept && *kept;
         if (!kept) outcome.original_error = kept.error();
         outcome.store = config.store_markets_list(outcome.list);
