@@ -125,6 +125,15 @@ struct Run {
   const std::vector<std::string> rows_before;
   std::string on_disk_expected;
 
+  // The lists as they were before the move, and one failure told more.
+  void check_undone_and_told(const std::vector<std::string>& in_use, const std::vector<std::string>& trimmed,
+                             std::size_t failures, const std::string& what) {
+    const app::MarketLists& lists = window.lists();
+    if (rows_of(lists, app::kInUseList) != in_use || rows_of(lists, app::kTrimmedList) != trimmed)
+      fail((what + " was not undone").c_str());
+    if (front.failures.size() != failures + 1) fail((what + " was not told").c_str());
+  }
+
   // A double-click on a row picked by `step`, the purge box toggled first
   // when it says so.
   void move(std::uint8_t step) {
@@ -148,11 +157,7 @@ struct Run {
     // A code that cannot stand in the list as one whole code is refused and
     // told: nothing moves, nothing is written.
     const bool refused = row >= 0 && hostcfg::code_refusal(code).has_value();
-    if (refused) {
-      if (rows_of(lists, app::kInUseList) != in_use || rows_of(lists, app::kTrimmedList) != trimmed)
-        fail("a row whose code was refused moved");
-      if (front.failures.size() != failures + 1) fail("a refused code was not told");
-    }
+    if (refused) check_undone_and_told(in_use, trimmed, failures, "a row whose code was refused");
     const bool named_a_code = row >= 0 && !refused;
     // A trim of a code not in use, or a restore of one in use, leaves the list
     // as it is: nothing to write, and nothing to tell.
@@ -166,11 +171,7 @@ struct Run {
     if (window.session().document().document_bytes() != on_disk_expected)
       fail("the document held differs from the one on disk");
     if (all_rows(lists) != rows_before) fail("a row was lost or duplicated");
-    if (changes_list && !recorded) {
-      if (rows_of(lists, app::kInUseList) != in_use || rows_of(lists, app::kTrimmedList) != trimmed)
-        fail("a move that could not be written was not undone");
-      if (front.failures.size() != failures + 1) fail("a move that could not be written was not told");
-    }
+    if (changes_list && !recorded) check_undone_and_told(in_use, trimmed, failures, "a move that could not be written");
     check_sentinels();
   }
 };

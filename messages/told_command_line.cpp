@@ -10,8 +10,8 @@ using textops::Text;
 
 // The folder or folders a failed load looked in, as the command line names them.
 Text looked_in(const hostcfg::Outcome& outcome) {
-  const Text own = outcome.path.empty() ? Text("the program's own folder, whose name code page 936 cannot write")
-                                        : shown(outcome.path);
+  Text own = outcome.path.empty() ? Text("the program's own folder, whose name code page 936 cannot write")
+                                  : shown(outcome.path);
   if (outcome.detail.empty()) return own;
   return textops::text_join({own, ", the program's folder, and in ", shown(outcome.detail), ", the current folder"});
 }

@@ -17,4 +17,3 @@ std::string current_folder_utf8() {
 }
 
 }  // namespace platform
-

@@ -342,9 +342,9 @@ void unreadable_document_is_told_and_loaded_again(Scene& s) {
   if (!c.expect(told(w, 1), "the document is told")) return;
   const std::string message = dialog(w, 0).text;
   c.equal(message,
-          shown(messages::folder_unusable(platform::display_path(s.folder.host_root()),
-                                          hostcfg::MarketConfig(hostcfg::HostFolder(s.folder.host_root()))
-                                              .load_document())),
+          shown(messages::folder_unusable(
+              platform::display_path(s.folder.host_root()),
+              hostcfg::MarketConfig(hostcfg::HostFolder(s.folder.host_root())).load_document())),
           "the message says why the document cannot be read");
   c.contains(message, w.wording().unreadable, "in this platform's words");
   c.contains(message, "F5", "and that F5 loads it again");
