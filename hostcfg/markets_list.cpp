@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 
 #include "textops/text_scan.h"
 
@@ -150,53 +149,58 @@ std::size_t after_tidies(std::size_t spaces, int ends, std::size_t tidies) {
   return spaces;
 }
 
-// Calls on_run(run) and on_piece(piece) for the list's runs and pieces in
-// order, beginning and ending with a run (either may be empty).
-template <typename OnRun, typename OnPiece>
-void for_each_run_and_piece(std::string_view list, OnRun on_run, OnPiece on_piece) {
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t begin = at;
-    while (at < list.size() && is_code_separator(list[at])) ++at;
-    on_run(list.substr(begin, at - begin));
-    if (at == list.size()) return;
-    const std::size_t piece = at;
-    while (at < list.size() && !is_code_separator(list[at])) ++at;
-    on_piece(list.substr(piece, at - piece));
-  }
-}
-
-// The pieces of a list told apart by their bytes: each distinct piece once,
-// with a number, in one compact open-addressed table of where it stands.
-class PieceNumbers {
+// The runs and pieces of a list in turn, beginning and ending with a run
+// (either may be empty): run(), then, while more(), piece() and run().
+class Tokens {
  public:
-  PieceNumbers(std::string_view list, std::size_t pieces) : list_(list) {
-    std::size_t size = 16;
-    while (size < 2 * pieces) size *= 2;
-    slots_.resize(size);
-  }
-  // The number of `piece` (a view into the list), `next` when it is new.
-  std::uint32_t number(std::string_view piece, std::uint32_t next) {
-    const std::uint64_t hash = hash_of(piece);
-    const std::size_t mask = slots_.size() - 1;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      Slot& slot = slots_[at];
-      if (slot.size == kFree) {
-        slot = {static_cast<std::uint32_t>(piece.data() - list_.data()), static_cast<std::uint32_t>(piece.size()), tag,
-                next};
-        return next;
-      }
-      if (slot.tag == tag && list_.substr(slot.begin, slot.size) == piece) return slot.number;
-    }
-  }
+  explicit Tokens(std::string_view list) : list_(list) {}
+  std::string_view run() { return take(true); }
+  [[nodiscard]] bool more() const { return at_ < list_.size(); }
+  std::string_view piece() { return take(false); }
 
  private:
-  static constexpr std::uint32_t kFree = UINT32_MAX;
-  struct Slot {
-    std::uint32_t begin = 0, size = kFree, tag = 0, number = 0;
-  };
+  std::string_view take(bool separators) {
+    const std::size_t begin = at_;
+    while (at_ < list_.size() && is_code_separator(list_[at_]) == separators) ++at_;
+    return list_.substr(begin, at_ - begin);
+  }
   std::string_view list_;
+  std::size_t at_ = 0;
+};
+
+// Codes told apart by their bytes, each with a number: one compact
+// open-addressed table of views (into the list, or into the codes named).
+class Numbered {
+ public:
+  explicit Numbered(std::size_t codes) {
+    std::size_t size = 16;
+    while (size < 2 * codes) size *= 2;
+    slots_.resize(size);
+  }
+  // The number of `code`, after `number` makes it known: `next` when it is new.
+  std::uint32_t number(std::string_view code, std::uint32_t next) {
+    Slot& slot = slots_[index_of(code)];
+    if (slot.code.data() == nullptr) slot = {code, next};
+    return slot.number;
+  }
+  // The number of `code`, or kNone.
+  [[nodiscard]] std::uint32_t find(std::string_view code) const {
+    const Slot& slot = slots_[index_of(code)];
+    return slot.code.data() ? slot.number : kNone;
+  }
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+ private:
+  struct Slot {
+    std::string_view code;  // null data: free
+    std::uint32_t number = 0;
+  };
+  [[nodiscard]] std::size_t index_of(std::string_view code) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash_of(code) & mask;
+    while (slots_[at].code.data() && slots_[at].code != code) at = (at + 1) & mask;
+    return at;
+  }
   std::vector<Slot> slots_;
 };
 
@@ -212,7 +216,7 @@ struct Stretch {
 };
 
 // One piece that goes: the run before it (the run after is the next), and
-// which move takes it (a key that `move_of` turns into the move's number).
+// which move takes it (a key that the move numbers turn into its number).
 struct Going {
   std::uint32_t key;
   std::uint32_t run_before;
@@ -221,33 +225,32 @@ struct Going {
 
 class Planner {
  public:
-  Planner(std::string_view list, ListMove move, std::span<const Text> codes) : list_(list), move_(move) {
-    for (std::uint32_t i = 0; i < codes.size(); ++i) named_.emplace(codes[i], i);
-    named_in_list_.assign(codes.size(), false);
+  Planner(std::string_view list, ListMove move, std::span<const Text> codes)
+      : list_(list), move_(move), codes_(codes), named_(codes.size()), named_in_list_(codes.size(), 0) {
+    for (std::uint32_t i = 0; i < codes.size(); ++i) named_.number(codes[i], i);
   }
 
-  ListMoves plan(const MarketsList& list, std::span<const Text> codes);
+  ListMoves plan(const MarketsList& list);
 
  private:
-  // The key of the move that takes `piece`, or nullopt when it stays.
-  std::optional<std::uint32_t> going(std::string_view piece);
+  // The key of the move that takes `piece`, or Numbered::kNone when it stays.
+  std::uint32_t going(std::string_view piece);
   void read_list();
-  void open_stretch(std::size_t begin, Run run, bool after_open_piece, bool at_start);
+  void open_stretch(std::string_view run, bool after_open_piece, bool at_start);
   void close_stretch(std::size_t end, bool at_end);
   void merge_in_move_order(const std::vector<std::uint32_t>& move_of);
   [[nodiscard]] int ends_of(const Stretch& s, std::uint32_t first, std::uint32_t last) const {
     return (s.at_start && first == s.first_run ? 1 : 0) + (s.at_end && last == s.last_run ? 1 : 0);
   }
-  // The spaces of stretch `s` once every move is made.
-  void write_stretch(const Stretch& s, Text& out) const;
   void write_between(std::string_view bytes, Text& out) const;
-  void write_restored(const Stretch& end, Text& out) const;
+  void write_stretch(const Stretch& s, Text& out) const;
 
   std::string_view list_;
   ListMove move_;
-  std::unordered_map<std::string_view, std::uint32_t> named_;
-  std::vector<bool> named_in_list_;
-  std::optional<PieceNumbers> others_;  // an ensure's: the codes of the list it trims
+  std::span<const Text> codes_;
+  Numbered named_;
+  std::vector<char> named_in_list_;
+  std::optional<Numbered> others_;  // an ensure's: the codes of the list it trims
   std::vector<std::string_view> others_in_order_;
 
   std::vector<Run> runs_;
@@ -261,29 +264,25 @@ class Planner {
   std::vector<std::string_view> restored_;
 };
 
-std::optional<std::uint32_t> Planner::going(std::string_view piece) {
-  const auto named = named_.find(piece);
-  if (named != named_.end()) named_in_list_[named->second] = true;
-  if (move_ == ListMove::restore) return std::nullopt;
-  if (move_ == ListMove::trim) {
-    if (named == named_.end()) return std::nullopt;
-    return named->second;
-  }
-  if (named != named_.end()) return std::nullopt;
+std::uint32_t Planner::going(std::string_view piece) {
+  const std::uint32_t named = named_.find(piece);
+  if (named != Numbered::kNone) named_in_list_[named] = 1;
+  if (move_ == ListMove::restore) return Numbered::kNone;
+  if (move_ == ListMove::trim || named != Numbered::kNone) return move_ == ListMove::trim ? named : Numbered::kNone;
   const auto next = static_cast<std::uint32_t>(others_in_order_.size());
   const std::uint32_t number = others_->number(piece, next);
   if (number == next) others_in_order_.push_back(piece);
   return number;
 }
 
-void Planner::open_stretch(std::size_t begin, Run run, bool after_open_piece, bool at_start) {
+void Planner::open_stretch(std::string_view run, bool after_open_piece, bool at_start) {
   Stretch s;
   s.first_run = static_cast<std::uint32_t>(runs_.size());
-  s.begin = begin;
+  s.begin = static_cast<std::size_t>(run.data() - list_.data());
   s.at_start = at_start;
   s.after_open_piece = after_open_piece;
   stretches_.push_back(s);
-  runs_.push_back(run);
+  runs_.push_back(run_of(run.size(), after_open_piece));
   in_stretch_ = true;
 }
 
@@ -299,42 +298,28 @@ void Planner::read_list() {
   if (move_ == ListMove::ensure) {
     std::size_t pieces = 0;
     for_each_separated_piece(list_, [&](std::string_view) { ++pieces; });
-    others_.emplace(list_, pieces);
+    others_.emplace(pieces);
   }
+  Tokens tokens(list_);
+  std::string_view run = tokens.run();
+  open_stretch(run, false, true);
   bool open_piece = false;  // the last piece read ends in the first byte of a character
-  bool first_run = true;
-  std::string_view last_run;  // the run after a piece that stays, until the next piece says what it is
-  for_each_run_and_piece(
-      list_,
-      [&](std::string_view run) {
-        const Run r = run_of(run.size(), open_piece);
-        if (first_run) {
-          open_stretch(0, r, false, true);
-          first_run = false;
-        } else if (in_stretch_) {
-          runs_.push_back(r);
-        } else {
-          last_run = run;
-        }
-      },
-      [&](std::string_view piece) {
-        const std::size_t at = static_cast<std::size_t>(piece.data() - list_.data());
-        if (const auto key = going(piece)) {
-          if (!in_stretch_) {
-            open_stretch(static_cast<std::size_t>(last_run.data() - list_.data()), run_of(last_run.size(), open_piece),
-                         open_piece, false);
-          }
-          const auto stretch = static_cast<std::uint32_t>(stretches_.size() - 1);
-          goes_.push_back({*key, static_cast<std::uint32_t>(runs_.size() - 1), stretch});
-        } else if (in_stretch_) {
-          close_stretch(at, false);
-        }
-        open_piece = ends_open(piece);
-      });
-  if (!in_stretch_) {
-    open_stretch(static_cast<std::size_t>(last_run.data() - list_.data()), run_of(last_run.size(), open_piece),
-                 open_piece, false);
+  while (tokens.more()) {
+    const std::string_view piece = tokens.piece();
+    if (const std::uint32_t key = going(piece); key != Numbered::kNone) {
+      if (!in_stretch_) open_stretch(run, open_piece, false);
+      goes_.push_back(
+          {key, static_cast<std::uint32_t>(runs_.size() - 1), static_cast<std::uint32_t>(stretches_.size() - 1)});
+    } else if (in_stretch_) {
+      close_stretch(static_cast<std::size_t>(piece.data() - list_.data()), false);
+    }
+    open_piece = ends_open(piece);
+    // The run after a piece that goes is the stretch's; after one that
+    // stays, the next piece says whether a stretch begins with it.
+    run = tokens.run();
+    if (in_stretch_) runs_.push_back(run_of(run.size(), open_piece));
   }
+  if (!in_stretch_) open_stretch(run, open_piece, false);
   close_stretch(list_.size(), true);
 }
 
@@ -359,91 +344,75 @@ void Planner::merge_in_move_order(const std::vector<std::uint32_t>& move_of) {
     const std::uint32_t left = other_end_[a], right = other_end_[b];
     Run& merged = runs_[left];
     merged.spaces = after_tidies(merged.spaces, ends_of(s, left, a), tidies - tidied_[left]);
-    const Run after = {after_tidies(runs_[b].spaces, ends_of(s, b, right), tidies - tidied_[b]), runs_[b].held};
     // The byte the gone piece's last character held is a space of its own now.
-    merged.spaces += after.spaces + (after.held ? 1 : 0);
+    merged.spaces += after_tidies(runs_[b].spaces, ends_of(s, b, right), tidies - tidied_[b]) + (runs_[b].held ? 1 : 0);
     tidied_[left] = tidies;
     other_end_[left] = right;
     other_end_[right] = left;
   }
 }
 
+// The bytes between two stretches, which begin and end with a piece that
+// stays: the pieces as they are, each run tidied as often as there are moves.
 void Planner::write_between(std::string_view bytes, Text& out) const {
   const std::size_t tidies = trims_ + restored_.size();
-  bool open_piece = false;
-  bool first = true;
-  for_each_run_and_piece(
-      bytes,
-      [&](std::string_view run) {
-        // The bytes between two stretches begin and end with a piece that stays.
-        if (first) {
-          first = false;
-          return;
-        }
-        const Run r = run_of(run.size(), open_piece);
-        out.append((r.held ? 1 : 0) + after_tidies(r.spaces, 0, tidies), ' ');
-      },
-      [&](std::string_view piece) {
-        out.append(piece);
-        open_piece = ends_open(piece);
-      });
+  Tokens tokens(bytes);
+  tokens.run();
+  while (tokens.more()) {
+    const std::string_view piece = tokens.piece();
+    out.append(piece);
+    const Run r = run_of(tokens.run().size(), ends_open(piece));
+    out.append((r.held ? 1 : 0) + after_tidies(r.spaces, 0, tidies), ' ');
+  }
 }
 
+// A stretch once every move is made; the list's last, then the codes
+// restored: each appended after one space to the list the moves before it
+// left, the first after what the trims left of the last run.
 void Planner::write_stretch(const Stretch& s, Text& out) const {
+  const std::size_t tidies = trims_ + restored_.size();
   const Run& r = runs_[s.first_run];
   const int ends = ends_of(s, s.first_run, s.last_run);
-  if (s.at_end && !restored_.empty()) {
-    write_restored(s, out);
+  if (!s.at_end || restored_.empty()) {
+    out.append((r.held ? 1 : 0) + after_tidies(r.spaces, ends, tidies - tidied_[s.first_run]), ' ');
     return;
   }
-  out.append((r.held ? 1 : 0) + after_tidies(r.spaces, ends, trims_ + restored_.size() - tidied_[s.first_run]), ' ');
-}
-
-// The list's last stretch, then the codes restored: each appended after one
-// space to the list the moves before it left, the first after what the trims
-// left of the last run.
-void Planner::write_restored(const Stretch& end, Text& out) const {
-  const std::size_t tidies = trims_ + restored_.size();
-  const Run& last = runs_[end.first_run];
-  const bool pieces_stay = !end.at_start;
-  const std::size_t left =
-      after_tidies(last.spaces, ends_of(end, end.first_run, end.last_run), trims_ - tidied_[end.first_run]);
-  bool open_piece = end.after_open_piece;
-  std::size_t bytes = left + (last.held ? 1 : 0) + 1;
+  std::size_t bytes = after_tidies(r.spaces, ends, trims_ - tidied_[s.first_run]) + (r.held ? 1 : 0) + 1;
+  bool open_piece = s.after_open_piece;
   for (std::size_t i = 0; i < restored_.size(); ++i) {
-    const Run r = run_of(bytes, open_piece);
-    const int ends = i == 0 && !pieces_stay ? 1 : 0;
-    out.append((r.held ? 1 : 0) + after_tidies(r.spaces, ends, tidies - trims_ - i), ' ');
+    const Run before = run_of(bytes, open_piece);
+    // With no piece left, the first stands at the start of the list.
+    const int at_start = i == 0 && s.at_start ? 1 : 0;
+    out.append((before.held ? 1 : 0) + after_tidies(before.spaces, at_start, restored_.size() - i), ' ');
     out.append(restored_[i]);
     open_piece = ends_open(restored_[i]);
     bytes = 1;  // the last run after a restore is empty
   }
 }
 
-ListMoves Planner::plan(const MarketsList& list, std::span<const Text> codes) {
+ListMoves Planner::plan(const MarketsList& list) {
   read_list();
   ListMoves moves;
   // The number of each trim, in the order the moves are made.
   std::vector<std::uint32_t> move_of;
-  if (move_ == ListMove::trim) {
-    move_of.assign(codes.size(), 0);
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-      if (!named_in_list_[i]) continue;
-      move_of[i] = static_cast<std::uint32_t>(trims_++);
-      moves.trimmed.emplace_back(codes[i]);
-    }
-  } else if (move_ == ListMove::ensure) {
+  if (move_ == ListMove::ensure) {
     trims_ = others_in_order_.size();
     move_of.resize(trims_);
     for (std::uint32_t i = 0; i < trims_; ++i) move_of[i] = i;
     moves.trimmed = others_in_order_;
   }
-  if (move_ != ListMove::trim) {
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-      if (!named_in_list_[i]) restored_.emplace_back(codes[i]);
+  for (std::size_t i = 0; i < codes_.size(); ++i) {
+    if (move_ == ListMove::trim) {
+      move_of.push_back(static_cast<std::uint32_t>(trims_));
+      if (named_in_list_[i]) {
+        ++trims_;
+        moves.trimmed.emplace_back(codes_[i]);
+      }
+    } else if (!named_in_list_[i]) {
+      restored_.emplace_back(codes_[i]);
     }
-    moves.restored = restored_;
   }
+  moves.restored = restored_;
   if (trims_ == 0 && restored_.empty()) {
     moves.list = list;
     return moves;
@@ -466,7 +435,7 @@ ListMoves Planner::plan(const MarketsList& list, std::span<const Text> codes) {
 }  // namespace
 
 ListMoves plan_list_moves(const MarketsList& list, ListMove move, std::span<const Text> codes) {
-  return Planner(list.text(), move, codes).plan(list, codes);
+  return Planner(list.text(), move, codes).plan(list);
 }
 
 }  // namespace hostcfg
