@@ -209,7 +209,15 @@ bool Win32MainWindow::create_controls(HINSTANCE instance) {
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     if (!child) return false;
     if (control.control_class == ControlClass::选择框) Button_SetCheck(child, BST_CHECKED);
-    if (control.list) SetWindowSubclass(child, list_proc, 0, reinterpret_cast<DWORD_PTR>(this));
+    if (control.list) {
+      // The list box's own procedure replaced, not chained with
+      // SetWindowSubclass: that looks up a window property for every message,
+      // under Wine a round trip to its server each, hundreds before the
+      // first paint.
+      SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      list_box_proc_ =
+          reinterpret_cast<WNDPROC>(SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&list_proc)));
+    }
     controls_[i] = child;
   }
   order_tab_stops();
@@ -230,7 +238,9 @@ void Win32MainWindow::create_tooltip(HINSTANCE instance) {
     if (!control.list) continue;
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    // Without TTF_SUBCLASS, which chains as SetWindowSubclass does: list_proc
+    // hands the tooltip the pointer's messages itself.
+    tool.uFlags = TTF_IDISHWND;
     tool.hwnd = hwnd_;
     tool.uId = reinterpret_cast<UINT_PTR>(list(*control.list));
     tool.lpszText = LPSTR_TEXTCALLBACKW;
@@ -353,9 +363,13 @@ LRESULT CALLBACK Win32MainWindow::window_proc(HWND hwnd, UINT message, WPARAM wp
 // selection left where it was; like the Qt lists, only one on a row moves it.
 // Enter is the lists' own key: IsDialogMessage would take it for the default
 // button, which this window does not have.
-LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                                            DWORD_PTR self) {
-  auto* window = reinterpret_cast<Win32MainWindow*>(self);
+LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* window = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(list, GWLP_USERDATA));
+  const auto list_box = [&] { return CallWindowProcW(window->list_box_proc_, list, message, wparam, lparam); };
+  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && window->tooltip_) {
+    MSG relayed{list, message, wparam, lparam, 0, {}};
+    SendMessageW(window->tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+  }
   switch (message) {
     case WM_LBUTTONDBLCLK: {
       const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lparam);
@@ -371,7 +385,7 @@ LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wpar
     case WM_GETDLGCODE:
       if (const auto* msg = reinterpret_cast<const MSG*>(lparam);
           msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
-        return DefSubclassProc(list, message, wparam, lparam) | DLGC_WANTMESSAGE;
+        return list_box() | DLGC_WANTMESSAGE;
       break;
     case WM_KEYDOWN:
       if (wparam != VK_RETURN) break;
@@ -389,11 +403,8 @@ LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wpar
       if (message == LB_GETTEXT) wmemcpy(reinterpret_cast<wchar_t*>(lparam), text->c_str(), text->size() + 1);
       return static_cast<LRESULT>(text->size());
     }
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(list, list_proc, 0);
-      break;
   }
-  return DefSubclassProc(list, message, wparam, lparam);
+  return list_box();
 }
 
 // Enter and keypad Enter (the same key code) without Ctrl or Shift move the
