@@ -207,9 +207,11 @@ Result<Folder> folder_of(const std::wstring& path, DWORD extra_access) {
   Handle h = own(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | extra_access, kShareAll,
                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h.valid()) return open_error();
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(raw(h), &info)) return last_error();
-  if (!is_directory(info.dwFileAttributes)) return generic(std::errc::not_a_directory);
+  // Its attributes alone: GetFileInformationByHandle would ask for the
+  // volume's serial number too, under Wine a round trip to its mount manager.
+  FILE_BASIC_INFO info;
+  if (!GetFileInformationByHandleEx(raw(h), FileBasicInfo, &info, sizeof(info))) return last_error();
+  if (!is_directory(info.FileAttributes)) return generic(std::errc::not_a_directory);
   std::wstring final = final_path(raw(h), path);
   return Folder{std::move(h), final.empty() ? path : final};
 }
@@ -279,6 +281,16 @@ Result<FileInfo> info_of(const Handle& file) {
   out.regular = GetFileType(raw(file)) == FILE_TYPE_DISK && !out.folder && !is_link(info.dwFileAttributes);
   out.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   return out;
+}
+
+Result<FileStamp> stamp_again(const Handle& file, const FileStamp& before) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(raw(file), FileBasicInfo, &basic, sizeof(basic)) ||
+      !GetFileInformationByHandleEx(raw(file), FileStandardInfo, &standard, sizeof(standard)))
+    return last_error();
+  return FileStamp{before.volume, before.index, static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                   basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
 }
 
 Result<Handle> open_to_read(NativeView path) {
