@@ -682,6 +682,25 @@ bool Win32MainWindow::ask(std::string_view message, std::string_view accept, std
   return chosen == IDOK;
 }
 
+namespace {
+
+// shell32's SHCreateItemFromParsingName, loaded when the folder picker first
+// opens: imported, shell32 and the libraries it needs would load with every
+// start, before the window could show.
+using ShellItemOf = HRESULT(WINAPI*)(PCWSTR, IBindCtx*, REFIID, void**);
+ShellItemOf shell_item_of() {
+  static const ShellItemOf item_of = [] {
+    HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Through void*: the address is of a function with another signature than FARPROC's.
+    return shell ? reinterpret_cast<ShellItemOf>(
+                       reinterpret_cast<void*>(GetProcAddress(shell, "SHCreateItemFromParsingName")))
+                 : nullptr;
+  }();
+  return item_of;
+}
+
+}  // namespace
+
 // The system's folder picker, which speaks the system's language; its title
 // and OK button are set in Chinese.
 std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, std::string_view choose,
@@ -703,9 +722,10 @@ std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, 
     dialog->SetTitle(display(title).c_str());
     dialog->SetOkButtonLabel(display(choose).c_str());
     Com<IShellItem> folder;
-    if (!start.empty() &&
-        SUCCEEDED(SHCreateItemFromParsingName(textops::win32::utf8_to_wide(start).value_or(L"").c_str(), nullptr,
-                                              __uuidof(IShellItem), folder.out())))
+    const auto item_of = shell_item_of();
+    if (!start.empty() && item_of &&
+        SUCCEEDED(item_of(textops::win32::utf8_to_wide(start).value_or(L"").c_str(), nullptr, __uuidof(IShellItem),
+                          folder.out())))
       dialog->SetFolder(folder.p);
     hr = dialog->Show(hwnd_);
   }
