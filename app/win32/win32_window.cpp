@@ -289,11 +289,21 @@ void Win32MainWindow::lay_out(UINT dpi, const RECT* suggested) {
     face.lfHeight = MulDiv(face.lfHeight, static_cast<int>(dpi), static_cast<int>(system));
     font = CreateFontIndirectW(&face);
   }
+  // Before the window first shows (made at 96 DPI, laid out for its own),
+  // a control already where it belongs is not moved, and none is redrawn:
+  // each is a round trip to Wine's server, and the first paint draws them all.
+  const BOOL shown = IsWindowVisible(hwnd_);
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
     const ControlSpec& c = kLayout[i];
-    SetWindowPos(controls_[i], nullptr, dpi::scale(c.left, dpi), dpi::scale(c.top, dpi), dpi::scale(c.width, dpi),
-                 dpi::scale(c.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    const int left = dpi::scale(c.left, dpi), top = dpi::scale(c.top, dpi);
+    const RECT wanted{left, top, left + dpi::scale(c.width, dpi), top + dpi::scale(c.height, dpi)};
+    RECT now{};
+    GetWindowRect(controls_[i], &now);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&now), 2);
+    if (shown || !EqualRect(&now, &wanted))
+      SetWindowPos(controls_[i], nullptr, left, top, wanted.right - left, wanted.bottom - top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), shown);
     // A row is one pixel taller than the height a list box gives the font.
     if (c.control_class == ControlClass::列表框) {
       const int height = font_row_height(controls_[i], font);
