@@ -370,7 +370,13 @@ std::optional<OwnX> start_own_x() {
   posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
   posix_spawn_file_actions_addclose(&actions, ends[0]);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  // The display number after bench/run's, far above the ones -displayfd
+  // hands out (see bench/run).
+  const char* shown = std::getenv("DISPLAY");
+  const int after = shown && shown[0] == ':' ? std::atoi(shown + 1) + 1 : 901;
+  const std::string number = ":" + std::to_string(after);
+  std::vector<std::string> argv = {"Xvfb", number,        "-displayfd", "3",  "-screen",
+                                   "0",    "1024x768x24", "-nolisten",  "tcp"};
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
