@@ -378,6 +378,7 @@ std::optional<OwnX> start_own_x() {
   std::vector<std::string> argv = {"Xvfb", number,        "-displayfd", "3",  "-screen",
                                    "0",    "1024x768x24", "-nolisten",  "tcp"};
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   OwnX x;

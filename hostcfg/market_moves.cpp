@@ -93,7 +93,7 @@ void plan_list(MoveOutcome& outcome, const MoveRequest& request, const Wanted& w
   outcome.moves.reserve(planned.trimmed.size() + planned.restored.size());
   for (const std::string_view code : planned.trimmed) outcome.moves.push_back({true, Text(code), {}});
   for (const std::string_view code : planned.restored) outcome.moves.push_back({false, Text(code), {}});
-  outcome.list = std::move(planned.list);
+  outcome.list = planned.list;  // shares its bytes
 }
 
 // Gives each move the name its section has, and lists the codes named that no
