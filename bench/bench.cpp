@@ -4,8 +4,10 @@
 // the caches, the disk and Wine up for both), and the ratio is median over
 // median, so that a slow moment of the machine hits both alike. Whole
 // processes where the user would see a whole process. Each result is
-// printed as soon as it is measured, then a table of them all.
-// Usage: bench [--quick] WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]
+// printed as soon as it is measured, with the spread of the ratios of its
+// pairs (first to third quartile), then a table of them all; --pairs N takes
+// at most N pairs a benchmark, for a look at a slow program.
+// Usage: bench [--quick] [--pairs N] [--only GROUP]... WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]
 //   BUILD_DIR is the bench preset's build (its probes, floors and bin/tarnwick);
 //   WINDOWS_BUILD_DIR the Windows one, run under Wine (WINEPREFIX set). The Qt
 //   programs show wherever QT_QPA_PLATFORM and DISPLAY point.
