@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release packages from a clone of the repository: the Windows zip
-# (tarnwick.exe, tarnwick-cli.exe, the JSON schema, the user guides and the
-# licence; the same bytes from every build of one commit), the Linux .deb
-# packages tarnwick-cli (the command line) and tarnwick (the window), and the
+# (tarnwick.exe, tarnwick-cli.exe, the JSON schema, the user guides, the
+# administrators' guides and the licence; the same bytes from every build of
+# one commit), the Linux .deb packages tarnwick-cli (the command line, with
+# its manual pages in English and Chinese) and tarnwick (the window), and the
 # Ansible collection tarnwick-terminal-<version>.tar.gz, built by
 # ansible-galaxy, in build/packages/, with SHA256SUMS beside them. Installs
 # what is missing first, as the other commands do.
