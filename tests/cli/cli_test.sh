@@ -12,6 +12,9 @@ if [ "$1" = --wine ]; then wine_mode=true; shift; fi
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 schema="$here/../../cli/tarnwick-cli.schema.json"
+# The cases compare English words unless they ask for Chinese, whatever the
+# user's language.
+export LC_ALL=C.UTF-8
 # Programs run here at once (the parallel writers): the prefix's server is up
 # and its session booted before the first, or they race to start one.
 if $wine_mode; then "$here/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"; fi
