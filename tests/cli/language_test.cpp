@@ -21,11 +21,20 @@ namespace {
 using hostcfg::Code;
 using textops::Text;
 
-// The language spoken while it lives, whatever the user's.
+// The other tests of this program compare English words: English, whatever
+// the user's language.
+class English : public testing::Environment {
+ public:
+  void SetUp() override { cli::speak_for_test(false); }
+  void TearDown() override { cli::speak_for_test(std::nullopt); }
+};
+[[maybe_unused]] testing::Environment* const kEnglish = testing::AddGlobalTestEnvironment(new English);
+
+// The language spoken while it lives; English again after.
 class Speaking {
  public:
   explicit Speaking(bool chinese) { cli::speak_for_test(chinese); }
-  ~Speaking() { cli::speak_for_test(std::nullopt); }
+  ~Speaking() { cli::speak_for_test(false); }
   Speaking(const Speaking&) = delete;
   Speaking& operator=(const Speaking&) = delete;
 };
