@@ -131,9 +131,9 @@ void speak_for_test(std::optional<bool> chinese);
 // warning ("warning: "), in the language spoken.
 [[nodiscard]] std::string_view error_mark();
 [[nodiscard]] std::string_view warning_mark();
-// The words of a usage error of the arguments (`subject`: the option, the
-// command or the code concerned); for an option that takes a value, `code`
-// bad_value names which option.
+// The words of a usage error of the arguments, `subject` being the option,
+// the command or the code concerned (for bad_value the option, whose words
+// say what it takes; for empty_code the operand, empty or blank).
 [[nodiscard]] textops::Text usage_words(hostcfg::Code code, std::string_view subject);
 // A command given what it does not take (`operand_words`: what it takes, for
 // bad_operand).
