@@ -14,7 +14,9 @@ using textops::Text;
 
 using hostcfg::Code;
 
-UsageError usage(Code code, std::string_view what) { return {code, Text(what)}; }
+// The words are composed as the error is found: the language is the user's,
+// whoever tells it.
+UsageError usage(Code code, std::string_view subject) { return {code, messages::cli::usage_words(code, subject)}; }
 
 Text shown(std::string_view utf8) { return textops::utf8_to_cp936_for_display(utf8); }
 
@@ -23,14 +25,11 @@ std::optional<Text> operand_code(std::string_view utf8, std::optional<UsageError
   // A script's empty variable ("$CODES", "%CODES%") must never stand for
   // every market, nor reach the document as a code at all.
   if (std::all_of(utf8.begin(), utf8.end(), hostcfg::is_code_separator)) {
-    error = usage(Code::empty_code, utf8.empty() ? "an empty market code" : "a blank market code");
+    error = usage(Code::empty_code, utf8);
     return std::nullopt;
   }
   auto code = textops::utf8_to_cp936(utf8);
-  if (!code)
-    error = usage(Code::bad_code,
-                  textops::text_join({"the market code ", shown(utf8),
-                                      " holds a character the market document cannot hold (code page 936)"}));
+  if (!code) error = usage(Code::bad_code, shown(utf8));
   return code;
 }
 
@@ -88,16 +87,16 @@ std::optional<IfTerminalRunning> if_running(std::string_view value) {
 void take_value(Arguments& a, const std::string& name, const std::string& value) {
   if (name == "--folder" || name == "--log") {
     std::optional<std::string>& into = name == "--folder" ? a.folder : a.log;
-    if (into) refuse(a, usage(Code::repeated_option, textops::text_join({name, " given twice"})));
-    if (value.empty()) refuse(a, usage(Code::bad_value, textops::text_join({name, " needs a value"})));
+    if (into) refuse(a, usage(Code::repeated_option, name));
+    if (value.empty()) refuse(a, usage(Code::bad_value, name));
     into = value;
   } else if (name == "--wait") {
     a.wait = seconds(value);
-    if (!a.wait) refuse(a, usage(Code::bad_value, "--wait takes a number of seconds from 0 to 86400"));
+    if (!a.wait) refuse(a, usage(Code::bad_value, name));
   } else if (const auto running = if_running(value)) {
     a.if_running = *running;
   } else {
-    refuse(a, usage(Code::bad_value, "--if-terminal-running takes fail, warn or wait"));
+    refuse(a, usage(Code::bad_value, name));
   }
 }
 
@@ -111,15 +110,14 @@ void take_option(Arguments& a, std::span<const std::string> args, std::size_t& i
   if (valued == std::end(kValued)) {
     const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
                                    [&](const auto& f) { return arg == f.name || arg == f.short_name; });
-    if (flag == std::end(kFlags))
-      return refuse(a, usage(Code::unknown_option, textops::text_join({"unknown option ", shown(arg)})));
+    if (flag == std::end(kFlags)) return refuse(a, usage(Code::unknown_option, shown(arg)));
     a.*(flag->set) = true;
     return;
   }
   const std::string name(*valued);
   if (arg.size() > name.size()) return take_value(a, name, arg.substr(name.size() + 1));
   if (i + 1 < args.size()) return take_value(a, name, args[++i]);
-  refuse(a, usage(Code::missing_argument, textops::text_join({name, " needs a value"})));
+  refuse(a, usage(Code::missing_argument, name));
 }
 
 // A word that is not an option: the command, then its operands.
@@ -132,7 +130,7 @@ void take_word(Arguments& a, const std::string& arg) {
       refuse(a, *std::move(error));
     }
   } else if (std::all_of(arg.begin(), arg.end(), hostcfg::is_code_separator)) {
-    refuse(a, usage(Code::empty_command, "an empty command"));
+    refuse(a, usage(Code::empty_command, arg));
   } else {
     a.command = arg;
   }
@@ -154,7 +152,7 @@ Arguments parse(std::span<const std::string> args) {
     }
   }
   if (a.command.empty() && !a.help && !a.version && (a.json || a.dry_run || a.check || a.purge || a.force))
-    refuse(a, usage(Code::no_command, "--json, --dry-run, --check, --purge and --force go with a command"));
+    refuse(a, usage(Code::no_command, {}));
   return a;
 }
 

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <thread>
 
 #include "cli/cli.h"
+#include "messages/messages.h"
 #include "textops/codepage.h"
 
 namespace cli {
@@ -40,14 +40,7 @@ Console& system_console() {
   return terminal;
 }
 
-bool prefers_chinese() {
-  // The variables in the order the C library heeds them for messages.
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return std::string_view(value).starts_with("zh");
-  }
-  return false;
-}
+bool prefers_chinese() { return messages::cli::speaks_chinese(); }
 
 int run_on_system_console(const Arguments& a) {
   // Ctrl+C or TERM is taken by a thread of its own, which asks the purge to

@@ -28,13 +28,9 @@ std::vector<Text> lines_of(const hostcfg::ChangeRecord& r) {
   std::vector<Text> lines{
       textops::text_join({shown(r.time), "\t", shown(r.user), "@", shown(r.machine), "\t", shown(r.program), "\t",
                           shown(r.action), "\t", shown(r.outcome), "\t", changed_of(r)})};
-  for (const std::string& line : r.dropped)
-    lines.push_back(textops::text_join({"\tdropped from the start script: ", shown(line)}));
+  for (const std::string& line : r.dropped) lines.push_back(messages::cli::history_dropped(shown(line)));
   for (const hostcfg::PurgeRecord& p : r.purges) {
-    lines.push_back(textops::text_join(
-        {"\tpurged ", shown(p.path), ": ", messages::count_with_separators(p.files), " files, ",
-         messages::count_with_separators(p.folders), " folders, ", messages::count_with_separators(p.bytes), " bytes",
-         p.left ? textops::text_join({", ", messages::count_with_separators(p.left), " entries left"}) : Text()}));
+    lines.push_back(messages::cli::history_purge(shown(p.path), p.files, p.folders, p.bytes, p.left));
   }
   return lines;
 }

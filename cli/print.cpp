@@ -16,10 +16,8 @@ const char* state_of(const hostcfg::ListedMarket& market) {
 }  // namespace
 
 Text listed_line(const hostcfg::ListedMarket& market) {
-  Text bytes = market.data_bytes ? messages::count_with_separators(*market.data_bytes) + " bytes" : Text("-");
-  if (market.data_unreadable)
-    bytes =
-        "at least " + bytes + " (unreadable folders: " + messages::count_with_separators(market.data_unreadable) + ")";
+  const Text bytes = messages::cli::listed_size(market.data_bytes, market.data_unreadable);
+  // The state stays a word of the listing's own, which scripts compare.
   return textops::text_join({plain(market.code), "\t", state_of(market), "\t", plain(market.name), "\t", bytes});
 }
 

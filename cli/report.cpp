@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/version.h"
+#include "messages/messages.h"
 #include "messages/told.h"
 #include "textops/codepage.h"
 
@@ -12,7 +13,7 @@ namespace {
 // The message without the "error: " the text output begins it with: the
 // JSON says what it is by where it stands.
 Json issue(std::string_view code, std::string_view message) {
-  if (message.starts_with("error: ")) message.remove_prefix(7);
+  if (message.starts_with(messages::cli::error_mark())) message.remove_prefix(messages::cli::error_mark().size());
   return Json{{"code", code}, {"message", json_text(message)}};
 }
 
@@ -47,7 +48,7 @@ void Report::line(std::string_view cp936) {
 void Report::warn(const hostcfg::Outcome& warning, bool tell) {
   if (warning.ok()) return;
   const textops::Text message = messages::message(warning, messages::Audience::command_line);
-  if (tell) console_.err(plain(textops::text_join({"warning: ", message})));
+  if (tell) console_.err(plain(textops::text_join({messages::cli::warning_mark(), message})));
   warnings_.push_back(issue(messages::told(warning.code).code, message));
 }
 

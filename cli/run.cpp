@@ -24,33 +24,27 @@ constexpr std::chrono::seconds kTerminalWait{60};
 
 // What the table says the command takes, against what it was given.
 std::optional<hostcfg::Outcome> misused(const CommandSpec& spec, const Arguments& a) {
-  const std::string& name = a.command;
   const std::size_t operands = a.operands.size();
+  const auto refused = [&](Code code) {
+    return hostcfg::about(code, messages::cli::misused(code, a.command, spec.operand_words));
+  };
   switch (spec.operands) {
     case CommandSpec::Operands::none:
-      if (operands) return hostcfg::about(Code::extra_operands, textops::text_join({name, " takes no codes"}));
+      if (operands) return refused(Code::extra_operands);
       break;
     case CommandSpec::Operands::codes:
-      if (!operands)
-        return hostcfg::about(Code::no_codes, textops::text_join({name, " needs at least one market code"}));
+      if (!operands) return refused(Code::no_codes);
       break;
     case CommandSpec::Operands::one: {
       const bool known = operands == 1 && (a.operands[0] == "block" || a.operands[0] == "allow" ||
                                            a.operands[0] == "on" || a.operands[0] == "off");
-      if (!known)
-        return hostcfg::about(Code::bad_operand,
-                              textops::text_join({name, " takes ", spec.operand_words, " (or on|off)"}));
+      if (!known) return refused(Code::bad_operand);
       break;
     }
   }
-  if (a.purge && !spec.takes_purge)
-    return hostcfg::about(Code::purge_not_allowed, textops::text_join({name, " takes no --purge"}));
-  if (a.check && !spec.takes_check)
-    return hostcfg::about(Code::check_not_allowed,
-                          textops::text_join({name, " changes nothing: --check goes with the commands that do"}));
-  if (a.force && !spec.takes_force)
-    return hostcfg::about(Code::force_not_allowed,
-                          textops::text_join({name, " writes no start script: --force goes with im and reset"}));
+  if (a.purge && !spec.takes_purge) return refused(Code::purge_not_allowed);
+  if (a.check && !spec.takes_check) return refused(Code::check_not_allowed);
+  if (a.force && !spec.takes_force) return refused(Code::force_not_allowed);
   return std::nullopt;
 }
 
@@ -155,7 +149,8 @@ int run(const Arguments& a, Console& console, std::stop_token stop) {
   detail::Report report(a, console);
   if (a.error) return report.fail(hostcfg::about(a.error->code, a.error->message));
   if (a.help) {
-    console.out(messages::cli::help(prefers_chinese(), detail::commands_help(false), detail::commands_help(true)));
+    console.out(messages::cli::help(messages::cli::speaks_chinese(), detail::commands_help(false),
+                                    detail::commands_help(true)));
     return kDone;
   }
   if (a.version) {
@@ -164,9 +159,10 @@ int run(const Arguments& a, Console& console, std::stop_token stop) {
   }
   const detail::CommandSpec* spec = detail::find_command(a.command);
   if (!spec)
-    return report.fail(hostcfg::about(
-        hostcfg::Code::unknown_command,
-        textops::text_join({"unknown command ", detail::plain(textops::utf8_to_cp936_for_display(a.command))})));
+    return report.fail(
+        hostcfg::about(hostcfg::Code::unknown_command,
+                       messages::cli::usage_words(hostcfg::Code::unknown_command,
+                                                  detail::plain(textops::utf8_to_cp936_for_display(a.command)))));
   try {
     return detail::run_command(a, report, *spec, std::move(stop));
   } catch (const std::bad_alloc&) {

@@ -348,14 +348,6 @@ Text window_program_missing(std::string_view utf8_path, std::error_code error) {
 
 namespace cli {
 
-Text usage_error(std::string_view what) {
-  return textops::text_join({"error: ", what, " (see tarnwick --help)"});
-}
-
-Text no_memory() {
-  return "error: the market document is too large for the memory available; nothing was changed";
-}
-
 Text use_the_console_program() {
   return textops::text_join({"\xC3\xFC\xC1\xEE\xD0\xD0\xC7\xEB\xD3\xC3\xCD\xAC\xD2\xBB\xCE\xC4\xBC\xFE\xBC\xD0\xD6\xD0\xB5\xC4 tarnwick-cli.exe\xA3\xAC\xC0\xFD\xC8\xE7\xA3\xBAtarnwick-cli.exe --help\n" /* 命令行请用同一文件夹中的 tarnwick-cli.exe，例如：tarnwick-cli.exe --help\n */,
                              "For the command line, run tarnwick-cli.exe from the same folder, e.g. tarnwick-cli.exe --help"});

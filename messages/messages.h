@@ -116,10 +116,40 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // be started (`utf8_path`: where it was looked for).
 [[nodiscard]] textops::Text window_program_missing(std::string_view utf8_path, std::error_code error);
 
-// The administrators' command line: English, with the terminal's own names
-// (the help in Chinese and English). `folder` and the paths are as the
-// platform writes paths.
+// The administrators' command line: in the user's language, Chinese or
+// English, with the terminal's own names (the help in both). `folder` and
+// the paths are as the platform writes paths.
 namespace cli {
+// Whether the command line speaks Chinese: the user's language (the locale
+// on POSIX, the interface language on Windows), looked up once.
+[[nodiscard]] bool speaks_chinese();
+#ifdef TARNWICK_TEST_SEAMS
+// Chinese or English whatever the user's language; nullopt: the user's again.
+void speak_for_test(std::optional<bool> chinese);
+#endif
+// What begins a line of standard error that tells an error ("error: ") or a
+// warning ("warning: "), in the language spoken.
+[[nodiscard]] std::string_view error_mark();
+[[nodiscard]] std::string_view warning_mark();
+// The words of a usage error of the arguments, `subject` being the option,
+// the command or the code concerned (for bad_value the option, whose words
+// say what it takes; for empty_code the operand, empty or blank).
+[[nodiscard]] textops::Text usage_words(hostcfg::Code code, std::string_view subject);
+// A command given what it does not take (`operand_words`: what it takes, for
+// bad_operand).
+[[nodiscard]] textops::Text misused(hostcfg::Code code, std::string_view command, std::string_view operand_words);
+// --log refused (`path` as given, `why_english` the core's reason).
+[[nodiscard]] textops::Text bad_log(std::string_view path, std::string_view why_english);
+// The folders a failed load looked in: the program's own (`own`, empty when
+// code page 936 cannot name it) and the current one, when it looked there too.
+[[nodiscard]] textops::Text looked_in(std::string_view own, std::string_view current);
+// The listing's size of a data folder: "-" unmeasured, "2 bytes", or at
+// least that and how many folders could not be read.
+[[nodiscard]] textops::Text listed_size(std::optional<std::uint64_t> bytes, std::uint64_t unreadable);
+// history's lines under a record: a line dropped from the start script, a purge.
+[[nodiscard]] textops::Text history_dropped(std::string_view line);
+[[nodiscard]] textops::Text history_purge(std::string_view path, std::uint64_t files, std::uint64_t folders,
+                                          std::uint64_t bytes, std::uint64_t left);
 // Complete in each language, `chinese_first` or English first, with the
 // lines that list the commands (the command table's) in each.
 [[nodiscard]] textops::Text help(bool chinese_first, std::string_view commands_english,

@@ -10,10 +10,8 @@ using textops::Text;
 
 // The folder or folders a failed load looked in, as the command line names them.
 Text looked_in(const hostcfg::Outcome& outcome) {
-  Text own = outcome.path.empty() ? Text("the program's own folder, whose name code page 936 cannot write")
-                                  : shown(outcome.path);
-  if (outcome.detail.empty()) return own;
-  return textops::text_join({own, ", the program's folder, and in ", shown(outcome.detail), ", the current folder"});
+  return cli::looked_in(outcome.path.empty() ? Text() : shown(outcome.path),
+                        outcome.detail.empty() ? Text() : shown(outcome.detail));
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ Text detail::command_line_message(const hostcfg::Outcome& o) {
     case Code::unreadable_records:
       return cli::lines_not_records(o.count);
     case Code::bad_log:
-      return cli::usage_error(textops::text_join({"--log ", shown(o.path), " ", o.subject}));
+      return cli::bad_log(shown(o.path), o.subject);
     default:
       // The command line's own words: what the parse found.
       return cli::usage_error(o.subject);

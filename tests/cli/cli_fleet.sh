@@ -9,6 +9,9 @@ wine_mode=false
 if [ "$1" = --wine ]; then wine_mode=true; shift; fi
 program=$1
 count=${FLEET_SIZE:-200}
+# The second pass's words are compared: English, whatever the user's language
+# (Wine takes its language from LC_ALL too).
+export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Sixteen Wine programs that find no server each start one, and race; the
 # prefix's server is up and its session booted before the first of them.

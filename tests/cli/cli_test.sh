@@ -12,6 +12,9 @@ if [ "$1" = --wine ]; then wine_mode=true; shift; fi
 program=$(readlink -f "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 schema="$here/../../cli/tarnwick-cli.schema.json"
+# The cases compare English words unless they ask for Chinese, whatever the
+# user's language.
+export LC_ALL=C.UTF-8
 # Programs run here at once (the parallel writers): the prefix's server is up
 # and its session booted before the first, or they race to start one.
 if $wine_mode; then "$here/../../scripts/wine-prefix.sh" "${WINEPREFIX:?WINEPREFIX names the prefix}"; fi
@@ -44,15 +47,18 @@ lay_out() {
 }
 
 folder_arg() { if $wine_mode; then printf 'Z:%s' "${work//\//\\}\\host"; else printf '%s' "$work/host"; fi; }
-# Runs the program; its output, with line ends made plain, in $out and $err.
+# Runs the program in the language of $speak (English unless set: the cases
+# compare its words); its output, with line ends made plain, in $out and $err.
+# Wine takes the user's language from LC_ALL even where the locale is not
+# generated.
 invoke() {
   local status=0
   if $wine_mode; then
-    WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wine "$program" --folder "$(folder_arg)" "$@" \
-      >"$work/out" 2>"$work/err" </dev/null || status=$?
+    LC_ALL=${speak:-C.UTF-8} WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wine "$program" \
+      --folder "$(folder_arg)" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
   else
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 "$program" --folder "$(folder_arg)" "$@" \
-      >"$work/out" 2>"$work/err" </dev/null || status=$?
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL="${speak:-C.UTF-8}" timeout 120 "$program" \
+      --folder "$(folder_arg)" "$@" >"$work/out" 2>"$work/err" </dev/null || status=$?
   fi
   out=$(tr -d '\r' <"$work/out")
   err=$(tr -d '\r' <"$work/err")
@@ -765,6 +771,89 @@ for lang in C.UTF-8 zh_CN.UTF-8; do
     grep -q -- "$word" "$work/out" || fail "--help under $lang does not name $word"
   done
 done
+
+# The help tells what this platform does: its paths, and where it looks
+# without --folder (on Linux the current folder; an installed program's own
+# folder holds no terminal).
+for lang in C.UTF-8 zh_CN.UTF-8; do
+  speak=$lang invoke --help || fail "--help under $lang exited $?"
+  if $wine_mode; then
+    grep -qF 'DATA\<' <<<"$out" && grep -qF 'cfg\system\simpleconfig\Market.xml' <<<"$out" ||
+      fail "--help under $lang does not spell the paths as Windows does"
+  else
+    ! grep -qF '\' <<<"$out" && grep -q 'DATA/<代码>' <<<"$out" && grep -q 'DATA/<code>' <<<"$out" &&
+      grep -q '没有给出时，是当前文件夹' <<<"$out" && grep -q 'else the current folder when it holds' <<<"$out" &&
+      ! grep -q '本程序所在的文件夹' <<<"$out" || fail "--help under $lang does not describe Linux: $out"
+  fi
+done
+
+# In a Chinese locale every line the command line prints, results, warnings
+# and errors, is Chinese: each holds the words of its case, no English
+# phrase (two words running; the listing's states are its own words, which
+# scripts compare), and on Linux no Windows path. Each case: what to lay out
+# (shell) | arguments | exit status | words it says (; between them).
+script_with_plugin() {
+  printf '%s\r\n%s\r\n%s' "system::CreateChildProcess(GetExeName()+' main=\$');" 'plugin::Load("x.dll");' \
+    "system::CreateChildProcess(GetExeName()+' main=gwim/GwimShell.dll');" >"$(script)"
+}
+while IFS='|' read -r prep args want_status want_words; do
+  [ -z "$args" ] && continue
+  lay_out
+  eval "$prep"
+  status=0
+  # shellcheck disable=SC2086
+  speak=zh_CN.UTF-8 invoke $args || status=$?
+  what="[$args] in Chinese"
+  [ "$status" = "$want_status" ] || fail "$what exited $status, not $want_status ($out $err)"
+  said=$(printf '%s\n%s' "$out" "$err" | sed '/^$/d')
+  $wine_mode || want_words=${want_words//\\//}
+  IFS=';' read -ra words <<<"$want_words"
+  for word in "${words[@]}"; do
+    grep -qF -- "$word" <<<"$said" || fail "$what did not say '$word': $said"
+  done
+  while IFS= read -r line; do
+    /usr/bin/python3 -c 'import sys; sys.exit(not any(ord(c) > 0x2E7F for c in sys.argv[1]))' "$line" ||
+      fail "$what printed a line with no Chinese: $line"
+    if grep -qE '[A-Za-z]{2,} [a-z]{2,}' <<<"${line//in use/}"; then fail "$what printed English: $line"; fi
+    if ! $wine_mode && grep -qF '\' <<<"$line"; then fail "$what printed a Windows path on Linux: $line"; fi
+  done <<<"$said"
+done <<'EOF'
+:|trim SH|0|已精简 SH 上海;已保存市场配置文件的原样：
+:|trim SH --purge|0|已精简 SH 上海;已清理 DATA\SH：删除了 3 项
+:|--dry-run ensure HK --purge|0|将精简 SH 上海;将精简 SZ 深圳;将清理 DATA\SH
+:|trim NQ|0|没有需要修改的
+:|list|0|上海	2 字节;纳斯达克	2 字节
+:|im on|0|已勾选“禁止即时通讯”：不启动即时通讯组件;已保存启动脚本的原样：
+:|im off|0|没有需要修改的
+script_with_plugin|im on|4|错误：启动脚本 cfg\system\dzh_main\dzhmain.ds 中有不是终端自己的行;plugin::Load("x.dll");--force
+script_with_plugin|im on --force|0|警告：启动脚本;已勾选
+echo k >"$work/host/DATA/SH/.keep"|trim SH --purge|1|清理 DATA\SH 留下了 1 项，第一项是;名称以点开头，按规则保留
+:|reset|0|没有可恢复的：没有
+:|history|0|没有修改记录：没有
+printf '<section name="only">' >"$(market)"|trim SH|3|错误：市场配置文件不可用：它不到两节
+rm "$(market)"|list|3|错误：市场配置文件不可用：没有 cfg\system\simpleconfig\Market.xml
+:|trim XX|2|错误：市场配置文件中没有市场 XX；什么也没有改
+:|trim|2|trim 后面至少要有一个市场代码;用法见 tarnwick --help
+:|restore NQ --purge|2|restore 不能和 --purge 一起用
+:|list SH|2|list 后面不跟市场代码
+:|im maybe|2|im 后面是 block
+:|frobnicate|2|没有这个命令：frobnicate
+:|--bogus list|2|没有这个选项：--bogus
+:|list --wait never|2|--wait 后面是 0 到 86400 之间的秒数
+:|list --check|2|list 什么也不改：--check 要和修改文件的命令一起用
+:|trim SH --force|2|trim 不写启动脚本：--force 要和 im 或 reset 一起用
+EOF
+
+# The JSON keeps its codes and fields, its messages in the language spoken.
+lay_out
+status=0; speak=zh_CN.UTF-8 invoke --json trim XX || status=$?
+[ "$status" = 2 ] && json_holds "[e['code'] for e in j['errors']] == ['unknown_code']" \
+  "j['errors'][0]['message'] == '市场配置文件中没有市场 XX；什么也没有改'" || fail "trim XX --json in Chinese printed $out"
+if ! $wine_mode; then
+  status=0; LC_ALL=zh_CN.UTF-8 "$program" --folder /no/such/folder list >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" = 2 ] && grep -qx '错误：/no/such/folder 不是终端文件夹：文件或它所在的文件夹不存在' "$work/err" ||
+    fail "a folder that does not exist, in Chinese, exited $status and said $(cat "$work/err")"
+fi
 
 # Without --folder the program looks in its own folder, then in the current
 # one; a failure names both.
