@@ -94,9 +94,6 @@ struct Arguments {
 // itself, or UTF-8 when redirected to a file or a pipe.
 [[nodiscard]] Console& system_console();
 
-// Whether the user's language is Chinese (the locale on POSIX, the user's
-// interface language on Windows): the help then comes in Chinese first.
-[[nodiscard]] bool prefers_chinese();
 
 // run() on the system console, Ctrl+C (and, on POSIX, TERM) ending a wait or
 // a purge early and cleanly instead of killing the program in the middle of

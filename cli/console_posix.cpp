@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "cli/cli.h"
-#include "messages/messages.h"
 #include "textops/codepage.h"
 
 namespace cli {
@@ -39,8 +38,6 @@ Console& system_console() {
   static Terminal terminal;
   return terminal;
 }
-
-bool prefers_chinese() { return messages::cli::speaks_chinese(); }
 
 int run_on_system_console(const Arguments& a) {
   // Ctrl+C or TERM is taken by a thread of its own, which asks the purge to

@@ -162,8 +162,6 @@ BOOL WINAPI on_break(DWORD event) {
 
 Console& system_console() { return windows_console(); }
 
-bool prefers_chinese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE; }
-
 int run_on_system_console(const Arguments& a) {
   SetConsoleCtrlHandler(on_break, TRUE);
   const int status = run(a, system_console(), stopping.get_token());

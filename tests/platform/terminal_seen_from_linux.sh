@@ -15,6 +15,8 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$(dirname "${BASH_SOURCE[0]}")/../support/eventually.sh"
 export WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
+# The words matched below are the English ones, whatever the machine speaks.
+export LC_ALL=C.UTF-8
 
 mkdir -p "$work/host/cfg/system/simpleconfig" "$WINEPREFIX/drive_c/terminal/cfg/system/simpleconfig"
 document='<section name="g"><entry name="markets" type="STRING">SH</entry></section><section name="SH"></section>'
