@@ -27,8 +27,8 @@ std::string_view help_chinese_tail();
 }  // namespace
 
 Text help(bool chinese_first, std::string_view commands_english, std::string_view commands_chinese) {
-  const Text english = textops::text_join({help_english_text(), commands_english, help_english_tail()});
-  const Text chinese = textops::text_join({help_chinese_text(), commands_chinese, help_chinese_tail()});
+  const Text english = textops::text_join({"Usage: ", native::program(), help_english_text(), commands_english, help_english_tail()});
+  const Text chinese = textops::text_join({"\xD3\xC3\xB7\xA8\xA3\xBA" /* 用法： */, native::program(), help_chinese_text(), commands_chinese, help_chinese_tail()});
   return chinese_first ? textops::text_join({chinese, "\n", english}) : textops::text_join({english, "\n", chinese});
 }
 
@@ -245,7 +245,7 @@ namespace {
 
 std::string_view help_english_text() {
   return
-      "Usage: tarnwick [OPTION...] [COMMAND [CODE...]]\n"
+      " [OPTION...] [COMMAND [CODE...]]\n"
       "Without a command the window opens (on Windows, tarnwick.exe opens it and tarnwick-cli.exe runs the commands).\n"
       "The terminal's folder is the one --folder names; else the program's own folder when it holds\n"
       "cfg\\system\\simpleconfig\\Market.xml; else the current folder when that holds it.\n"
@@ -288,7 +288,7 @@ std::string_view help_english_tail() {
 
 std::string_view help_chinese_text() {
   return
-      "\xD3\xC3\xB7\xA8\xA3\xBAtarnwick [\xD1\xA1\xCF\xEE...] [\xC3\xFC\xC1\xEE [\xB4\xFA\xC2\xEB...]]\n" /* 用法：tarnwick [选项...] [命令 [代码...]]\n */
+      " [\xD1\xA1\xCF\xEE...] [\xC3\xFC\xC1\xEE [\xB4\xFA\xC2\xEB...]]\n" /*  [选项...] [命令 [代码...]]\n */
       "\xB2\xBB\xB8\xF8\xC3\xFC\xC1\xEE\xCA\xB1\xB4\xF2\xBF\xAA\xB4\xB0\xBF\xDA\xA3\xA8\xD4\xDA Windows \xC9\xCF\xA3\xACtarnwick.exe \xB4\xF2\xBF\xAA\xB4\xB0\xBF\xDA\xA3\xACtarnwick-cli.exe \xD6\xB4\xD0\xD0\xC3\xFC\xC1\xEE\xA3\xA9\xA1\xA3\n" /* 不给命令时打开窗口（在 Windows 上，tarnwick.exe 打开窗口，tarnwick-cli.exe 执行命令）。\n */
       "\xD6\xD5\xB6\xCB\xCE\xC4\xBC\xFE\xBC\xD0\xCA\xC7 --folder \xB8\xF8\xB3\xF6\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBB\xC3\xBB\xD3\xD0\xB8\xF8\xB3\xF6\xCA\xB1\xA3\xAC\xCA\xC7\xB1\xBE\xB3\xCC\xD0\xF2\xCB\xF9\xD4\xDA\xB5\xC4\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xA8\xC8\xE7\xB9\xFB\xC6\xE4\xD6\xD0\xD3\xD0\n" /* 终端文件夹是 --folder 给出的文件夹；没有给出时，是本程序所在的文件夹（如果其中有\n */
       "cfg\\system\\simpleconfig\\Market.xml\xA3\xA9\xA3\xAC\xB7\xF1\xD4\xF2\xCA\xC7\xB5\xB1\xC7\xB0\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xA8\xC8\xE7\xB9\xFB\xC6\xE4\xD6\xD0\xD3\xD0\xA3\xA9\xA1\xA3\n" /* cfg\system\simpleconfig\Market.xml），否则是当前文件夹（如果其中有）。\n */

@@ -361,6 +361,10 @@ Text use_the_console_program() {
                              "For the command line, run tarnwick-cli.exe from the same folder, e.g. tarnwick-cli.exe --help"});
 }
 
+std::string_view press_any_key(bool chinese) {
+  return chinese ? "\xB0\xB4\xC8\xCE\xD2\xE2\xBC\xFC\xB9\xD8\xB1\xD5" /* 按任意键关闭 */ : "Press any key to close";
+}
+
 }  // namespace cli
 
 Text count_with_separators(std::uint64_t n) {

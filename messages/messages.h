@@ -189,6 +189,8 @@ namespace cli {
 [[nodiscard]] textops::Text nothing_to_do();
 // tarnwick.exe was given a command: that is tarnwick-cli.exe's.
 [[nodiscard]] textops::Text use_the_console_program();
+// Started by a double-click, after the help: the console closes on a key.
+[[nodiscard]] std::string_view press_any_key(bool chinese);
 }  // namespace cli
 
 // 12,345
