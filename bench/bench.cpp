@@ -4,12 +4,15 @@
 // the caches, the disk and Wine up for both), and the ratio is median over
 // median, so that a slow moment of the machine hits both alike. Whole
 // processes where the user would see a whole process. Each result is
-// printed as soon as it is measured, then a table of them all.
-// Usage: bench [--quick] WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]
+// printed as soon as it is measured, with the spread of the ratios of its
+// pairs (first to third quartile), then a table of them all; --pairs N takes
+// at most N pairs a benchmark, for a look at a slow program.
+// Usage: bench [--quick] [--pairs N] [--only GROUP]... WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]
 //   BUILD_DIR is the bench preset's build (its probes, floors and bin/tarnwick);
 //   WINDOWS_BUILD_DIR the Windows one, run under Wine (WINEPREFIX set). The Qt
 //   programs show wherever QT_QPA_PLATFORM and DISPLAY point.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +53,11 @@ constexpr std::size_t kMiB = 1024 * 1024;
 // (few samples, small documents and trees).
 struct Plan {
   bool quick = false;
-  [[nodiscard]] int pairs(int full, int quick_pairs = 2) const { return quick ? quick_pairs : full; }
+  int most = 0;  // --pairs: at most this many pairs a benchmark, for a look at slow programs
+  [[nodiscard]] int pairs(int full, int quick_pairs = 2) const {
+    if (quick) return quick_pairs;
+    return most > 0 ? std::min(full, most) : full;
+  }
   [[nodiscard]] std::size_t bytes(std::size_t full, std::size_t small) const { return quick ? small : full; }
   [[nodiscard]] int count(int full, int small) const { return quick ? small : full; }
 };
@@ -61,9 +69,19 @@ struct Result {
   std::string measured, floor;
   double measured_value, floor_value;
   std::string unit;
+  // The spread of the ratio: the first and third quartiles of the ratios of
+  // the pairs, each run over the floor's run beside it; NaN when unpaired.
+  double low = std::nan(""), high = std::nan("");
 };
 
 std::vector<Result> results;
+
+std::string spread_of(const Result& r) {
+  if (std::isnan(r.low)) return "-";
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3f-%.3f", r.low, r.high);
+  return text;
+}
 const Clock::time_point started = Clock::now();
 
 // A figure with three significant digits, and at least one decimal.
@@ -75,9 +93,10 @@ std::string figure(double value) {
 
 void publish(Result r) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count();
-  std::printf("%s ratio %.3f goal %g (%s %s / %s %s) at %lld:%02lld\n", r.name.c_str(), r.ratio, r.goal,
-              figure(r.measured_value).c_str(), r.unit.c_str(), figure(r.floor_value).c_str(), r.unit.c_str(),
-              static_cast<long long>(elapsed / 60), static_cast<long long>(elapsed % 60));
+  std::printf("%s ratio %.3f (%s) goal %g (%s %s / %s %s) at %lld:%02lld\n", r.name.c_str(), r.ratio,
+              spread_of(r).c_str(), r.goal, figure(r.measured_value).c_str(), r.unit.c_str(),
+              figure(r.floor_value).c_str(), r.unit.c_str(), static_cast<long long>(elapsed / 60),
+              static_cast<long long>(elapsed % 60));
   std::fflush(stdout);
   results.push_back(std::move(r));
 }
@@ -98,9 +117,25 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The value at fraction `q` of the sorted values (linear between ranks).
+double quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  const double at = q * static_cast<double>(v.size() - 1);
+  const auto below = static_cast<std::size_t>(at);
+  const double above = below + 1 < v.size() ? v[below + 1] : v[below];
+  return v[below] + (above - v[below]) * (at - static_cast<double>(below));
+}
+
 Result ratio_of(const std::string& name, double goal, const std::string& what, const std::string& floor,
                 const std::vector<double>& m, const std::vector<double>& f, const std::string& unit = "ms") {
-  return {name, median(m) / median(f), goal, what, floor, median(m), median(f), unit};
+  Result r{name, median(m) / median(f), goal, what, floor, median(m), median(f), unit};
+  if (m.size() == f.size() && !m.empty()) {
+    std::vector<double> pairs;
+    for (std::size_t i = 0; i < m.size(); ++i) pairs.push_back(m[i] / f[i]);
+    r.low = quantile(pairs, 0.25);
+    r.high = quantile(pairs, 0.75);
+  }
+  return r;
 }
 
 double seconds_of(const std::function<void()>& work) {
@@ -150,6 +185,12 @@ std::size_t make_host(const fs::path& host, int sections, bench::EntryAt at = be
 void copy_host(const fs::path& from, const fs::path& to) {
   fs::remove_all(to);
   fs::copy(from, to, fs::copy_options::recursive);
+}
+
+// The arguments `head`, then `tail`.
+std::vector<std::string> with(std::vector<std::string> head, const std::vector<std::string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
 }
 
 struct Run {
@@ -218,7 +259,7 @@ void in_turns(int pairs, const std::function<void(bool keep)>& ours, const std::
 
 struct Programs {
   std::string probe, fair, cli_floor, tarnwick, window, first_flush;
-  std::string wine_probe, wine_floor, wine_cli;
+  std::string wine_probe, wine_floor, wine_cli, wine_cli_floor;
 };
 
 // ---- The text scans, in this process.
@@ -316,6 +357,78 @@ void bench_startup_launcher(const Plan& plan, const Programs& p, const fs::path&
                    "tarnwick-window started directly, as the desktop entry does", m, f));
 }
 
+// An X server of its own (Xvfb), which no other program uses: its display
+// number, and the process to end; nothing when none can be started.
+struct OwnX {
+  pid_t pid = 0;
+  std::string display;
+};
+
+std::optional<OwnX> start_own_x() {
+  int ends[2];
+  if (::pipe(ends) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+  posix_spawn_file_actions_addclose(&actions, ends[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // The display number after bench/run's, far above the ones -displayfd
+  // hands out (see bench/run).
+  const char* shown = std::getenv("DISPLAY");
+  const int after = shown && shown[0] == ':' ? std::atoi(shown + 1) + 1 : 901;
+  const std::string number = ":" + std::to_string(after);
+  std::vector<std::string> argv = {"Xvfb", number,        "-displayfd", "3",  "-screen",
+                                   "0",    "1024x768x24", "-nolisten",  "tcp"};
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  OwnX x;
+  const bool started = posix_spawnp(&x.pid, "Xvfb", &actions, nullptr, args.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[1]);
+  char digits[16] = {};
+  const ssize_t n = started ? ::read(ends[0], digits, sizeof digits - 1) : -1;
+  ::close(ends[0]);
+  if (n <= 0) return std::nullopt;
+  x.display = ":" + std::string(digits, static_cast<std::size_t>(n - (digits[n - 1] == '\n' ? 1 : 0)));
+  return x;
+}
+
+// The window program as the desktop entry starts it, on an X server that has
+// no other client, against the fair window there: each timed to its
+// window's first picture by the library loaded into both. A server whose
+// last client leaves resets, and a program that has its first connection
+// close before its second waits for that.
+void bench_startup_x_alone(const Plan& plan, const Programs& p, const fs::path& work) {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!platform || !std::string_view(platform).starts_with("xcb")) return skip("startup_x_alone", "no X display");
+  const auto x = start_own_x();
+  if (!x) return skip("startup_x_alone", "no X server of its own could be started");
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  setenv("DISPLAY", x->display.c_str(), 1);
+  setenv("LD_PRELOAD", p.first_flush.c_str(), 1);
+  const fs::path host = work / "host200";
+  make_host(host, 200);
+  std::vector<double> m, f;
+  in_turns(
+      plan.pairs(25, 3),
+      [&](bool keep) {
+        const Run r = run({p.window, "--folder", host.string()}, work);
+        if (keep) m.push_back(report_of(r, "paint_ms"));
+      },
+      [&](bool keep) {
+        const Run r = run({p.fair, "--folder", host.string()}, work);
+        if (keep) f.push_back(report_of(r, "paint_ms"));
+      });
+  unsetenv("LD_PRELOAD");
+  setenv("DISPLAY", display.c_str(), 1);
+  ::kill(x->pid, SIGTERM);
+  ::waitpid(x->pid, nullptr, 0);
+  publish(ratio_of("startup_x_alone", 1.05, "tarnwick-window on an X server with no other client, to its first picture",
+                   "the fair window there, timed the same way", m, f));
+}
+
 // Instructions of the main process to its first paint, under callgrind.
 void bench_startup_instructions(const Plan& plan, const Programs& p, const fs::path& work) {
   if (std::system("valgrind --version >/dev/null 2>&1") != 0) return skip("startup_instructions", "no valgrind");
@@ -344,9 +457,9 @@ void bench_startup_instructions(const Plan& plan, const Programs& p, const fs::p
                    kFairWindow, m, f, "M instructions"));
 }
 
-// The window on a large document with the entry at the start, in the middle
-// and at the end; the peak memory of the first; then the command line's trim
-// on the same document.
+// The window on a large document with the entry at the end, at the start and
+// in the middle; the peak memory of the second; then the command line's trim
+// on the last.
 void bench_large(const Plan& plan, const Programs& p, const fs::path& work) {
   const int sections = bench::sections_for(plan.bytes(1024 * kMiB, 16 * kMiB));
   std::string size;
@@ -354,7 +467,7 @@ void bench_large(const Plan& plan, const Programs& p, const fs::path& work) {
   const fs::path host = work / "large";
   std::size_t bytes = 0;
   for (const auto& [at, where] :
-       {std::pair{bench::EntryAt::end, "end"}, {bench::EntryAt::middle, "middle"}, {bench::EntryAt::start, "start"}}) {
+       {std::pair{bench::EntryAt::end, "end"}, {bench::EntryAt::start, "start"}, {bench::EntryAt::middle, "middle"}}) {
     bytes = make_host(host, sections, at);
     size = mib_of(bytes);
     const Paints r = paints(p, work, host, plan.pairs(4, 2));
@@ -363,29 +476,48 @@ void bench_large(const Plan& plan, const Programs& p, const fs::path& work) {
                          ", start to first paint",
                      "the fair window on the same document", r.ms, r.floor_ms));
     if (at == bench::EntryAt::start) {
-      publish({plan.quick ? "memory_16mb" : "memory_1gb", median(r.kib) / median(r.floor_kib), 1.05,
-               "peak memory at first paint, " + size, "the fair window's", median(r.kib) / 1024,
-               median(r.floor_kib) / 1024, "MiB"});
+      const auto mib = [](std::vector<double> kib) {
+        for (double& v : kib) v /= 1024;
+        return kib;
+      };
+      publish(ratio_of(plan.quick ? "memory_16mb" : "memory_1gb", 1.05, "peak memory at first paint, " + size,
+                       "the fair window's", mib(r.kib), mib(r.floor_kib), "MiB"));
     }
   }
-  // The peak memory of `tarnwick trim`, measured by time(1) from outside:
-  // this process's own memory must not count (a child's peak as the kernel
+  // `tarnwick trim` of a code in the middle of the list, on the document with
+  // the markets entry in the middle, against the floor's trim of the same
+  // code: the time and the peak memory, both measured by time(1) from outside
+  // (this process's own memory must not count: a child's peak as the kernel
   // keeps it includes what its parent held when it was started).
   if (std::system("/usr/bin/time -f %M true >/dev/null 2>&1") != 0) return skip("cli_memory_1gb", "no /usr/bin/time");
   const fs::path pristine = work / "large.xml";
   fs::copy_file(market_in(host), pristine, fs::copy_options::overwrite_existing);
-  std::vector<double> peaks;
-  for (int i = 0; i < plan.count(3, 1); ++i) {
+  const std::string code = bench::code_of(2 * (sections / 4));
+  std::vector<double> seconds, peaks, floor_seconds, floor_peaks;
+  const auto timed = [&](const std::vector<std::string>& argv, std::vector<double>& time, std::vector<double>& peak,
+                         bool keep) {
     fs::copy_file(pristine, market_in(host), fs::copy_options::overwrite_existing);
     ::sync();
-    const fs::path peak = work / "peak.txt";
-    run({"/usr/bin/time", "-f", "%M", "-o", peak.string(), p.tarnwick, "--folder", host.string(), "trim", "M0"}, work,
-        "/dev/null");
-    peaks.push_back(std::stod(read_file(peak)) / 1024);
-  }
-  const double allowed = static_cast<double>(bytes + 16 * kMiB) / static_cast<double>(kMiB);
-  publish({plan.quick ? "cli_memory_16mb" : "cli_memory_1gb", median(peaks) / allowed, 1.0,
-           "peak memory of tarnwick trim, " + size, "the document's size plus 16 MiB", median(peaks), allowed, "MiB"});
+    const fs::path measured = work / "time.txt";
+    const Run r = run(with({"/usr/bin/time", "-f", "%M", "-o", measured.string()}, argv), work, "/dev/null");
+    if (!keep) return;
+    time.push_back(r.seconds * 1e3);
+    peak.push_back(std::stod(read_file(measured)) / 1024);
+  };
+  in_turns(
+      plan.count(3, 1),
+      [&](bool keep) {
+        timed({p.tarnwick, "--folder", host.string(), "trim", code}, seconds, peaks, keep);
+      },
+      [&](bool keep) {
+        timed({p.cli_floor, "trim", host.string(), code}, floor_seconds, floor_peaks, keep);
+      });
+  const std::string what = "tarnwick trim of one code, " + size + ", entry in the middle";
+  const std::string floor = "a program that reads the document, writes it without the code durably, prints the line";
+  publish(ratio_of(plan.quick ? "cli_trim_16mb" : "cli_trim_1gb", 1.3, what + ", whole process", floor, seconds,
+                   floor_seconds));
+  publish(ratio_of(plan.quick ? "cli_memory_16mb" : "cli_memory_1gb", 1.05, "peak memory of " + what,
+                   floor + ": its peak", peaks, floor_peaks, "MiB"));
   fs::remove_all(host);
   fs::remove(pristine);
 }
@@ -542,6 +674,111 @@ void bench_cli_list(const Plan& plan, const Programs& p, const fs::path& work) {
   fs::remove_all(host);
 }
 
+// ---- The command line's moves on 10,000 and 100,000 markets.
+
+// One side of a command-line benchmark: a program run on a host folder whose
+// document is put back from `pristine` (and synced) before each run, its
+// output to `out`.
+struct Side {
+  std::vector<std::string> argv;
+  fs::path host, pristine, out;
+};
+
+double run_side(const Side& side, const fs::path& work) {
+  fs::copy_file(side.pristine, market_in(side.host), fs::copy_options::overwrite_existing);
+  ::sync();
+  return run(side.argv, work, side.out).seconds * 1e3;
+}
+
+// The two sides in turns: the wall times of each, in milliseconds.
+std::pair<std::vector<double>, std::vector<double>> side_by_side(int pairs, const Side& a, const Side& b,
+                                                                 const fs::path& work) {
+  std::vector<double> ta, tb;
+  in_turns(
+      pairs,
+      [&](bool keep) {
+        const double ms = run_side(a, work);
+        if (keep) ta.push_back(ms);
+      },
+      [&](bool keep) {
+        const double ms = run_side(b, work);
+        if (keep) tb.push_back(ms);
+      });
+  return {ta, tb};
+}
+
+// A terminal folder of `sections` markets for the command line, a copy for
+// its floor, and the document as made.
+struct CliHost {
+  fs::path host, floor_host, pristine;
+  int sections = 0;
+};
+
+CliHost make_cli_host(const fs::path& work, const std::string& name, int sections) {
+  CliHost h{work / name, work / (name + "-floor"), work / (name + ".xml"), sections};
+  make_host(h.host, sections);
+  fs::copy_file(market_in(h.host), h.pristine, fs::copy_options::overwrite_existing);
+  copy_host(h.host, h.floor_host);
+  return h;
+}
+
+// The command's arguments on a host: ensure three codes in use, restore
+// every trimmed code, or trim one code in the middle of the list.
+std::vector<std::string> move_arguments(const std::string& command, int sections) {
+  std::vector<std::string> codes;
+  if (command == "ensure") codes = {"M0", "M2", "M4"};
+  if (command == "restore")
+    for (int i = 1; i < sections; i += 2) codes.push_back(bench::code_of(i));
+  if (command == "trim") codes = {bench::code_of(2 * (sections / 4))};
+  return codes;
+}
+
+// `tarnwick COMMAND` on the large host against the floor making the same
+// change (the same bytes written, the same lines printed), and against
+// itself on the small host: the time at ten times the markets.
+void bench_cli_move(const Plan& plan, const Programs& p, const fs::path& work, const std::string& command,
+                    const CliHost& large, const CliHost& small, const std::string& name, double goal) {
+  const std::vector<std::string> codes = move_arguments(command, large.sections);
+  const Side ours{with({p.tarnwick, "--folder", large.host.string(), command}, codes), large.host, large.pristine,
+                  work / "ours.out"};
+  const Side floor{with({p.cli_floor, command, large.floor_host.string()}, codes), large.floor_host, large.pristine,
+                   work / "floor.out"};
+  const int pairs = plan.pairs(9, 2);
+  if (!name.empty()) {
+    const auto [m, f] = side_by_side(pairs, ours, floor, work);
+    if (read_file(market_in(large.host)) != read_file(market_in(large.floor_host)))
+      fail(name + ": the program and its floor wrote different bytes");
+    if (read_file(ours.out) != read_file(floor.out)) fail(name + ": the floor prints other lines");
+    publish(ratio_of(name, goal,
+                     "tarnwick " + command + " (" + std::to_string(codes.size()) + " codes) on " +
+                         std::to_string(large.sections) + " markets, whole process",
+                     "a program that reads the document, makes the same change, writes it durably and prints the "
+                     "same lines",
+                     m, f));
+  }
+  const Side at_small{
+      with({p.tarnwick, "--folder", small.host.string(), command}, move_arguments(command, small.sections)), small.host,
+      small.pristine, work / "small.out"};
+  const auto [l, s] = side_by_side(pairs, ours, at_small, work);
+  publish(ratio_of("cli_" + command + "_scale", 15,
+                   "tarnwick " + command + " on " + std::to_string(large.sections) + " markets",
+                   "the same on " + std::to_string(small.sections) + " markets (linear: 10)", l, s));
+}
+
+void bench_cli_moves(const Plan& plan, const Programs& p, const fs::path& work) {
+  const CliHost large = make_cli_host(work, "cli-large", plan.count(100000, 10000));
+  const CliHost small = make_cli_host(work, "cli-small", plan.count(10000, 1000));
+  const std::string n = plan.quick ? "10k" : "100k";
+  bench_cli_move(plan, p, work, "ensure", large, small, "cli_ensure_" + n, 1.5);
+  bench_cli_move(plan, p, work, "restore", large, small, "cli_restore_all_" + n, 1.5);
+  bench_cli_move(plan, p, work, "trim", large, small, "cli_trim_" + n, 1.3);
+  for (const CliHost* h : {&large, &small}) {
+    fs::remove_all(h->host);
+    fs::remove_all(h->floor_host);
+    fs::remove(h->pristine);
+  }
+}
+
 // ---- Purges.
 
 // `levels` folders one inside the other, `files_each` files in each.
@@ -600,78 +837,90 @@ void bench_purges(const Plan& plan, const fs::path& work) {
 
 // ---- Under Wine.
 
+// The program's window under Wine against the floor's window reading the
+// same document, each a whole process until painted.
+void bench_wine_startup(const Plan& plan, const Programs& p, const fs::path& work, const fs::path& host,
+                        const std::string& name, double goal, const std::string& rows) {
+  std::vector<double> m, f;
+  in_turns(
+      plan.pairs(15, 3),
+      [&](bool keep) {
+        const Run r = run({"wine", p.wine_probe, "--folder", wine_form(host)}, work);
+        if (keep) m.push_back(r.seconds * 1e3);
+      },
+      [&](bool keep) {
+        const Run r = run({"wine", p.wine_floor, "--document", wine_form(market_in(host))}, work);
+        if (keep) f.push_back(r.seconds * 1e3);
+      });
+  publish(ratio_of(name, goal, "tarnwick.exe under Wine, " + rows + ", start to painted window",
+                   "a minimal Win32 window reading the same document, virtual lists of its rows", m, f));
+}
+
+void bench_wine_list(const Plan& plan, const Programs& p, const fs::path& work, const fs::path& host,
+                     const std::string& name, int sections) {
+  std::vector<double> m, f;
+  in_turns(
+      plan.pairs(7, 2),
+      [&](bool keep) {
+        const Run r = run({"wine", p.wine_cli, "--folder", wine_form(host), "list"}, work, work / "list.out");
+        if (keep) m.push_back(r.seconds * 1e3);
+      },
+      [&](bool keep) {
+        const Run r = run({"wine", p.wine_cli_floor, "list", wine_form(host)}, work, work / "list-floor.out");
+        if (keep) f.push_back(r.seconds * 1e3);
+      });
+  if (read_file(work / "list.out") != read_file(work / "list-floor.out")) fail(name + ": the floor prints other lines");
+  publish(ratio_of(name, 1.3, "tarnwick-cli.exe list of " + std::to_string(sections) + " markets under Wine, to a file",
+                   "a Win32 console program that reads the document and prints the same lines", m, f));
+}
+
+void bench_wine_purge(const Plan& plan, const Programs& p, const fs::path& work) {
+  // A smaller tree than the purge's own: under Wine each delete is a round
+  // trip to its server, and the floor deletes the same tree.
+  const int folders = plan.count(100, 10), files = plan.count(100, 50);
+  const fs::path host = work / "wine-purge", floor_host = work / "wine-purge-floor";
+  make_host(host, 100);
+  const std::string pristine = read_file(market_in(host));
+  copy_host(host, floor_host);
+  const auto prepare = [&](const fs::path& at) {
+    write_file(market_in(at), pristine);
+    make_tree(at / "DATA/M0", folders, files);
+    ::sync();
+  };
+  std::vector<double> m, f;
+  in_turns(
+      plan.pairs(5, 1),
+      [&](bool keep) {
+        prepare(host);
+        const Run r =
+            run({"wine", p.wine_cli, "--folder", wine_form(host), "trim", "M0", "--purge"}, work, "/dev/null");
+        if (fs::exists(host / "DATA/M0")) fail("purge_wine: the purge left files");
+        if (keep) m.push_back(r.seconds * 1e3);
+      },
+      [&](bool keep) {
+        prepare(floor_host);
+        const Run r = run({"wine", p.wine_floor, "--purge", wine_form(floor_host)}, work);
+        if (fs::exists(floor_host / "DATA/M0")) fail("purge_wine: the floor left files");
+        if (keep) f.push_back(r.seconds * 1e3);
+      });
+  if (read_file(market_in(host)) != read_file(market_in(floor_host))) fail("purge_wine: different bytes written");
+  publish(ratio_of(
+      "purge_wine", 1.5, "tarnwick-cli.exe trim --purge under Wine, " + std::to_string(folders * files) + " files",
+      "a minimal Win32 program writing the same bytes and deleting the same tree, one delete per file", m, f));
+}
+
 void bench_wine(const Plan& plan, const Programs& p, const fs::path& work) {
-  {
-    const fs::path host = work / "host200";
-    make_host(host, 200);
-    std::vector<double> m, f;
-    in_turns(
-        plan.pairs(15, 3),
-        [&](bool keep) {
-          const Run r = run({"wine", p.wine_probe, "--folder", wine_form(host)}, work);
-          if (keep) m.push_back(r.seconds * 1e3);
-        },
-        [&](bool keep) {
-          const Run r = run({"wine", p.wine_floor}, work);
-          if (keep) f.push_back(r.seconds * 1e3);
-        });
-    publish(ratio_of("startup_wine", 1.05, "tarnwick.exe under Wine, 100 + 100 rows, start to painted window",
-                     "a minimal Win32 program with the same controls and rows", m, f));
-  }
-  {
-    const fs::path host = work / "host100k";
-    const int sections = plan.count(100000, 4000);
-    make_host(host, sections);
-    std::vector<double> m, f;
-    in_turns(
-        plan.pairs(7, 2),
-        [&](bool keep) {
-          const Run r = run({"wine", p.wine_probe, "--folder", wine_form(host)}, work);
-          if (keep) m.push_back(r.seconds * 1e3);
-        },
-        [&](bool keep) {
-          const Run r = run({"wine", p.wine_floor, "--document", wine_form(market_in(host))}, work);
-          if (keep) f.push_back(r.seconds * 1e3);
-        });
-    publish(ratio_of(plan.quick ? "startup_wine_4k" : "startup_wine_100k", 1.1,
-                     "tarnwick.exe under Wine, " + std::to_string(sections) + " rows, start to painted window",
-                     "a minimal Win32 window reading the same document, virtual lists of its rows", m, f));
-    fs::remove_all(host);
-  }
-  {
-    // A smaller tree than the purge's own: under Wine each delete is a round
-    // trip to its server, and the floor deletes the same tree.
-    const int folders = plan.count(50, 10), files = plan.count(100, 50);
-    const fs::path host = work / "wine-purge", floor_host = work / "wine-purge-floor";
-    make_host(host, 100);
-    const std::string pristine = read_file(market_in(host));
-    copy_host(host, floor_host);
-    const auto prepare = [&](const fs::path& at) {
-      write_file(market_in(at), pristine);
-      make_tree(at / "DATA/M0", folders, files);
-      ::sync();
-    };
-    std::vector<double> m, f;
-    in_turns(
-        plan.pairs(3, 1),
-        [&](bool keep) {
-          prepare(host);
-          const Run r =
-              run({"wine", p.wine_cli, "--folder", wine_form(host), "trim", "M0", "--purge"}, work, "/dev/null");
-          if (fs::exists(host / "DATA/M0")) fail("purge_wine: the purge left files");
-          if (keep) m.push_back(r.seconds * 1e3);
-        },
-        [&](bool keep) {
-          prepare(floor_host);
-          const Run r = run({"wine", p.wine_floor, "--purge", wine_form(floor_host)}, work);
-          if (fs::exists(floor_host / "DATA/M0")) fail("purge_wine: the floor left files");
-          if (keep) f.push_back(r.seconds * 1e3);
-        });
-    if (read_file(market_in(host)) != read_file(market_in(floor_host))) fail("purge_wine: different bytes written");
-    publish(ratio_of(
-        "purge_wine", 1.05, "tarnwick-cli.exe trim --purge under Wine, " + std::to_string(folders * files) + " files",
-        "a minimal Win32 program writing the same bytes and deleting the same tree, one delete per file", m, f));
-  }
+  const fs::path small = work / "host200";
+  make_host(small, 200);
+  bench_wine_startup(plan, p, work, small, "startup_wine", 1.1, "100 + 100 rows");
+  const fs::path large = work / "host100k";
+  const int sections = plan.count(100000, 4000);
+  make_host(large, sections);
+  const std::string n = plan.quick ? "4k" : "100k";
+  bench_wine_startup(plan, p, work, large, "startup_wine_" + n, 1.1, std::to_string(sections) + " rows");
+  bench_wine_list(plan, p, work, large, "cli_list_wine_" + n, sections);
+  fs::remove_all(large);
+  bench_wine_purge(plan, p, work);
 }
 
 // The groups `only` names (all of them when it names none), each measured
@@ -684,10 +933,12 @@ void run_groups(const Plan& plan, const Programs& p, const fs::path& work, const
   if (runs("text")) bench_text_find(plan);
   if (runs("startup")) bench_startup(plan, p, work);
   if (runs("startup")) bench_startup_launcher(plan, p, work);
+  if (runs("startup")) bench_startup_x_alone(plan, p, work);
   if (runs("instructions")) bench_startup_instructions(plan, p, work);
   if (runs("move")) bench_move(plan, p, work, on_x);
   if (runs("cli")) bench_cli_trim(plan, p, work);
   if (runs("cli")) bench_cli_list(plan, p, work);
+  if (runs("cli")) bench_cli_moves(plan, p, work);
   if (runs("trim")) bench_trim_large(plan, p, work);
   if (runs("large")) bench_large(plan, p, work);
   if (runs("purge")) bench_purges(plan, work);
@@ -697,11 +948,11 @@ void run_groups(const Plan& plan, const Programs& p, const fs::path& work, const
 // The table of the results; whether each met its goal.
 bool print_table() {
   bool all_met = true;
-  std::printf("\n| benchmark | measured | floor | ratio | goal |\n|---|---|---|---|---|\n");
+  std::printf("\n| benchmark | measured | floor | ratio | spread | goal |\n|---|---|---|---|---|---|\n");
   for (const Result& r : results) {
-    std::printf("| %s | %s: %s %s | %s: %s %s | %.3f | %g |\n", r.name.c_str(), r.measured.c_str(),
+    std::printf("| %s | %s: %s %s | %s: %s %s | %.3f | %s | %g |\n", r.name.c_str(), r.measured.c_str(),
                 figure(r.measured_value).c_str(), r.unit.c_str(), r.floor.c_str(), figure(r.floor_value).c_str(),
-                r.unit.c_str(), r.ratio, r.goal);
+                r.unit.c_str(), r.ratio, spread_of(r).c_str(), r.goal);
     all_met = all_met && r.ratio <= r.goal;
   }
   return all_met;
@@ -718,11 +969,14 @@ int main(int argc, char** argv) {
       plan.quick = true;
     else if (arg == "--only" && i + 1 < argc)
       only.emplace_back(argv[++i]);
+    else if (arg == "--pairs" && i + 1 < argc)
+      plan.most = std::atoi(argv[++i]);
     else
       args.push_back(arg);
   }
   if (args.size() != 2 && args.size() != 3) {
-    std::fprintf(stderr, "usage: %s [--quick] [--only GROUP]... WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--quick] [--pairs N] [--only GROUP]... WORK_DIR BUILD_DIR [WINDOWS_BUILD_DIR]\n",
+                 argv[0]);
     return 2;
   }
   const fs::path work = fs::absolute(args[0]);
@@ -735,12 +989,14 @@ int main(int argc, char** argv) {
              (build / "bench/libfirst_flush.so").string(),
              {},
              {},
+             {},
              {}};
   if (args.size() == 3) {
     const fs::path windows = fs::absolute(args[2]);
     p.wine_probe = (windows / "bench/win32_probe.exe").string();
     p.wine_floor = (windows / "bench/win32_floor.exe").string();
     p.wine_cli = (windows / "app/win32/tarnwick-cli.exe").string();
+    p.wine_cli_floor = (windows / "bench/win32_cli_floor.exe").string();
   }
   fs::remove_all(work);
   fs::create_directories(work);

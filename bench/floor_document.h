@@ -1,16 +1,42 @@
-// What every floor does with a market document, the plain way: the markets
-// entry found with string_view::find, its codes in a hash set, the document
-// split at its section markers, and each market's code and display name
-// found in its section; no character rules, no letter case, no copies.
+// What every floor does with a market document, the plain way and no more:
+// the markets entry and the section markers found with memmem, the list's
+// codes in a flat hash set of where they stand, and each market's code and
+// display name found in its section; no character rules, no letter case, no
+// copies.
 #pragma once
+
+#include <string.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace bench {
+
+inline constexpr std::string_view kEntry = "<entry name=\"markets\" type=\"STRING\">";
+inline constexpr std::string_view kMarker = "<section name=";
+inline constexpr std::string_view kNameStart = "\"STRING\">";
+inline constexpr std::string_view kEntryEnd = "</entry>";
+
+// The C library's search where it has one (glibc's memmem), else the
+// standard library's Boyer-Moore-Horspool.
+#ifdef _WIN32
+inline std::size_t find(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  if (from > text.size()) return std::string_view::npos;
+  const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                              std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
+  return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
+}
+#else
+inline std::size_t find(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  if (from > text.size()) return std::string_view::npos;
+  const void* at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+}
+#endif
 
 struct FloorDocument {
   struct Row {
@@ -26,42 +52,103 @@ struct FloorDocument {
   [[nodiscard]] std::string_view list() const { return text.substr(list_begin, list_end - list_begin); }
 };
 
-// `visit(code, name, in_use)` for each market in document order.
-template <typename Visit>
-FloorDocument split_document(std::string_view text, Visit visit) {
-  constexpr std::string_view entry = "<entry name=\"markets\" type=\"STRING\">";
-  constexpr std::string_view marker = "<section name=";
-  constexpr std::string_view name_start = "\"STRING\">";
-  constexpr std::string_view entry_end = "</entry>";
+// The document with its markets entry found, nothing else.
+inline FloorDocument find_entry(std::string_view text) {
   FloorDocument doc;
   doc.text = text;
-  if (const std::size_t at = text.find(entry); at != text.npos) {
-    doc.list_begin = at + entry.size();
-    doc.list_end = text.find(entry_end, doc.list_begin);
+  if (const std::size_t at = find(text, kEntry); at != std::string_view::npos) {
+    doc.list_begin = at + kEntry.size();
+    doc.list_end = find(text, kEntryEnd, doc.list_begin);
   }
-  std::unordered_set<std::string_view> codes;
-  const std::string_view list = doc.list();
-  codes.reserve(static_cast<std::size_t>(std::count(list.begin(), list.end(), ' ')) + 1);
-  for (std::size_t at = 0; at < list.size();) {
-    std::size_t end = list.find(' ', at);
-    if (end == list.npos) end = list.size();
-    if (end > at) codes.insert(list.substr(at, end - at));
-    at = end + 1;
+  return doc;
+}
+
+// A market's code and display name in its section (from its marker to the
+// next), as offsets into the document.
+inline FloorDocument::Row row_of(std::string_view text, std::size_t at, std::size_t next) {
+  const std::string_view section = text.substr(at, next - at);
+  const std::size_t q1 = section.find('"');
+  const std::size_t q2 = section.find('"', q1 + 1);
+  const std::size_t n1 = find(section, kNameStart) + kNameStart.size();
+  const std::size_t n2 = find(section, kEntryEnd, n1);
+  return {static_cast<std::uint32_t>(at + n1), static_cast<std::uint32_t>(n2 - n1),
+          static_cast<std::uint32_t>(at + q1 + 1), static_cast<std::uint32_t>(q2 - q1 - 1)};
+}
+
+// `visit(code, name)` for each market in document order: every section but
+// the first, which is the terminal's own.
+template <typename Visit>
+void for_each_section(std::string_view text, Visit visit) {
+  std::size_t at = find(text, kMarker);
+  if (at != std::string_view::npos) at = find(text, kMarker, at + 1);
+  while (at != std::string_view::npos) {
+    const std::size_t next = find(text, kMarker, at + 1);
+    const FloorDocument::Row row = row_of(text, at, next == std::string_view::npos ? text.size() : next);
+    visit(text.substr(row.code, row.code_size), text.substr(row.name, row.name_size));
+    at = next;
   }
-  // The first section is the terminal's own; every one after it is a market.
-  std::size_t at = text.find(marker);
-  if (at != text.npos) at = text.find(marker, at + 1);
-  while (at != text.npos) {
-    const std::size_t next = text.find(marker, at + 1);
-    const std::string_view section = text.substr(at, next == text.npos ? text.npos : next - at);
-    const std::size_t q1 = section.find('"');
-    const std::size_t q2 = section.find('"', q1 + 1);
-    const std::size_t n1 = section.find(name_start) + name_start.size();
-    const std::size_t n2 = section.find(entry_end, n1);
-    const auto offset = static_cast<std::uint32_t>(at);
-    const FloorDocument::Row row{static_cast<std::uint32_t>(offset + n1), static_cast<std::uint32_t>(n2 - n1),
-                                 static_cast<std::uint32_t>(offset + q1 + 1), static_cast<std::uint32_t>(q2 - q1 - 1)};
-    const bool in_use = codes.count(doc.code(row)) != 0;
+}
+
+// The display name of the market `code`, found by its section's marker.
+inline std::string_view name_of(std::string_view text, std::string_view code) {
+  std::string marker(kMarker);
+  marker.append("\"").append(code).append("\"");
+  const std::size_t at = find(text, marker);
+  if (at == std::string_view::npos) return {};
+  const std::size_t next = find(text, kMarker, at + 1);
+  const FloorDocument::Row row = row_of(text, at, next == std::string_view::npos ? text.size() : next);
+  return text.substr(row.name, row.name_size);
+}
+
+// The codes of a list separated by single spaces, in a flat table of where
+// each stands (a power of two in size, at most half full).
+class CodeSet {
+ public:
+  explicit CodeSet(std::string_view list) : list_(list) {
+    std::size_t codes = 1;
+    for (const char c : list) codes += c == ' ';
+    std::size_t size = 16;
+    while (size < 2 * codes) size *= 2;
+    slots_.resize(size);
+    for (std::size_t at = 0; at < list.size();) {
+      std::size_t end = list.find(' ', at);
+      if (end == std::string_view::npos) end = list.size();
+      if (end > at) {
+        Slot& slot = slots_[index_of(list.substr(at, end - at))];
+        slot = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at)};
+      }
+      at = end + 1;
+    }
+  }
+  [[nodiscard]] bool contains(std::string_view code) const { return slots_[index_of(code)].size != 0; }
+
+ private:
+  struct Slot {
+    std::uint32_t begin = 0, size = 0;
+  };
+  [[nodiscard]] std::size_t index_of(std::string_view code) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(code)&mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.size == 0 || list_.substr(slot.begin, slot.size) == code) return at;
+    }
+  }
+  std::string_view list_;
+  std::vector<Slot> slots_;
+};
+
+// `visit(code, name, in_use)` for each market in document order; the rows
+// of the two lists (and of the hidden markets).
+template <typename Visit>
+FloorDocument split_document(std::string_view text, Visit visit) {
+  FloorDocument doc = find_entry(text);
+  const CodeSet codes(doc.list());
+  std::size_t at = find(text, kMarker);
+  if (at != std::string_view::npos) at = find(text, kMarker, at + 1);
+  while (at != std::string_view::npos) {
+    const std::size_t next = find(text, kMarker, at + 1);
+    const FloorDocument::Row row = row_of(text, at, next == std::string_view::npos ? text.size() : next);
+    const bool in_use = codes.contains(doc.code(row));
     (in_use ? doc.in_use : doc.name(row).find('-') == std::string_view::npos ? doc.trimmed : doc.hidden).push_back(row);
     visit(doc.code(row), doc.name(row), in_use);
     at = next;

@@ -51,52 +51,103 @@ bool write_all(HANDLE to, std::wstring_view wide) {
 // UTF-8, and Windows PowerShell 5.1's Get-Content with -Encoding UTF8 or, with
 // --bom, by itself (--json output is plain ASCII either way). A line that
 // cannot be written is never dropped unsaid: the other stream tells why, once.
+//
+// Each stream is looked at once (its handle, and whether it is a console) and
+// its lines are gathered and written in large pieces: under Wine every call
+// to the console or a file is a round trip to its server, which for a
+// listing of a hundred thousand markets was two calls a line. Standard
+// output is written out before a line goes to standard error, so the two
+// keep their order where they meet, when it has waited a moment (a slow
+// listing still shows as it goes), and at the end (flush()).
 class WindowsConsole : public Console {
  public:
-  void out(std::string_view line) override { say(STD_OUTPUT_HANDLE, line); }
-  void err(std::string_view line) override { say(STD_ERROR_HANDLE, line); }
+  ~WindowsConsole() override { flush(); }
+  void out(std::string_view line) override { say(out_, line); }
+  void err(std::string_view line) override {
+    write_out(out_);
+    say(err_, line);
+    write_out(err_);
+  }
   void use_bom(bool bom) override { bom_ = bom; }
+  void flush() {
+    write_out(out_);
+    write_out(err_);
+  }
 
  private:
   struct Stream {
-    bool begun = false;  // a line went out (after the byte order mark)
-    bool lost = false;   // a line could not be written, and that was told
+    explicit Stream(DWORD which) : which(which) {}
+    DWORD which;
+    bool looked = false;
+    HANDLE handle = nullptr;
+    bool console = false;
+    bool begun = false;   // a line went out (after the byte order mark)
+    bool lost = false;    // a line could not be written, and that was told
+    std::wstring wide;    // gathered for a console
+    std::string utf8;     // gathered for a file or a pipe
+    ULONGLONG since = 0;  // when the first line gathered came
   };
-  Stream& stream(DWORD which) { return which == STD_OUTPUT_HANDLE ? out_ : err_; }
+  static constexpr std::size_t kGathered = std::size_t{1} << 16;  // characters or bytes
+  static constexpr ULONGLONG kWaited = 100;                       // milliseconds
 
-  void say(DWORD which, std::string_view cp936) {
-    if (write(which, cp936)) return;
-    Stream& lost = stream(which);
-    if (lost.lost) return;
-    lost.lost = true;
+  void look(Stream& s) {
+    if (s.looked) return;
+    s.looked = true;
+    s.handle = GetStdHandle(s.which);
+    DWORD mode = 0;
+    s.console = s.handle != INVALID_HANDLE_VALUE && s.handle != nullptr && GetConsoleMode(s.handle, &mode);
+  }
+
+  void say(Stream& s, std::string_view cp936) {
+    look(s);
+    const std::wstring wide = textops::win32::cp936_to_wide_for_display(cp936) + L"\r\n";
+    const ULONGLONG now = GetTickCount64();
+    if (s.wide.empty() && s.utf8.empty()) s.since = now;
+    if (s.console) {
+      s.wide += wide;
+    } else {
+      if (!s.begun && bom_) s.utf8 += "\xEF\xBB\xBF";
+      s.utf8 += textops::win32::wide_to_utf8(wide);
+    }
+    s.begun = true;
+    if (s.wide.size() >= kGathered || s.utf8.size() >= kGathered || now - s.since >= kWaited) write_out(s);
+  }
+
+  // Writes what `s` gathered; a failure is told on the other stream, once.
+  void write_out(Stream& s) {
+    if (s.wide.empty() && s.utf8.empty()) return;
+    const bool written = write(s);
+    s.wide.clear();
+    s.utf8.clear();
+    if (written || s.lost) return;
+    s.lost = true;
     // Said on the other stream: a script that reads standard error learns
     // that standard output is short, and the other way round.
     const std::string why = messages::reason(std::error_code(static_cast<int>(GetLastError()), std::system_category()));
-    write(which == STD_OUTPUT_HANDLE ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE,
-          textops::text_join({"error: ", which == STD_OUTPUT_HANDLE ? "standard output" : "standard error",
-                              " cannot be written (", why, "); lines are missing from it"}));
+    Stream& other = &s == &out_ ? err_ : out_;
+    say(other, textops::text_join({"error: ", &s == &out_ ? "standard output" : "standard error",
+                                   " cannot be written (", why, "); lines are missing from it"}));
+    write_out(other);
   }
 
-  bool write(DWORD which, std::string_view cp936) {
-    const HANDLE to = GetStdHandle(which);
-    if (to == INVALID_HANDLE_VALUE || to == nullptr) {
+  static bool write(const Stream& s) {
+    if (s.handle == INVALID_HANDLE_VALUE || s.handle == nullptr) {
       SetLastError(ERROR_INVALID_HANDLE);
       return false;
     }
-    const std::wstring wide = textops::win32::cp936_to_wide_for_display(cp936) + L"\r\n";
-    DWORD mode = 0;
-    if (GetConsoleMode(to, &mode)) return write_all(to, std::wstring_view(wide));
-    std::string utf8 = textops::win32::wide_to_utf8(wide);
-    Stream& s = stream(which);
-    if (!s.begun && bom_) utf8.insert(0, "\xEF\xBB\xBF");
-    s.begun = true;
-    return write_all(to, std::string_view(utf8));
+    if (s.console) return write_all(s.handle, std::wstring_view(s.wide));
+    return write_all(s.handle, std::string_view(s.utf8));
   }
 
   bool bom_ = false;
-  Stream out_;
-  Stream err_;
+  Stream out_{STD_OUTPUT_HANDLE};
+  Stream err_{STD_ERROR_HANDLE};
 };
+
+WindowsConsole& windows_console() {
+  static WindowsConsole console;
+  return console;
+}
 
 std::stop_source stopping;
 
@@ -109,16 +160,15 @@ BOOL WINAPI on_break(DWORD event) {
 
 }  // namespace
 
-Console& system_console() {
-  static WindowsConsole console;
-  return console;
-}
+Console& system_console() { return windows_console(); }
 
 bool prefers_chinese() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE; }
 
 int run_on_system_console(const Arguments& a) {
   SetConsoleCtrlHandler(on_break, TRUE);
-  return run(a, system_console(), stopping.get_token());
+  const int status = run(a, system_console(), stopping.get_token());
+  windows_console().flush();
+  return status;
 }
 
 }  // namespace cli

@@ -210,9 +210,21 @@ std::vector<std::string_view> MarketConfig::pieces() const {
 }
 
 Text MarketConfig::document_bytes() const {
+  const std::vector<std::string_view> all = pieces();
+  std::size_t size = 0;
+  for (const std::string_view piece : all) size += piece.size();
   Text out;
-  for (std::string_view piece : pieces()) out.append(piece);
+  out.reserve(size);
+  for (const std::string_view piece : all) out.append(piece);
   return out;
+}
+
+std::optional<std::string_view> MarketConfig::document_as_read() const {
+  const std::string_view all = this->all();
+  if (!entry_) return all;
+  const std::string_view list = markets_list_.text();
+  if (list.data() == all.data() + entry_->begin && list.size() == entry_->end - entry_->begin) return all;
+  return std::nullopt;
 }
 
 #ifdef TARNWICK_TEST_SEAMS

@@ -170,6 +170,9 @@ class MarketConfig {
 #endif
   // Every byte of the document as last read or written.
   [[nodiscard]] textops::Text document_bytes() const;
+  // The same bytes as the one buffer they were read into, while no change has
+  // been written since (nothing to copy then); nullopt after one.
+  [[nodiscard]] std::optional<std::string_view> document_as_read() const;
   [[nodiscard]] const MarketsList& markets_list() const { return markets_list_; }
   // The bytes as last read, which the views of for_each_market point into;
   // null when nothing was.

@@ -25,13 +25,15 @@ bool is_device_name(std::string_view name) {
 }  // namespace
 
 std::optional<Outcome> code_refusal(std::string_view code) {
-  bool whole = !code.empty();
+  // A separator byte separates wherever it stands, the second byte of a
+  // character too: the tidy would turn it into a space.
+  bool whole = !code.empty() && std::none_of(code.begin(), code.end(), is_code_separator);
   for (std::size_t at = 0; whole && at < code.size(); at += textops::char_width(code, at)) {
     const auto c = static_cast<unsigned char>(code[at]);
     // A code that ends inside a double-byte character would take the
     // separator after it as that character's second byte.
     const bool cut = c >= 0x80 && at + 1 == code.size();
-    if (is_code_separator(static_cast<char>(c)) || c == '<' || c == '>' || c == '&' || cut) whole = false;
+    if (c == '<' || c == '>' || c == '&' || cut) whole = false;
   }
   if (whole) return std::nullopt;
   return about(Code::unwritable_code, Text(code));
@@ -82,42 +84,16 @@ Text data_folder(const MarketConfig& config, std::string_view code) {
   return config.folder().path(textops::text_join({kDataPath, code}));
 }
 
-// The moves `request` makes on `outcome.list`, in order.
+// The moves `request` makes on `outcome.list`, in order, planned at once.
 void plan_list(MoveOutcome& outcome, const MoveRequest& request, const Wanted& wanted) {
-  MarketsList& list = outcome.list;
-  auto trim = [&](std::string_view code) {
-    list.remove(code);
-    list.tidy();
-    outcome.moves.push_back({true, Text(code), {}});
-  };
-  auto restore = [&](std::string_view code) {
-    list.append(code);
-    list.tidy();
-    outcome.moves.push_back({false, Text(code), {}});
-  };
-  switch (request.kind) {
-    case Kind::trim:
-      for (const Text& code : wanted.order) {
-        if (list.contains(code)) trim(code);
-      }
-      break;
-    case Kind::restore:
-      for (const Text& code : wanted.order) {
-        if (!list.contains(code)) restore(code);
-      }
-      break;
-    case Kind::ensure: {
-      // The codes as the list held them before the first trim changed it.
-      const MarketsList before = list;
-      before.for_each_code([&](std::string_view code) {
-        if (!wanted.has(code) && list.contains(code)) trim(code);
-      });
-      for (const Text& code : wanted.order) {
-        if (!list.contains(code)) restore(code);
-      }
-      break;
-    }
-  }
+  const ListMove move = request.kind == Kind::trim      ? ListMove::trim
+                        : request.kind == Kind::restore ? ListMove::restore
+                                                        : ListMove::ensure;
+  ListMoves planned = plan_list_moves(outcome.list, move, wanted.order);
+  outcome.moves.reserve(planned.trimmed.size() + planned.restored.size());
+  for (const std::string_view code : planned.trimmed) outcome.moves.push_back({true, Text(code), {}});
+  for (const std::string_view code : planned.restored) outcome.moves.push_back({false, Text(code), {}});
+  outcome.list = planned.list;  // shares its bytes
 }
 
 // Gives each move the name its section has, and lists the codes named that no
@@ -148,8 +124,10 @@ std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOut
   const bool purge_all = purge && request.kind == Kind::ensure;
   const std::optional<WholeCodes> in_use_after =
       purge_all ? std::optional<WholeCodes>(std::in_place, outcome.list.text()) : std::nullopt;
+  // A trim takes every whole occurrence of its codes out: none of them is in
+  // use after it.
   auto consider = [&](std::string_view code) {
-    const bool in_use = in_use_after ? in_use_after->contains(code) : outcome.list.contains(code);
+    const bool in_use = in_use_after && in_use_after->contains(code);
     if (in_use || !is_safe_data_folder_name(code)) return;
     if (candidate_set.insert(code).second) candidates.emplace_back(code);
   };
@@ -398,12 +376,29 @@ MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request) {
   return outcome;
 }
 
+namespace {
+
+// The original copy kept before the first change, of the document as it
+// stands: the bytes as read, where no change has been written since; after
+// one, the document is made whole only when no copy is there yet (as after
+// this session's first change there is).
+platform::Result<bool> keep_original_of(const MarketConfig& config) {
+  if (const auto as_read = config.document_as_read())
+    return keep_original(config.folder(), *as_read, config.lock_wait());
+  const Text path = original_path(config.folder());
+  const auto present = platform::file_present(path);
+  if (present && *present && !not_own_file(path)) return false;
+  return keep_original(config.folder(), config.document_bytes(), config.lock_wait());
+}
+
+}  // namespace
+
 void carry_out_moves(MarketConfig& config, MoveOutcome& outcome) {
   if (!outcome.refusal.ok()) return;
   if (!outcome.store) {
     try {
       if (outcome.list != config.markets_list()) {
-        auto kept = keep_original(config.folder(), config.document_bytes(), config.lock_wait());
+        auto kept = keep_original_of(config);
         outcome.original_kept = kept && *kept;
         if (!kept) outcome.original_error = kept.error();
         outcome.store = config.store_markets_list(outcome.list);

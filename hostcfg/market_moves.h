@@ -36,10 +36,11 @@
 namespace hostcfg {
 
 // Why `code` cannot be moved: a code that cannot stand in the markets list
-// as one whole code (empty, holding a separator, "<", ">" or "&", or ending
-// inside a double-byte character) is refused (unwritable_code), since
-// writing it would change other codes or end the entry early; nullopt for a
-// code that can.
+// as one whole code (empty, holding a separator byte, even as the second
+// byte of a character, holding "<", ">" or "&", or ending inside a
+// double-byte character) is refused (unwritable_code), since writing it
+// would change other codes or end the entry early; nullopt for a code that
+// can.
 [[nodiscard]] std::optional<Outcome> code_refusal(std::string_view code);
 
 // Whether `code` may name a folder to purge under DATA: a single plain name of

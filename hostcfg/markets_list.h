@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,12 @@ class MarketsList {
   MarketsList& operator=(const MarketsList&) = default;
   // A list of its own with the bytes of `text`.
   explicit MarketsList(std::string_view text) { set(textops::Text(text)); }
+  // A list of its own that takes the buffer of `text`.
+  [[nodiscard]] static MarketsList taking(textops::Text&& text) {
+    MarketsList list;
+    list.set(std::move(text));
+    return list;
+  }
   // A list over bytes held elsewhere, as read, until it is first changed:
   // `bytes` must outlive the list and every copy of it. A document's list
   // costs nothing until a move changes it.
@@ -59,22 +66,6 @@ class MarketsList {
   // in "A B C").
   [[nodiscard]] bool contains(std::string_view code) const;
 
-  // Takes every whole occurrence of `code` out, left to right; the separators
-  // around each stay: "A X X B" without X is "A   B".
-  void remove(std::string_view code);
-
-  // Appends a space and `code`, whether or not the list is empty: "" gives " A".
-  void append(std::string_view code);
-
-  // Makes the list tidy, as this tool has always written it: every tab and
-  // line end becomes a space, then one pass halves each run of spaces (n
-  // spaces keep n/2, rounded up), then one space goes at either end: "  A  "
-  // gives "A", "A    B" gives "A  B". A space that is the second byte of a
-  // character (under textops' double-byte rule) is no space here. Codes
-  // holding "<" or ">", and a list that ends in the first byte of a character,
-  // keep their bytes.
-  void tidy();
-
   // Each separated piece of the list, in order, as a view into it (the codes
   // of a list whose codes hold no separator); `visit` takes a string_view.
   template <typename Visit>
@@ -86,14 +77,44 @@ class MarketsList {
 
  private:
   void set(textops::Text text);
-  // The bytes, in a buffer this list alone holds, to change in place.
-  textops::Text& own();
 
-  // Copies share the bytes, which a change never touches while shared: a
-  // list of a million codes is copied at no cost into a plan of moves.
+  // Copies share the bytes: a list of a million codes is copied at no cost
+  // into a plan of moves.
   std::shared_ptr<textops::Text> owned_;  // null: the bytes are viewed
   std::string_view text_;                 // in *owned_, or in the bytes viewed
 };
+
+// What a run of moves makes of a markets list, made as the window makes them,
+// one after another:
+//  - a trim takes every whole occurrence of its code out (the separators
+//    around each stay: "A X X B" without X is "A   B"), then tidies the list;
+//  - a restore appends a space and its code, whether or not the list is empty
+//    ("" gives " A"), then tidies the list;
+//  - the tidy is what this tool has always written: every tab and line end
+//    becomes a space, then one pass halves each run of spaces (n spaces keep
+//    n/2, rounded up), then one space goes at either end: "  A  " gives "A",
+//    "A    B" gives "A  B". A separator that is the second byte of a
+//    character (under textops' double-byte rule) stays, as a space, with the
+//    code it ends; codes holding "<" or ">", and a list that ends in the first
+//    byte of a character, keep their bytes.
+// Which moves a request makes, for `codes` (each once, none empty or holding a
+// separator):
+//  - trim: each code of `codes` in the list, in their order;
+//  - restore: each code of `codes` not in it, in their order;
+//  - ensure: every code of the list that `codes` does not name, in the order
+//    they first stand there, then each code of `codes` not in it.
+// Planned at once, whatever the number of moves: the list is read twice and
+// the new one written once, and the bytes are those of the moves one after
+// another (a run of spaces that several moves merge is halved as often as
+// the moves after each merge would halve it).
+enum class ListMove { trim, restore, ensure };
+struct ListMoves {
+  MarketsList list;  // after the moves; the list itself (sharing its bytes) when there are none
+  // The codes moved, in the order made: views into the list as given or into `codes`.
+  std::vector<std::string_view> trimmed;
+  std::vector<std::string_view> restored;
+};
+[[nodiscard]] ListMoves plan_list_moves(const MarketsList& list, ListMove move, std::span<const textops::Text> codes);
 
 // The whole codes of a markets list, for many membership questions: answers
 // as MarketsList::contains does, in constant time for codes without a

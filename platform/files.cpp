@@ -78,9 +78,9 @@ Result<Bytes> read_once(const sys::Handle& file, const sys::FileInfo& info, bool
     got += *n;
   }
   buffer.resize(got);
-  auto after = sys::info_of(file);
+  auto after = sys::stamp_again(file, info.stamp);
   if (!after) return after.error();
-  steady = after->stamp == info.stamp && got == info.stamp.size;
+  steady = *after == info.stamp && got == info.stamp.size;
   return buffer;
 }
 
@@ -144,9 +144,9 @@ Text display_path(std::string_view host_path) {
   return native ? sys::shown(*native) : Text(host_path);
 }
 
-Result<Bytes> sys::read_steadily(const Handle& file, FileStamp* stamp) {
+Result<Bytes> sys::read_steadily(const Handle& file, FileStamp* stamp, const FileInfo* now) {
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-    auto info = sys::info_of(file);
+    auto info = attempt == 0 && now ? Result<FileInfo>(*now) : sys::info_of(file);
     if (!info) return info.error();
     bool steady = false;
     auto bytes = read_once(file, *info, steady);

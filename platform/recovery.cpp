@@ -158,7 +158,10 @@ Result<GuardedRead> read_guarded(std::string_view path, LockWait wait, Step* fai
     if (!recovered) return fail(Step::recover, recovered.error());
     read.recovery = *recovered;
   }
-  auto bytes = sys::read_steadily(held->file, &read.stamp);
+  // The lock's look at the file was made right after the lock was taken,
+  // and nothing was done to the file since (a recovery writes through
+  // another handle, and then the file is looked at again).
+  auto bytes = sys::read_steadily(held->file, &read.stamp, leftovers ? nullptr : &held->info);
   if (!bytes) return fail(Step::open, bytes.error());
   read.bytes = *std::move(bytes);
   return read;

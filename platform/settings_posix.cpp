@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/settings.h"
+#include "textops/codepage.h"
 
 namespace platform {
 namespace {
@@ -32,37 +33,6 @@ struct Descriptor {
     if (fd >= 0) ::close(fd);
   }
 };
-
-// The length of the UTF-8 sequence that `lead` begins; 0 when none does.
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xF5) return 0;
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  return lead >= 0xC2 ? 2 : 0;
-}
-
-// Whether the sequence `bytes` (of its lead's length) is one UTF-8 allows:
-// continuation bytes, and no overlong form, surrogate or what lies past
-// U+10FFFF.
-bool valid_sequence(std::string_view bytes) {
-  for (std::size_t k = 1; k < bytes.size(); ++k) {
-    if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return false;
-  }
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  const auto second = static_cast<unsigned char>(bytes.size() > 1 ? bytes[1] : 0);
-  return !((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
-           (lead == 0xF4 && second >= 0x90));
-}
-
-bool valid_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));
-    if (length == 0 || i + length > text.size() || !valid_sequence(text.substr(i, length))) return false;
-    i += length;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -90,7 +60,7 @@ std::optional<std::string> remembered_folder() {
   // Without its line end the value was cut short.
   if (!bytes.ends_with('\n')) return std::nullopt;
   bytes.pop_back();
-  if (bytes.empty() || bytes.front() != '/' || bytes.find('\0') != std::string::npos || !valid_utf8(bytes))
+  if (bytes.empty() || bytes.front() != '/' || bytes.find('\0') != std::string::npos || !textops::valid_utf8(bytes))
     return std::nullopt;
   return bytes;
 }

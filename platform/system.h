@@ -91,10 +91,15 @@ struct FileInfo {
   bool read_only = false;  // marked so (Windows' attribute)
 };
 [[nodiscard]] Result<FileInfo> info_of(const Handle& file);
+// The stamp of a file held open since `before` was taken of it: its size and
+// times now, and its identity, which an open handle cannot change (under Wine
+// asking it again costs a round trip to the mount manager).
+[[nodiscard]] Result<FileStamp> stamp_again(const Handle& file, const FileStamp& before);
 // The whole content of the open regular file, read again (a few times) when it
-// changes under the read; file_errc::unsteady when it does not settle. Written
-// once, over read_at (files.cpp).
-[[nodiscard]] Result<Bytes> read_steadily(const Handle& file, FileStamp* stamp);
+// changes under the read; file_errc::unsteady when it does not settle. `now`,
+// when given, is what info_of gave of the file a moment ago (nothing was done
+// to it since), for the first read. Written once, over read_at (files.cpp).
+[[nodiscard]] Result<Bytes> read_steadily(const Handle& file, FileStamp* stamp, const FileInfo* now = nullptr);
 
 // ---- Whole files
 

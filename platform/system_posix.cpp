@@ -175,6 +175,12 @@ Result<FileInfo> info_of(const Handle& file) {
                   false};
 }
 
+Result<FileStamp> stamp_again(const Handle& file, const FileStamp&) {
+  struct stat st;
+  if (::fstat(fd(file), &st) != 0) return last_error();
+  return stamp_of(st);
+}
+
 Result<Handle> open_to_read(NativeView path) {
   // O_NONBLOCK: a FIFO or a device in the file's place must not hang the
   // program before it is refused; it changes nothing for a regular file.

@@ -4,7 +4,8 @@
 // opened as itself and checked to resolve to exactly where it was listed.
 #include <windows.h>
 
-#include <aclapi.h>  // after windows.h, which it needs
+#include <aclapi.h>    // after windows.h, which it needs
+#include <winternl.h>  // the same
 
 #include <algorithm>
 #include <cstdio>
@@ -151,13 +152,66 @@ std::error_code delete_by_handle(HANDLE handle) {
   return last_error();
 }
 
+// ntdll's NtOpenFile, which opens a name inside a folder held open and
+// refuses a folder where a file was asked for, and the Win32 code of its
+// status; resolved once (ntdll is in every process).
+struct NtCalls {
+  using OpenFile = LONG(WINAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG);
+  using StatusToError = ULONG(WINAPI*)(LONG);
+  OpenFile open_file = nullptr;
+  StatusToError status_to_error = nullptr;
+};
+
+const NtCalls& nt_calls() {
+  static const NtCalls calls = [] {
+    NtCalls c;
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll) return c;
+    // Through void*: the addresses are of functions with other signatures than FARPROC's.
+    c.open_file = reinterpret_cast<NtCalls::OpenFile>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtOpenFile")));
+    c.status_to_error = reinterpret_cast<NtCalls::StatusToError>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    return c;
+  }();
+  return calls;
+}
+
+// A file the listing of `parent` gave, opened with the right to delete it, in
+// one request to the system: by its name inside the folder held (no path
+// looked up again), a link as the link, with the sharing open_own asks for,
+// and refused (EISDIR) where a folder, or a link to one, stands now. Nothing
+// when ntdll does not offer the call.
+std::optional<Result<Handle>> open_listed_file(const Folder& parent, const std::wstring& name) {
+  const NtCalls& calls = nt_calls();
+  if (!calls.open_file || !calls.status_to_error || name.size() > 32767 / sizeof(wchar_t)) return std::nullopt;
+  constexpr ULONG kNonDirectoryFile = 0x40, kSynchronousIo = 0x20, kForBackup = 0x4000, kReparsePoint = 0x200000;
+  constexpr LONG kFileIsADirectory = static_cast<LONG>(0xC00000BA);
+  const auto bytes = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  UNICODE_STRING object_name{bytes, bytes, const_cast<wchar_t*>(name.data())};
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &object_name, OBJ_CASE_INSENSITIVE, raw(parent.handle), nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = nullptr;
+  const LONG status = calls.open_file(&handle, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &io,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      kNonDirectoryFile | kSynchronousIo | kForBackup | kReparsePoint);
+  if (status == kFileIsADirectory) return Result<Handle>(generic(std::errc::is_a_directory));
+  if (status < 0) {
+    const DWORD code = calls.status_to_error(status);
+    return Result<Handle>(not_found(code) ? generic(std::errc::no_such_file_or_directory) : win32_error(code));
+  }
+  return Result<Handle>(own(handle));
+}
+
 Result<Folder> folder_of(const std::wstring& path, DWORD extra_access) {
   Handle h = own(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | extra_access, kShareAll,
                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h.valid()) return open_error();
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(raw(h), &info)) return last_error();
-  if (!is_directory(info.dwFileAttributes)) return generic(std::errc::not_a_directory);
+  // Its attributes alone: GetFileInformationByHandle would ask for the
+  // volume's serial number too, under Wine a round trip to its mount manager.
+  FILE_BASIC_INFO info;
+  if (!GetFileInformationByHandleEx(raw(h), FileBasicInfo, &info, sizeof(info))) return last_error();
+  if (!is_directory(info.FileAttributes)) return generic(std::errc::not_a_directory);
   std::wstring final = final_path(raw(h), path);
   return Folder{std::move(h), final.empty() ? path : final};
 }
@@ -227,6 +281,16 @@ Result<FileInfo> info_of(const Handle& file) {
   out.regular = GetFileType(raw(file)) == FILE_TYPE_DISK && !out.folder && !is_link(info.dwFileAttributes);
   out.read_only = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   return out;
+}
+
+Result<FileStamp> stamp_again(const Handle& file, const FileStamp& before) {
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  if (!GetFileInformationByHandleEx(raw(file), FileBasicInfo, &basic, sizeof(basic)) ||
+      !GetFileInformationByHandleEx(raw(file), FileStandardInfo, &standard, sizeof(standard)))
+    return last_error();
+  return FileStamp{before.volume, before.index, static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                   basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
 }
 
 Result<Handle> open_to_read(NativeView path) {
@@ -662,6 +726,23 @@ Result<Kind> kind_of(const Folder& parent, NativeView name) {
 }
 
 Result<std::uint64_t> delete_child(const Folder& parent, const Child& child) {
+  // A plain file as listed, the common case: four requests to Wine's server
+  // (the open, the final path, the deletion, the close) where open_own's
+  // look at the entry alone costs twenty (it asks the volume's serial number
+  // of the mount manager). The final path stays: under Wine a Unix symbolic
+  // link to a file is listed and opened as a plain file, and deleting it by
+  // any means deletes the file it names.
+  if (!child.folder && !child.link) {
+    if (auto file = open_listed_file(parent, child.name)) {
+      if (!*file) return file->error();
+      const std::wstring path = join(parent.path, child.name);
+      if (!same_path(final_path(raw(**file), path), path)) return file_errc::resolves_elsewhere;
+      if (auto error = delete_by_handle(raw(**file))) return error;
+      // The size the listing gave a moment ago: asking the handle would cost
+      // another request.
+      return child.size.value_or(0);
+    }
+  }
   auto entry = open_own(join(parent.path, child.name), false);
   if (!entry) return entry.error();
   const DWORD a = entry->info.dwFileAttributes;

@@ -61,10 +61,13 @@ Attempt hold_named(const Target& target, Handle locked, const sys::FileInfo& inf
     return Clock::now() < deadline ? Attempt::again_now() : Attempt::wait(make_error_code(file_errc::busy));
   }
   if (purpose == sys::Purpose::lock) {
-    // What the file was before the lock was taken may have changed by then.
-    auto now = sys::info_of(locked);
-    if (!now) return Attempt::end(now.error());
-    return Attempt::end(Held{Handle(), std::move(locked), *now, purpose});
+    // What the file was before the lock was taken may have changed by then:
+    // its size and times, not what it is (the handle's identity).
+    auto stamp = sys::stamp_again(locked, info.stamp);
+    if (!stamp) return Attempt::end(stamp.error());
+    sys::FileInfo now = info;
+    now.stamp = *stamp;
+    return Attempt::end(Held{Handle(), std::move(locked), now, purpose});
   }
   auto held = sys::open_target(target, purpose);
   // Windows' replace of the file by the copy before this one may still hold

@@ -25,7 +25,9 @@ ensure_packages() {
 jobs=$(nproc)
 [ "$jobs" -le 8 ] || jobs=8
 
-core_packages=(cmake ninja-build g++ googletest libgtest-dev)
+# The command line writes its JSON with nlohmann/json (header-only, for the
+# Linux and the Windows builds alike).
+core_packages=(cmake ninja-build g++ googletest libgtest-dev nlohmann-json3-dev)
 qt_packages=(qt6-base-dev qt6-qpa-plugins libgl-dev)
 display_packages=(xvfb xauth xdotool x11-utils openbox fonts-wqy-microhei)
 # What makes the packages: the guide, manual page and zip makers are Python.

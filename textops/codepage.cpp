@@ -23,7 +23,29 @@ std::size_t utf8_length(unsigned char lead) {
   return 0;
 }
 
+// Whether the sequence `bytes`, of its lead's length, is one UTF-8 allows:
+// continuation bytes after the lead, and none of the forms the lead's
+// ranges leave out (overlong, surrogate, past U+10FFFF).
+bool valid_sequence(std::string_view bytes) {
+  for (std::size_t k = 1; k < bytes.size(); ++k) {
+    if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return false;
+  }
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const auto second = static_cast<unsigned char>(bytes.size() > 1 ? bytes[1] : 0);
+  return !((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+           (lead == 0xF4 && second >= 0x90));
+}
+
 }  // namespace
+
+bool valid_utf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8_length(static_cast<unsigned char>(text[i]));
+    if (length == 0 || i + length > text.size() || !valid_sequence(text.substr(i, length))) return false;
+    i += length;
+  }
+  return true;
+}
 
 std::string utf8_to_cp936_for_display(std::string_view utf8) {
   std::string out;

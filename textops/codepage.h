@@ -14,6 +14,10 @@ namespace textops {
 [[nodiscard]] std::optional<std::string> cp936_to_utf8(std::string_view cp936);
 [[nodiscard]] std::optional<std::string> utf8_to_cp936(std::string_view utf8);
 
+// Whether `text` is UTF-8 as the standard allows it: no overlong form, no
+// surrogate, nothing past U+10FFFF, no sequence cut short.
+[[nodiscard]] bool valid_utf8(std::string_view text);
+
 // For display only: like cp936_to_utf8, but each character that cannot be
 // converted (a byte 0x80-0xFF with the byte after it, under the double-byte
 // rule) shows as U+FFFD instead of failing the whole text.

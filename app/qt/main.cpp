@@ -1,9 +1,6 @@
 // tarnwick-window: Tarnwick's window on Qt, which the desktop entry starts,
 // and tarnwick too when given no command. The command line is tarnwick's own,
 // which runs without the toolkit.
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -31,39 +28,79 @@ bool set(const char* name) {
   return value && *value;
 }
 
-// Whether the X server that DISPLAY names answers. Qt aborts inside the
-// toolkit when it cannot reach it; asked first, the program can say so.
-// libxcb is what Qt itself would connect with, opened here only for the check.
-bool x_server_reachable() {
-  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!xcb) return true;  // then Qt cannot use X either, and says why itself
-  using Connect = void* (*)(const char*, int*);
-  using HasError = int (*)(void*);
-  using Disconnect = void (*)(void*);
-  auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
-  auto has_error = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-  auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-  bool reachable = true;
-  if (connect && has_error && disconnect) {
-    void* connection = connect(nullptr, nullptr);
-    reachable = connection && has_error(connection) == 0;
-    if (connection) disconnect(connection);
-  }
-  ::dlclose(xcb);
-  return reachable;
-}
-
-// A display Qt can open: one named by the platform setting, a Wayland
-// compositor, or an X server that answers.
-bool display_available() {
+// A display Qt may open: one named by the platform setting, a Wayland
+// compositor, or an X server named by DISPLAY. Whether that X server answers
+// is Qt's own connection to tell (no_display_seen): a connection made only to
+// ask would, as the server's only client, have the server reset when it
+// closes, and Qt's own would wait for that.
+bool display_named() {
   if (set("QT_QPA_PLATFORM")) {
     const std::string_view platform = std::getenv("QT_QPA_PLATFORM");
     if (!platform.starts_with("xcb")) return true;
   } else if (set("WAYLAND_DISPLAY")) {
     return true;
   }
-  return set("DISPLAY") && x_server_reachable();
+  return set("DISPLAY");
 }
+
+void say(std::string_view cp936);
+
+// While QApplication starts: Qt's messages are held, and when it cannot
+// connect to the X server it gives up with a fatal message, which would end
+// the program in an abort; the user reads this program's own words instead,
+// and the exit status is the same -1 as for no display at all. Any other
+// failure of Qt's start ends as Qt ends it, its messages said.
+class QtStart {
+ public:
+  QtStart() : previous_(qInstallMessageHandler(&QtStart::held)) { starting_ = this; }
+  ~QtStart() {
+    qInstallMessageHandler(previous_);
+    starting_ = nullptr;
+  }
+  QtStart(const QtStart&) = delete;
+  QtStart& operator=(const QtStart&) = delete;
+  // Qt started: its messages go out as they came, and from now on as Qt says them.
+  void done() {
+    for (const auto& [type, category, text] : held_) say_as_qt(type, category.c_str(), text);
+    held_.clear();
+  }
+
+ private:
+  struct Held {
+    QtMsgType type;
+    std::string category;
+    QString text;
+  };
+  void say_as_qt(QtMsgType type, const char* category, const QString& text) const {
+    const QMessageLogContext context(nullptr, 0, nullptr, category);
+    if (previous_) {
+      previous_(type, context, text);
+    } else {
+      qt_message_output(type, context, text);
+    }
+  }
+  static void held(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    QtStart& start = *starting_;
+    const std::string_view category = context.category ? context.category : "";
+    if (category == "qt.qpa.xcb" && text.startsWith(QStringLiteral("could not connect to display"))) start.no_x_ = true;
+    if (type != QtFatalMsg) {
+      start.held_.push_back({type, std::string(category), text});
+      return;
+    }
+    if (start.no_x_) {
+      say(messages::no_display());
+      std::_Exit(255);
+    }
+    // What Qt said before, then its fatal message, as Qt says them.
+    start.done();
+    start.say_as_qt(type, context.category, text);
+  }
+
+  static inline QtStart* starting_ = nullptr;
+  QtMessageHandler previous_;
+  std::vector<Held> held_;
+  bool no_x_ = false;
+};
 
 void say(std::string_view cp936) { cli::system_console().err(cp936); }
 
@@ -73,12 +110,15 @@ int window(char** argv, const cli::Arguments& arguments) {
     say(messages::message(chosen.refusal, messages::Audience::command_line));
     return cli::kUsage;
   }
-  if (!display_available()) {
+  if (!display_named()) {
     say(messages::no_display());
     return -1;
   }
   int qt_argc = 1;
+  std::optional<QtStart> start(std::in_place);
   QApplication application(qt_argc, argv);
+  start->done();
+  start.reset();
   // Qt's own dialogs (the folder picker) speak the user's Chinese too.
   QTranslator qt_dialogs;
   if (QLocale::system().language() == QLocale::Chinese &&

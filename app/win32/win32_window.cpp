@@ -221,7 +221,15 @@ bool Win32MainWindow::create_controls(HINSTANCE instance) {
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     if (!child) return false;
     if (control.control_class == ControlClass::选择框) Button_SetCheck(child, BST_CHECKED);
-    if (control.list) SetWindowSubclass(child, list_proc, 0, reinterpret_cast<DWORD_PTR>(this));
+    if (control.list) {
+      // The list box's own procedure replaced, not chained with
+      // SetWindowSubclass: that looks up a window property for every message,
+      // under Wine a round trip to its server each, hundreds before the
+      // first paint.
+      SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      list_box_proc_ =
+          reinterpret_cast<WNDPROC>(SetWindowLongPtrW(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&list_proc)));
+    }
     controls_[i] = child;
   }
   order_tab_stops();
@@ -242,7 +250,9 @@ void Win32MainWindow::create_tooltip(HINSTANCE instance) {
     if (!control.list) continue;
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    // Without TTF_SUBCLASS, which chains as SetWindowSubclass does: list_proc
+    // hands the tooltip the pointer's messages itself.
+    tool.uFlags = TTF_IDISHWND;
     tool.hwnd = hwnd_;
     tool.uId = reinterpret_cast<UINT_PTR>(list(*control.list));
     tool.lpszText = LPSTR_TEXTCALLBACKW;
@@ -293,11 +303,21 @@ void Win32MainWindow::lay_out(UINT dpi, const RECT* suggested) {
     face.lfHeight = MulDiv(face.lfHeight, static_cast<int>(dpi), static_cast<int>(system));
     font = CreateFontIndirectW(&face);
   }
+  // Before the window first shows (made at 96 DPI, laid out for its own),
+  // a control already where it belongs is not moved, and none is redrawn:
+  // each is a round trip to Wine's server, and the first paint draws them all.
+  const BOOL shown = IsWindowVisible(hwnd_);
   for (std::size_t i = 0; i < kLayout.size(); ++i) {
     const ControlSpec& c = kLayout[i];
-    SetWindowPos(controls_[i], nullptr, dpi::scale(c.left, dpi), dpi::scale(c.top, dpi), dpi::scale(c.width, dpi),
-                 dpi::scale(c.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    const int left = dpi::scale(c.left, dpi), top = dpi::scale(c.top, dpi);
+    const RECT wanted{left, top, left + dpi::scale(c.width, dpi), top + dpi::scale(c.height, dpi)};
+    RECT now{};
+    GetWindowRect(controls_[i], &now);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&now), 2);
+    if (shown || !EqualRect(&now, &wanted))
+      SetWindowPos(controls_[i], nullptr, left, top, wanted.right - left, wanted.bottom - top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), shown);
     // A row is one pixel taller than the height a list box gives the font.
     if (c.control_class == ControlClass::列表框) {
       const int height = font_row_height(controls_[i], font);
@@ -370,9 +390,13 @@ LRESULT CALLBACK Win32MainWindow::window_proc(HWND hwnd, UINT message, WPARAM wp
 // selection left where it was; like the Qt lists, only one on a row moves it.
 // Enter is the lists' own key: IsDialogMessage would take it for the default
 // button, which this window does not have.
-LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                                            DWORD_PTR self) {
-  auto* window = reinterpret_cast<Win32MainWindow*>(self);
+LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* window = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(list, GWLP_USERDATA));
+  const auto list_box = [&] { return CallWindowProcW(window->list_box_proc_, list, message, wparam, lparam); };
+  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && window->tooltip_) {
+    MSG relayed{list, message, wparam, lparam, 0, {}};
+    SendMessageW(window->tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+  }
   switch (message) {
     case WM_LBUTTONDBLCLK: {
       const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lparam);
@@ -388,7 +412,7 @@ LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wpar
     case WM_GETDLGCODE:
       if (const auto* msg = reinterpret_cast<const MSG*>(lparam);
           msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN)
-        return DefSubclassProc(list, message, wparam, lparam) | DLGC_WANTMESSAGE;
+        return list_box() | DLGC_WANTMESSAGE;
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -422,16 +446,13 @@ LRESULT CALLBACK Win32MainWindow::list_proc(HWND list, UINT message, WPARAM wpar
     case WM_KILLFOCUS: {
       // The list box draws only the focus frame anew; the selected row's
       // colours change with the focus too.
-      const LRESULT result = DefSubclassProc(list, message, wparam, lparam);
+      const LRESULT result = list_box();
       RECT row;
       if (ListBox_GetItemRect(list, ListBox_GetCurSel(list), &row) != LB_ERR) InvalidateRect(list, &row, TRUE);
       return result;
     }
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(list, list_proc, 0);
-      break;
   }
-  return DefSubclassProc(list, message, wparam, lparam);
+  return list_box();
 }
 
 // Enter and keypad Enter (the same key code) without Ctrl or Shift move the
@@ -772,6 +793,25 @@ bool Win32MainWindow::ask(std::string_view message, std::string_view accept, std
   return chosen == IDOK;
 }
 
+namespace {
+
+// shell32's SHCreateItemFromParsingName, loaded when the folder picker first
+// opens: imported, shell32 and the libraries it needs would load with every
+// start, before the window could show.
+using ShellItemOf = HRESULT(WINAPI*)(PCWSTR, IBindCtx*, REFIID, void**);
+ShellItemOf shell_item_of() {
+  static const ShellItemOf item_of = [] {
+    HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Through void*: the address is of a function with another signature than FARPROC's.
+    return shell ? reinterpret_cast<ShellItemOf>(
+                       reinterpret_cast<void*>(GetProcAddress(shell, "SHCreateItemFromParsingName")))
+                 : nullptr;
+  }();
+  return item_of;
+}
+
+}  // namespace
+
 // The system's folder picker, which speaks the system's language; its title
 // and OK button are set in Chinese. Windows has no Wine prefixes to list
 // (`places` is empty there): its picker shows every drive itself.
@@ -794,9 +834,10 @@ std::optional<std::string> Win32MainWindow::pick_folder(std::string_view title, 
     dialog->SetTitle(display(title).c_str());
     dialog->SetOkButtonLabel(display(choose).c_str());
     Com<IShellItem> folder;
-    if (!start.empty() &&
-        SUCCEEDED(SHCreateItemFromParsingName(textops::win32::utf8_to_wide(start).value_or(L"").c_str(), nullptr,
-                                              __uuidof(IShellItem), folder.out())))
+    const auto item_of = shell_item_of();
+    if (!start.empty() && item_of &&
+        SUCCEEDED(item_of(textops::win32::utf8_to_wide(start).value_or(L"").c_str(), nullptr, __uuidof(IShellItem),
+                          folder.out())))
       dialog->SetFolder(folder.p);
     hr = dialog->Show(hwnd_);
   }

@@ -78,7 +78,7 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
 
  private:
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id, DWORD_PTR self);
+  static LRESULT CALLBACK list_proc(HWND list, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
   void on_command(int id, int code);
   void on_list_enter(HWND list, LPARAM key);
@@ -109,7 +109,8 @@ class Win32MainWindow : public WindowHost, public MarketLists::Observer {
 #else
   static void laid_out_for(UINT) {}
 #endif
-  HFONT font_ = nullptr;  // the scaled font, at any DPI but the system's
+  HFONT font_ = nullptr;             // the scaled font, at any DPI but the system's
+  WNDPROC list_box_proc_ = nullptr;  // the list boxes' own procedure, which list_proc stands before
   std::array<HWND, kLayout.size()> controls_{};
   // Whether the double-click a list box is about to report hit one of its rows.
   bool double_click_on_row_ = false;

@@ -701,6 +701,40 @@ if ! $wine_mode; then
   rm -f "$work/terminal-input" "$work/host/Terminal"
 fi
 
+# The output is gathered and written in large pieces: a listing longer than
+# many of them comes whole and in order. On Windows, too, a stream that
+# cannot be written is told on the other, and where both go to one file what
+# is said on standard error comes after the lines said before it (on Linux
+# the C library holds standard output to a file until the end).
+lay_out
+{
+  printf '<?xml version="1.0" encoding="gb2312"?>\r\n<simpleconfig>\r\n<section name="system">\r\n'
+  printf '\t<entry name="markets" type="STRING">M0</entry>\r\n</section>\r\n'
+  seq 0 2999 | awk '{printf "<section name=\"M%d\">\r\n\t<entry name=\"name\" type=\"STRING\">Market %d</entry>\r\n</section>\r\n", $1, $1}'
+  printf '</simpleconfig>\r\n'
+} >"$(market)"
+invoke list || fail "a list of 3000 markets exited $?"
+[ "$(cut -f1 <<<"$out" | tr '\n' ' ')" = "$(seq 0 2999 | sed 's/^/M/' | tr '\n' ' ')" ] ||
+  fail "a list of 3000 markets printed $(wc -l <<<"$out") lines, not each market once in order"
+[ -z "$err" ] || fail "a list of 3000 markets said on standard error: $err"
+if $wine_mode; then
+  status=0
+  WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wine "$program" --folder "$(folder_arg)" list \
+    >/dev/full 2>"$work/err" </dev/null || status=$?
+  grep -q '^error: standard output cannot be written (.*); lines are missing from it' "$work/err" ||
+    fail "a listing to a full disk said '$(cat "$work/err")' (status $status)"
+  lay_out
+  echo k >"$work/host/DATA/SH/.lock"
+  status=0
+  WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wine "$program" --folder "$(folder_arg)" \
+    trim SH --purge >"$work/both" 2>&1 </dev/null || status=$?
+  # Standard output: the move, the purge, the original kept; then the
+  # purge's failure on standard error.
+  both=$(tr -d '\r' <"$work/both" | cut -c1-10 | tr '\n' '|')
+  [ "$status" = 1 ] && [ "$both" = "trimmed SH|purge of D|kept the m|purge of D|" ] ||
+    fail "a purge that left a file (status $status) told its lines in this order: $both"
+fi
+
 # Redirected output begins with a byte order mark only when asked; -V; and
 # --help in both languages, Chinese first in a Chinese locale.
 lay_out

@@ -34,6 +34,7 @@ TEST(CodeRefusal, RefusesWhatCannotStandAsOneWholeCode) {
       {"A<B", true},     {"A>B", true},
       {"A&amp;B", true}, {" SH", true},
       {"SH\xB0", true},  // ends inside a double-byte character
+      {"\x9A\r", true},  // a line end as a second byte still separates
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.code));
@@ -192,6 +193,34 @@ TEST_F(MovesTest, CarryingOutWritesOnlyAChangedListAndThePurgesFollow) {
   EXPECT_EQ(purged_codes(again), Codes{"NQ"});
   purge_data_folder(again.purges[0]);
   EXPECT_FALSE(fs::exists(data_path("NQ")));
+}
+
+// The original copy holds the document right before the first change kept
+// in the folder, whether it is kept from the bytes as read or, after a change
+// this session wrote, from the document as it stands then; one that is there
+// is left as it is.
+TEST_F(MovesTest, TheOriginalIsTheDocumentBeforeTheChangeThatKeepsIt) {
+  const fs::path original = market_path().string() + ".tarnwick-original";
+  MoveOutcome first = plan(Kind::trim, {"SH"});
+  carry_out_moves(config, first);
+  ASSERT_TRUE(first.store->written);
+  EXPECT_TRUE(first.original_kept);
+  EXPECT_EQ(read_bytes(original), market_document("SH SZ HK", sections()));
+
+  MoveOutcome second = plan(Kind::trim, {"SZ"});
+  carry_out_moves(config, second);
+  ASSERT_TRUE(second.store->written);
+  EXPECT_FALSE(second.original_kept);
+  EXPECT_EQ(read_bytes(original), market_document("SH SZ HK", sections()));
+
+  // Taken away meanwhile: the next change keeps the document it changes.
+  fs::remove(original);
+  MoveOutcome third = plan(Kind::restore, {"NQ"});
+  carry_out_moves(config, third);
+  ASSERT_TRUE(third.store->written);
+  EXPECT_TRUE(third.original_kept);
+  EXPECT_EQ(read_bytes(original), market_document("HK", sections()));
+  EXPECT_EQ(read_bytes(market_path()), market_document("HK NQ", sections()));
 }
 
 TEST_F(MovesTest, NoPurgeFollowsADocumentThatIsNotAsPlanned) {

@@ -9,140 +9,167 @@
 #include <string>
 #include <vector>
 
+#include "support/sequential_moves.h"
 #include "textops/text.h"
 
 namespace hostcfg {
 namespace {
 
-TEST(MarketsList, FindsAndRemovesOnlyWholeCodes) {
+TEST(MarketsList, FindsOnlyWholeCodes) {
   struct {
     std::string list, code;
     bool in;
-    std::string removed;
   } cases[] = {
-      {"A B C", "B", true, "A  C"},
-      {"A B C", "A", true, " B C"},
-      {"A B C", "C", true, "A B "},
-      {"AB ABC", "BC", false, "AB ABC"},
-      {"AB ABC", "AB", true, " ABC"},
-      {"A X X B", "X", true, "A   B"},
-      {"SH", "SH", true, ""},
-      {"SH", "", false, "SH"},
-      {"", "SH", false, ""},
-      {"sh", "SH", false, "sh"},
-      {"A B C", "A B", true, " C"},
-      {"AA B C", "A B", false, "AA B C"},
-      {"  SH  ", "SH", true, "    "},
-      {"\xB0 A", "A", true, "\xB0 "},        // a space byte ends a piece even as a second byte
-      {"A\tB\r\nC", "B", true, "A\t\r\nC"},  // tabs and line ends separate like spaces
-      {"A\nB", "A\nB", true, ""},
-      {"AB\tC", "B", false, "AB\tC"},
+      {"A B C", "B", true},
+      {"A B C", "A", true},
+      {"A B C", "C", true},
+      {"AB ABC", "BC", false},
+      {"AB ABC", "AB", true},
+      {"SH", "SH", true},
+      {"SH", "", false},
+      {"", "SH", false},
+      {"sh", "SH", false},
+      {"A B C", "A B", true},
+      {"AA B C", "A B", false},
+      {"  SH  ", "SH", true},
+      {"\xB0 A", "A", true},  // a space byte ends a piece even as a second byte
+      {"\xB0"
+       "A B",
+       "A", false},              // that A is the second byte of a character
+      {"A\tB\r\nC", "B", true},  // tabs and line ends separate like spaces
+      {"A\nB", "A\nB", true},
+      {"AB\tC", "B", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.list + " / " + c.code);
-    MarketsList list(c.list);
-    EXPECT_EQ(list.contains(c.code), c.in);
+    EXPECT_EQ(MarketsList(c.list).contains(c.code), c.in);
     EXPECT_EQ(WholeCodes(c.list).contains(c.code), c.in);
-    list.remove(c.code);
-    EXPECT_EQ(list.text(), c.removed);
   }
 }
 
-TEST(MarketsList, TidyHalvesRunsAndTrimsOneSpaceAtEitherEnd) {
+ListMoves planned(std::string_view list, ListMove move, const std::vector<std::string>& codes) {
+  return plan_list_moves(MarketsList::viewing(list), move, codes);
+}
+
+std::vector<std::string> texts(const std::vector<std::string_view>& views) { return {views.begin(), views.end()}; }
+
+// One move: the bytes a trim or a restore leaves, each rule of the tidy shown
+// by the smallest list that needs it.
+TEST(ListMoves, OneMoveGivesTheBytesThisToolHasAlwaysWritten) {
   struct {
-    std::string edited, want;
+    std::string list;
+    ListMove move;
+    std::string code, want;
   } cases[] = {
-      {"A  C", "A C"},
-      {" B C", "B C"},
-      {"A B ", "A B"},
-      {"A B C D", "A B C D"},
-      {"A   B", "A  B"},
-      {"A    B", "A  B"},
-      {"  A  ", "A"},
-      {"", ""},
-      {" ", ""},
-      {"A\tB", "A B"},
-      {"A\r\nB", "A B"},
-      {"A\r\n\r\nB", "A  B"},
-      {"\tA\n", "A"},
-      {"  ", ""},
-      // Only the ends lose a space: codes holding "<" or ">" keep theirs, and
-      // a last byte that begins a character empties nothing.
-      {"A<B C", "A<B C"},
-      {"a> b", "a> b"},
-      {"b <c ", "b <c"},
-      {"A B\xB0", "A B\xB0"},
-      {" A \xB0", "A \xB0"},
-      {"A\xB0 ", "A\xB0 "},  // that space is the second byte of a character
+      {"A B C", ListMove::trim, "B", "A C"},
+      {"A B C", ListMove::trim, "A", "B C"},
+      {"A B C", ListMove::trim, "C", "A B"},
+      {"SH", ListMove::trim, "SH", ""},
+      {"AB ABC", ListMove::trim, "AB", "ABC"},
+      // Every occurrence goes; the separators around them merge and are halved once.
+      {"A X X B", ListMove::trim, "X", "A  B"},
+      {"A   X    B", ListMove::trim, "X", "A    B"},
+      {"  SH  Z", ListMove::trim, "SH", " Z"},
+      // Tabs and line ends become spaces, and count as such.
+      {"A\tB\r\nC", ListMove::trim, "B", "A  C"},
+      {"\tA\nB\n", ListMove::trim, "B", "A"},
+      // A separator that is the second byte of a character stays with it, as
+      // a space; freed when that character's code goes.
+      {"\xB0 A", ListMove::trim, "A", "\xB0 "},
+      {"\xB0\tA B", ListMove::trim, "B", "\xB0 A"},
+      {"A \xB0  B", ListMove::trim, "A", "\xB0  B"},
+      // Codes holding "<" or ">" keep every byte around them.
+      {"a> b <c", ListMove::trim, "b", "a> <c"},
+      {"A    B", ListMove::restore, "C", "A  B C"},
+      {"  A  ", ListMove::restore, "C", "A  C"},
+      {"", ListMove::restore, "A", "A"},
+      {"   ", ListMove::restore, "A", " A"},
+      {"A B\xB0", ListMove::restore, "C", "A B\xB0 C"},  // the space becomes the character's second byte
+      {"A\r\n", ListMove::restore, "B", "A  B"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.edited);
-    MarketsList list(c.edited);
-    list.tidy();
-    EXPECT_EQ(list.text(), c.want);
+    SCOPED_TRACE(testing::PrintToString(c.list) + " / " + c.code);
+    const std::vector<std::string> codes{c.code};
+    const ListMoves moves = planned(c.list, c.move, codes);
+    EXPECT_EQ(moves.list.text(), c.want);
+    EXPECT_EQ(texts(c.move == ListMove::trim ? moves.trimmed : moves.restored), codes);
   }
 }
 
-// The edits work in place on a buffer of the list's own: held against the
-// plain way of making the same bytes (a copy for each step, the halving by
-// text_replace) over random lists of separators, codes and double-byte
-// characters, and copies made before an edit keep the bytes they had.
-TEST(MarketsList, EditsInPlaceGiveTheBytesOfThePlainWay) {
-  const std::string pieces[] = {" ", "  ", "\t", "\r\n", "A", "AB", "\xB0", "\xB0 ", "<", ">"};
-  std::mt19937 random(11);
-  for (int round = 0; round < 3000; ++round) {
-    std::string text;
-    for (int i = static_cast<int>(random() % 12); i > 0; --i) text += pieces[random() % std::size(pieces)];
-    const std::string code = random() % 2 ? "A" : "AB";
-    std::string want = text;
-    // remove: every whole occurrence, as MarketsList(text) finds them.
-    MarketsList plain(text);
-    plain.remove(code);
-    want = std::string(plain.text());
-    std::replace_if(want.begin(), want.end(), is_code_separator, ' ');
-    want = textops::text_replace(want, "  ", " ", std::nullopt, std::nullopt, true);
-    std::size_t last = 0;
-    for (std::size_t at = 0; at < want.size(); at += textops::char_width(want, at)) last = at;
-    if (!want.empty() && last == want.size() - 1 && want.back() == ' ') want.pop_back();
-    if (!want.empty() && want.front() == ' ') want.erase(0, 1);
-
-    const MarketsList viewed = MarketsList::viewing(text);
-    MarketsList list = viewed;
-    const MarketsList before = list;
-    list.remove(code);
-    const MarketsList removed = list;
-    list.tidy();
-    SCOPED_TRACE(testing::PrintToString(text) + " / " + code);
-    ASSERT_EQ(list.text(), want);
-    ASSERT_EQ(before.text(), text);
-    ASSERT_EQ(viewed.text(), text);
-    ASSERT_EQ(removed.text(), plain.text());
-    MarketsList appended = removed;
-    appended.append("Z");
-    ASSERT_EQ(appended.text(), std::string(plain.text()) + " Z");
-    ASSERT_EQ(removed.text(), plain.text());
-  }
-}
-
-TEST(MarketsList, AppendsAfterOneSpaceAndGivesTheCodesInOrder) {
+// Several moves: which are made, in which order, and the bytes of the moves
+// one after another, where a run merged by an early move is halved by every
+// move after it.
+TEST(ListMoves, SeveralMovesAreMadeOneAfterAnother) {
   struct {
-    std::string list, code, appended;
+    std::string list;
+    ListMove move;
     std::vector<std::string> codes;
+    std::vector<std::string> trimmed, restored;
+    std::string want;
   } cases[] = {
-      {"A B", "C", "A B C", {"A", "B"}},
-      {"", "C", " C", {}},
-      {"  A\t\tB\r\n", "C", "  A\t\tB\r\n C", {"A", "B"}},
-      {"\xB0 A", "C", "\xB0 A C", {"\xB0", "A"}},
-      {"A A", "A", "A A A", {"A", "A"}},
+      {"A X Y X B", ListMove::trim, {"X", "Y"}, {"X", "Y"}, {}, "A B"},
+      {"A X Y X B", ListMove::trim, {"Y", "X"}, {"Y", "X"}, {}, "A  B"},
+      {"A B", ListMove::trim, {"Q", "B"}, {"B"}, {}, "A"},
+      {"A B", ListMove::restore, {"B", "C", "D"}, {}, {"C", "D"}, "A B C D"},
+      {"X A   B Y", ListMove::ensure, {"A", "B"}, {"X", "Y"}, {}, "A B"},
+      {"Y X Y Q", ListMove::ensure, {"Q", "N"}, {"Y", "X"}, {"N"}, "Q N"},
+      {"X Y Z", ListMove::ensure, {}, {"X", "Y", "Z"}, {}, ""},
+      {"  X  ", ListMove::ensure, {"A", "B"}, {"X"}, {"A", "B"}, "A B"},
+      {"\xB0 X", ListMove::ensure, {"X", "A"}, {"\xB0"}, {"A"}, "X A"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.list));
-    MarketsList list(c.list);
-    std::vector<std::string> codes;
-    list.for_each_code([&](std::string_view code) { codes.emplace_back(code); });
-    EXPECT_EQ(codes, c.codes);
-    list.append(c.code);
-    EXPECT_EQ(list.text(), c.appended);
+    SCOPED_TRACE(testing::PrintToString(c.list) + " / " + testing::PrintToString(c.codes));
+    const ListMoves moves = planned(c.list, c.move, c.codes);
+    EXPECT_EQ(moves.list.text(), c.want);
+    EXPECT_EQ(texts(moves.trimmed), c.trimmed);
+    EXPECT_EQ(texts(moves.restored), c.restored);
+  }
+}
+
+TEST(ListMoves, NoMoveLeavesTheListItselfUnchanged) {
+  const std::string bytes = "A\t B  ";
+  const MarketsList list = MarketsList::viewing(bytes);
+  for (const ListMove move : {ListMove::trim, ListMove::restore}) {
+    const ListMoves moves = plan_list_moves(list, move, std::vector<std::string>{move == ListMove::trim ? "Q" : "A"});
+    EXPECT_TRUE(moves.trimmed.empty() && moves.restored.empty());
+    EXPECT_EQ(moves.list.text().data(), bytes.data());
+    EXPECT_EQ(moves.list.text(), bytes);
+  }
+}
+
+// Held against the moves made one after another over random lists of every
+// kind a hand-edited document may hold (runs of spaces, tabs, line ends, ends
+// of either kind, double-byte characters, a separator or the end as the
+// second byte of one, codes holding "<" or ">", codes named twice in the list)
+// and random requests of each kind, long enough for runs merged at different
+// moves.
+TEST(ListMoves, GiveTheBytesOfTheMovesMadeOneAfterAnother) {
+  const std::string separators[] = {" ", "  ", "   ", "\t", "\r\n", " \t "};
+  const std::string codes[] = {"A", "B", "AB", "C1", "\xD6\xD0", "\xB0", "a>b", "<c", "D\xB0", "E"};
+  std::mt19937 random(31);
+  auto pick = [&](const auto& from) { return from[random() % std::size(from)]; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string list;
+    if (random() % 3 == 0) list += pick(separators);
+    for (int i = static_cast<int>(random() % 14); i > 0; --i) {
+      list += pick(codes);
+      if (i > 1 || random() % 3 == 0) list += pick(separators);
+    }
+    std::vector<std::string> named;
+    for (int i = static_cast<int>(random() % 5); i > 0; --i) {
+      std::string code = pick(codes);
+      // The codes a request names stand as whole codes once written.
+      if (code.find_first_of("<>") != std::string::npos || code.back() == '\xB0') continue;
+      if (std::find(named.begin(), named.end(), code) == named.end()) named.push_back(code);
+    }
+    const auto move = static_cast<ListMove>(random() % 3);
+    const reference::Moves want = reference::moves(list, move, named);
+    const ListMoves got = planned(list, move, named);
+    SCOPED_TRACE(testing::PrintToString(list) + " / " + std::to_string(static_cast<int>(move)) + " " +
+                 testing::PrintToString(named));
+    ASSERT_EQ(got.list.text(), want.list);
+    ASSERT_EQ(texts(got.trimmed), want.trimmed);
+    ASSERT_EQ(texts(got.restored), want.restored);
   }
 }
 

@@ -343,5 +343,34 @@ TEST_F(Win32FilesTest, JunctionInsideADataFolderIsRemovedAsALink) {
   EXPECT_EQ(read_bytes(root_ / "outside/precious.dat"), "p");
 }
 
+// A file of the tree that another handle holds without sharing its
+// deletion stays, named with the system's reason; the rest of the tree goes,
+// and a read-only file stays as the system refuses it.
+TEST_F(Win32FilesTest, APurgeLeavesWhatTheSystemRefusesToDeleteAndSaysWhy) {
+  put("DATA/SH/day/held.dat", "h");
+  put("DATA/SH/day/free.dat", "f");
+  put("DATA/SZ/read-only.dat", "r");
+  const std::wstring held_path = (root_ / "DATA/SH/day/held.dat").wstring();
+  HANDLE held = CreateFileW(held_path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const RemoveOutcome out = directory_remove(at("DATA\\SH"));
+  CloseHandle(held);
+  EXPECT_FALSE(out.gone);
+  EXPECT_EQ(out.left, 1u);
+  EXPECT_EQ(out.first_reason, std::error_code(ERROR_SHARING_VIOLATION, std::system_category()));
+  EXPECT_TRUE(out.first_left.ends_with("\\day\\held.dat")) << out.first_left;
+  EXPECT_EQ(read_bytes(root_ / "DATA/SH/day/held.dat"), "h");
+  EXPECT_FALSE(fs::exists(root_ / "DATA/SH/day/free.dat"));
+
+  const std::wstring read_only = (root_ / "DATA/SZ/read-only.dat").wstring();
+  ASSERT_TRUE(SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY));
+  const RemoveOutcome refused = directory_remove(at("DATA\\SZ"));
+  SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(refused.left, 1u);
+  EXPECT_EQ(refused.first_reason, std::error_code(ERROR_ACCESS_DENIED, std::system_category()));
+  EXPECT_EQ(read_bytes(root_ / "DATA/SZ/read-only.dat"), "r");
+}
+
 }  // namespace
 }  // namespace platform

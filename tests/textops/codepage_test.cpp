@@ -72,3 +72,23 @@ TEST(Codepage936, NamesWhatItCannotConvert) {
 
 }  // namespace
 }  // namespace textops
+
+TEST(Utf8, IsValidOnlyAsTheStandardAllowsIt) {
+  const struct {
+    std::string_view text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"/home/交易员/.wine/drive_c", true},
+      {"\xF0\x9F\x98\x80", true},   // past the basic plane
+      {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF, the last there is
+      {"\xC0\xAF", false},          // an overlong "/"
+      {"\xE0\x80\xAF", false},      // the same, three bytes long
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xE4\xBA", false},          // cut short
+      {"\x80", false},              // a continuation with no lead
+      {"\xD6\xD0\xCE\xC4", false},  // code page 936's 中文
+  };
+  for (const auto& c : cases) EXPECT_EQ(textops::valid_utf8(c.text), c.valid) << testing::PrintToString(c.text);
+}
