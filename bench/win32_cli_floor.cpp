@@ -13,26 +13,11 @@
 #include <string_view>
 
 #include "bench/floor_document.h"
+#include "bench/win32_read_whole.h"
 
 namespace {
 
-bool read_whole(const std::wstring& file, std::string& bytes) {
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  GetFileSizeEx(handle, &size);
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    DWORD n = 0;
-    const auto want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1 << 30));
-    if (!ReadFile(handle, bytes.data() + got, want, &n, nullptr) || n == 0) break;
-    got += n;
-  }
-  CloseHandle(handle);
-  return got == bytes.size();
-}
+using bench::read_whole;
 
 std::uint64_t tree_size(const std::wstring& folder) {
   WIN32_FIND_DATAW found;

@@ -22,29 +22,14 @@
 #include "bench/floor_document.h"
 #include "bench/synthetic.h"
 #include "bench/win32_painted.h"
+#include "bench/win32_read_whole.h"
 #include "textops/wide.h"
 
 namespace {
 
-std::wstring wide(std::string_view cp936) { return textops::win32::cp936_to_wide_for_display(cp936); }
+using bench::read_whole;
 
-bool read_whole(const std::wstring& file, std::string& bytes) {
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  GetFileSizeEx(handle, &size);
-  bytes.resize(static_cast<std::size_t>(size.QuadPart));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1 << 30));
-    if (!ReadFile(handle, bytes.data() + got, want, &n, nullptr) || n == 0) break;
-    got += n;
-  }
-  CloseHandle(handle);
-  return got == bytes.size();
-}
+std::wstring wide(std::string_view cp936) { return textops::win32::cp936_to_wide_for_display(cp936); }
 
 const bench::FloorDocument* g_document = nullptr;
 HWND g_lists[2] = {};

@@ -170,6 +170,22 @@ std::error_code not_own_file(std::string_view path) {
   return platform::file_errc::resolves_elsewhere;
 }
 
+KeptOriginal read_kept_original(const Text& path) {
+  KeptOriginal kept;
+  if (auto error = not_own_file(path)) {
+    kept.refusal = failure(Code::original_unreadable, error, path);
+    return kept;
+  }
+  auto original = platform::file_read_all(path);
+  if (!original) {
+    const bool missing = platform::failure_kind(original.error()) == platform::FailureKind::missing;
+    kept.refusal = failure(missing ? Code::no_original : Code::original_unreadable, original.error(), path);
+    return kept;
+  }
+  kept.bytes = *std::move(original);
+  return kept;
+}
+
 Text Recorder::log_path(const HostFolder& folder) const {
   if (log) return *log;
   return folder.path(textops::text_join({kMarketDocumentPath, kLogSuffix}));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hostcfg/host_folder.h"
+#include "hostcfg/outcome.h"
 #include "platform/files.h"
 #include "platform/result.h"
 #include "textops/text.h"
@@ -56,6 +57,15 @@ inline constexpr std::size_t kListRecorded = 2000;
 // could plant to have another file read; the empty code for the file itself
 // or for nothing at all.
 [[nodiscard]] std::error_code not_own_file(std::string_view path);
+
+// The bytes of an original copy that reset would put back, or why it cannot:
+// no_original when there is none, original_unreadable when it cannot be read
+// or is a link (`path` naming it).
+struct KeptOriginal {
+  std::string bytes;
+  Outcome refusal;  // done when `bytes` were read
+};
+[[nodiscard]] KeptOriginal read_kept_original(const textops::Text& path);
 
 // Who makes a change, and where the changes are recorded.
 struct Recorder {

@@ -131,18 +131,12 @@ std::error_code record_im_switch(const HostFolder& folder, bool off, const platf
 
 ScriptReset plan_script_reset(const HostFolder& folder, platform::LockWait wait) {
   ScriptReset plan;
-  const Text path = script_original_path(folder);
-  if (auto error = not_own_file(path)) {
-    plan.refusal = failure(Code::original_unreadable, error, path);
+  KeptOriginal kept = read_kept_original(script_original_path(folder));
+  if (!kept.refusal.ok()) {
+    plan.refusal = std::move(kept.refusal);
     return plan;
   }
-  auto original = platform::file_read_all(path);
-  if (!original) {
-    const bool missing = platform::failure_kind(original.error()) == platform::FailureKind::missing;
-    plan.refusal = failure(missing ? Code::no_original : Code::original_unreadable, original.error(), path);
-    return plan;
-  }
-  plan.original = *std::move(original);
+  plan.original = std::move(kept.bytes);
   plan.blocked_after = blocked_by(plan.original);
   auto read = read_script(folder, std::move(wait));
   if (!read) {

@@ -497,18 +497,13 @@ ResetPlan plan_reset(const MarketConfig& config, const Outcome& loaded) {
   plan.document = config.bytes();
   plan.before = config.markets_list();
   const Text path = original_path(config.folder());
-  if (auto error = not_own_file(path)) {
-    plan.refusal = failure(Code::original_unreadable, error, path);
-    return plan;
-  }
-  auto original = platform::file_read_all(path);
-  if (!original) {
-    const bool missing = platform::failure_kind(original.error()) == platform::FailureKind::missing;
-    plan.refusal = failure(missing ? Code::no_original : Code::original_unreadable, original.error(), path);
+  KeptOriginal kept = read_kept_original(path);
+  if (!kept.refusal.ok()) {
+    plan.refusal = std::move(kept.refusal);
     return plan;
   }
   auto as_original = std::make_shared<MarketConfig>(config.folder());
-  if (std::holds_alternative<Outcome>(as_original->load_bytes(*std::move(original)))) {
+  if (std::holds_alternative<Outcome>(as_original->load_bytes(std::move(kept.bytes)))) {
     plan.refusal = failure(Code::original_unusable, {}, path);
     return plan;
   }

@@ -17,6 +17,12 @@ DONE = 0
 PARTLY = 1
 WOULD_CHANGE = 5
 
+# The options every module takes (documented in doc_fragments/terminal.py).
+TERMINAL_OPTIONS = dict(
+    folder=dict(type="path", required=True),
+    program=dict(type="path", default="tarnwick"),
+)
+
 PROGRAM_HINT = ("install the package tarnwick-cli (Linux), or set the module's program option to the full path of "
                 "the command line, such as /usr/bin/tarnwick or C:\\Terminal\\tarnwick-cli.exe")
 

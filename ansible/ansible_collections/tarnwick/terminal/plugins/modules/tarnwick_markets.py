@@ -32,10 +32,6 @@ description:
   - Every change is recorded by Tarnwick itself beside the terminal's market document, and the document and the
     start script as they were before their first change are kept there (C(tarnwick history), C(tarnwick reset)).
 options:
-  folder:
-    description: The terminal's folder, the one holding C(cfg) and C(DATA).
-    type: path
-    required: true
   in_use:
     description:
       - The codes of the markets to leave in use, every other market trimmed. A code in another letter case names
@@ -94,12 +90,8 @@ options:
     description: Seconds to wait for another copy of Tarnwick writing the same folder (and, with
       I(if_terminal_running=wait), for the terminal to exit).
     type: float
-  program:
-    description:
-      - The command line to run, C(tarnwick) on Linux (from the package tarnwick-cli), C(tarnwick-cli.exe) on
-        Windows. A name without a folder is looked for on the host's PATH.
-    type: path
-    default: tarnwick
+extends_documentation_fragment:
+  - tarnwick.terminal.terminal
 notes:
   - Supports check mode and diff mode.
 seealso:
@@ -187,7 +179,7 @@ rc:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.tarnwick.terminal.plugins.module_utils.tarnwick import (
-    DONE, WOULD_CHANGE, codes_in, failure_message, find_program, run)
+    DONE, TERMINAL_OPTIONS, WOULD_CHANGE, codes_in, failure_message, find_program, run)
 
 
 def commands(p):
@@ -283,7 +275,6 @@ def check_parameters(module):
 def main():
     module = AnsibleModule(
         argument_spec=dict(
-            folder=dict(type="path", required=True),
             in_use=dict(type="list", elements="str"),
             trimmed=dict(type="list", elements="str"),
             restored=dict(type="list", elements="str"),
@@ -294,7 +285,7 @@ def main():
             log=dict(type="path"),
             if_terminal_running=dict(type="str", choices=["fail", "warn", "wait"], default="fail"),
             wait=dict(type="float"),
-            program=dict(type="path", default="tarnwick"),
+            **TERMINAL_OPTIONS
         ),
         required_one_of=[["in_use", "trimmed", "restored", "im", "reset"]],
         mutually_exclusive=[["in_use", "trimmed"], ["in_use", "restored"], ["reset", "in_use"],

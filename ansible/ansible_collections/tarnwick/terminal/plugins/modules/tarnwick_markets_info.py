@@ -15,17 +15,8 @@ description:
   - Runs C(tarnwick list) on a terminal's folder and returns every market of its market document with its state
     and the size of its local data folder, and the instant-messaging state, for an inventory of a fleet.
   - Reads only, and writes nothing; it works while the terminal runs, and in check mode.
-options:
-  folder:
-    description: The terminal's folder, the one holding C(cfg) and C(DATA).
-    type: path
-    required: true
-  program:
-    description:
-      - The command line to run, C(tarnwick) on Linux (from the package tarnwick-cli), C(tarnwick-cli.exe) on
-        Windows. A name without a folder is looked for on the host's PATH.
-    type: path
-    default: tarnwick
+extends_documentation_fragment:
+  - tarnwick.terminal.terminal
 notes:
   - Supports check mode; it never changes anything.
 seealso:
@@ -85,15 +76,12 @@ warnings_reported:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.tarnwick.terminal.plugins.module_utils.tarnwick import (
-    DONE, codes_in, failure_message, find_program, run)
+    DONE, TERMINAL_OPTIONS, codes_in, failure_message, find_program, run)
 
 
 def main():
     module = AnsibleModule(
-        argument_spec=dict(
-            folder=dict(type="path", required=True),
-            program=dict(type="path", default="tarnwick"),
-        ),
+        argument_spec=dict(**TERMINAL_OPTIONS),
         supports_check_mode=True,
     )
     program = find_program(module)
