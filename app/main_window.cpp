@@ -148,7 +148,10 @@ void MainWindow::detect_im() {
   // Neither state would be the truth: the box says it is not known.
   im_known_ = false;
   host_.show_unknown(kImOffBox);
-  host_.post([this, error = blocked.error()] { host_.show_failure(told(hostcfg::failure(Code::im_unknown, error))); });
+  host_.post([this, unknown = hostcfg::failure(Code::im_unknown, blocked.error(),
+                                               session_.folder().path(hostcfg::kStartScriptPath))] {
+    host_.show_failure(told(unknown));
+  });
 }
 
 void MainWindow::offer_other_folder() {

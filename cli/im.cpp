@@ -12,7 +12,9 @@ int im(const Command& c) {
   const bool block = verb == "block" || verb == "on";
   // A state that cannot be read is no state to compare with.
   const auto plan = c.session.plan_im(block);
-  if (!plan) return c.report.fail(hostcfg::failure(hostcfg::Code::script_unreadable, plan.error()));
+  if (!plan)
+    return c.report.fail(hostcfg::failure(hostcfg::Code::script_unreadable, plan.error(),
+                                          c.session.folder().path(hostcfg::kStartScriptPath)));
   const bool changes = plan->changes();
   bool kept = false;
   if (changes) {

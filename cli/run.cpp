@@ -104,7 +104,8 @@ void report_markets_of(const Command& c, const hostcfg::MarketConfig& document) 
 void report_im(const Command& c) {
   const auto blocked = c.session.im_blocked();
   if (blocked) return c.report.set_im(*blocked);
-  c.report.warn(hostcfg::failure(Code::im_unknown, blocked.error()), c.report.json());
+  c.report.warn(hostcfg::failure(Code::im_unknown, blocked.error(), c.session.folder().path(hostcfg::kStartScriptPath)),
+                c.report.json());
   c.report.set_im(std::nullopt);
 }
 

@@ -294,7 +294,8 @@ StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
   // The entry is the one found in the text before any zero byte, as the
   // lists were; the edit goes between the bytes around it, so whatever
   // follows a zero byte stays.
-  if (!from_file_ || !entry_complete()) return {false, failure(Code::no_markets_entry), std::nullopt};
+  if (!from_file_ || !entry_complete())
+    return {false, failure(Code::no_markets_entry, {}, folder_.path(kMarketDocumentPath)), std::nullopt};
   const std::vector<std::string_view> now = pieces();
   const std::string_view next[] = {now[0], new_list.text(), now[2]};
   const platform::ExpectedContent expected{now, stamp_};
@@ -308,7 +309,8 @@ StoreOutcome MarketConfig::store_markets_list(const MarketsList& new_list) {
 }
 
 StoreOutcome MarketConfig::store_document(std::string_view bytes) {
-  if (!from_file_ || (!bytes_ && !absent_)) return {false, failure(Code::no_markets_entry), std::nullopt};
+  if (!from_file_ || (!bytes_ && !absent_))
+    return {false, failure(Code::no_markets_entry, {}, folder_.path(kMarketDocumentPath)), std::nullopt};
   const Text path = folder_.path(kMarketDocumentPath);
   platform::WriteResult result;
   if (absent_) {

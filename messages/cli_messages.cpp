@@ -67,8 +67,8 @@ Text reason_in_chinese(std::error_code error) {
 }  // namespace
 
 Text help(bool chinese_first, std::string_view commands_english, std::string_view commands_chinese) {
-  const Text english = textops::text_join({help_english_text(), cli_native::help_folder(false), "Commands:\n", commands_english, help_english_tail()});
-  const Text chinese = textops::text_join({help_chinese_text(), cli_native::help_folder(true), "\xC3\xFC\xC1\xEE\xA3\xBA\n" /* 命令：\n */, commands_chinese, help_chinese_tail()});
+  const Text english = textops::text_join({"Usage: ", native::program(), help_english_text(), cli_native::help_folder(false), "Commands:\n", commands_english, help_english_tail()});
+  const Text chinese = textops::text_join({"\xD3\xC3\xB7\xA8\xA3\xBA" /* 用法： */, native::program(), help_chinese_text(), cli_native::help_folder(true), "\xC3\xFC\xC1\xEE\xA3\xBA\n" /* 命令：\n */, commands_chinese, help_chinese_tail()});
   // The help spells DATA\<code> as the platform writes its paths.
   return native::path(chinese_first ? textops::text_join({chinese, "\n", english}) : textops::text_join({english, "\n", chinese}));
 }
@@ -373,7 +373,7 @@ namespace {
 
 std::string_view help_english_text() {
   return
-      "Usage: tarnwick [OPTION...] [COMMAND [CODE...]]\n"
+      " [OPTION...] [COMMAND [CODE...]]\n"
       "Without a command the window opens (on Windows, tarnwick.exe opens it and tarnwick-cli.exe runs the commands).\n"
       ;
 }
@@ -413,7 +413,7 @@ std::string_view help_english_tail() {
 
 std::string_view help_chinese_text() {
   return
-      "\xD3\xC3\xB7\xA8\xA3\xBAtarnwick [\xD1\xA1\xCF\xEE...] [\xC3\xFC\xC1\xEE [\xB4\xFA\xC2\xEB...]]\n" /* 用法：tarnwick [选项...] [命令 [代码...]]\n */
+      " [\xD1\xA1\xCF\xEE...] [\xC3\xFC\xC1\xEE [\xB4\xFA\xC2\xEB...]]\n" /*  [选项...] [命令 [代码...]]\n */
       "\xB2\xBB\xB8\xF8\xC3\xFC\xC1\xEE\xCA\xB1\xB4\xF2\xBF\xAA\xB4\xB0\xBF\xDA\xA3\xA8\xD4\xDA Windows \xC9\xCF\xA3\xACtarnwick.exe \xB4\xF2\xBF\xAA\xB4\xB0\xBF\xDA\xA3\xACtarnwick-cli.exe \xD6\xB4\xD0\xD0\xC3\xFC\xC1\xEE\xA3\xA9\xA1\xA3\n" /* 不给命令时打开窗口（在 Windows 上，tarnwick.exe 打开窗口，tarnwick-cli.exe 执行命令）。\n */
       ;
 }

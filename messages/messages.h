@@ -38,17 +38,19 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 [[nodiscard]] textops::Text parent_folder_caption(std::string_view folder);
 [[nodiscard]] textops::Text remembered_folder_caption(std::string_view folder);
 
+// The messages about a file name it: `path` is where it is, as the platform
+// writes paths (messages::shown).
 // The market document could not be written; the move was undone.
-[[nodiscard]] textops::Text document_not_written(std::error_code error);
+[[nodiscard]] textops::Text document_not_written(std::string_view path, std::error_code error);
 // Another program changed the document; nothing was written, the lists show it anew.
-[[nodiscard]] textops::Text document_changed();
+[[nodiscard]] textops::Text document_changed(std::string_view path);
 // The document is gone or no longer usable; nothing was written.
-[[nodiscard]] textops::Text document_gone();
+[[nodiscard]] textops::Text document_gone(std::string_view path);
 // The market's code cannot stand in the markets list as one whole code: the
 // row was not moved.
 [[nodiscard]] textops::Text unwritable_code(std::string_view code);
 // The document has no markets list this program can edit; the move was undone.
-[[nodiscard]] textops::Text no_markets_entry();
+[[nodiscard]] textops::Text no_markets_entry(std::string_view path);
 // The folder named with --folder is not there (`utf8_folder` as given).
 [[nodiscard]] textops::Text folder_not_found(std::string_view utf8_folder, std::error_code error);
 // The document is too large for the memory available (or for a document at
@@ -57,9 +59,9 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // A killed rewrite left the document's old bytes, which could not be put back.
 [[nodiscard]] textops::Text document_not_recovered(std::error_code error);
 // The start script could not be written; 禁止即时通讯 went back.
-[[nodiscard]] textops::Text script_not_written(std::error_code error);
+[[nodiscard]] textops::Text script_not_written(std::string_view path, std::error_code error);
 // The start script could not be read; 禁止即时通讯 shows neither state.
-[[nodiscard]] textops::Text script_not_read(std::error_code error);
+[[nodiscard]] textops::Text script_not_read(std::string_view path, std::error_code error);
 // Memory ran out during a move; nothing was written and the move was undone.
 // A move made, but the copy of the document as it was before the first
 // change, or the move's line in the record of changes, could not be written
@@ -217,6 +219,8 @@ void speak_for_test(std::optional<bool> chinese);
 [[nodiscard]] textops::Text nothing_to_do();
 // tarnwick.exe was given a command: that is tarnwick-cli.exe's.
 [[nodiscard]] textops::Text use_the_console_program();
+// Started by a double-click, after the help: the console closes on a key.
+[[nodiscard]] std::string_view press_any_key(bool chinese);
 }  // namespace cli
 
 // 12,345

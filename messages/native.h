@@ -15,6 +15,10 @@ namespace messages::native {
 // is the second byte of a double-byte character is no separator.
 [[nodiscard]] textops::Text path(std::string_view host_relative);
 
+// The command line's program as a user of this platform runs it: "tarnwick"
+// on Linux, "tarnwick-cli.exe" on Windows (tarnwick.exe is the window).
+[[nodiscard]] std::string_view program();
+
 // No permission to write the file, or to read it: what to do.
 [[nodiscard]] std::string_view denied_write();
 [[nodiscard]] std::string_view denied_read();

@@ -93,17 +93,17 @@ Text detail::window_message(const hostcfg::Outcome& o) {
     case Code::unwritable_code:
       return unwritable_code(o.subject);
     case Code::no_markets_entry:
-      return no_markets_entry();
+      return no_markets_entry(shown(o.path));
     case Code::no_memory:
       return move_no_memory();
     case Code::changed_meanwhile:
       // Another program saved it, or took it away.
-      return o.reason == platform::file_errc::changed ? document_changed() : document_gone();
+      return o.reason == platform::file_errc::changed ? document_changed(shown(o.path)) : document_gone(shown(o.path));
     case Code::script_unreadable:
     case Code::im_unknown:
-      return script_not_read(o.reason);
+      return script_not_read(shown(o.path), o.reason);
     case Code::script_not_written:
-      return script_not_written(o.reason);
+      return script_not_written(shown(o.path), o.reason);
     case Code::original_not_kept:
       return original_not_kept(shown(o.path), o.reason);
     case Code::script_original_not_kept:
@@ -120,7 +120,7 @@ Text detail::window_message(const hostcfg::Outcome& o) {
       return folder_name_unspellable(textops::utf8_to_cp936_for_display(o.subject));
     default:
       // A move whose write failed: held, busy, no permission, a full disk.
-      return document_not_written(o.reason);
+      return document_not_written(shown(o.path), o.reason);
   }
 }
 

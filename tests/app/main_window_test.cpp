@@ -18,6 +18,7 @@ using app::kImOffBox;
 using app::kInUseList;
 using app::kTrimmedList;
 using app::ListBox;
+using testing_support::as_named;
 using testing_support::item;
 using testing_support::read_bytes;
 using Rows = std::vector<std::string>;
@@ -117,7 +118,8 @@ TEST_F(MainWindowTest, AScriptThatCannotBeWrittenPutsTheBoxBack) {
   window.on_check_box_clicked(kImOffBox);
   EXPECT_FALSE(host.is_checked(kImOffBox)) << "the box shows what the script still says";
   EXPECT_EQ(read_bytes(script_path()), hostcfg::kTwoLineScript);
-  EXPECT_EQ(host.failures, Rows{messages::script_not_written(testing_support::unwritable_error())});
+  EXPECT_EQ(host.failures,
+            Rows{messages::script_not_written(as_named(script_path()), testing_support::unwritable_error())});
 }
 
 // A click replaces the whole script: a line of the user's in it is named
@@ -174,7 +176,7 @@ TEST_F(MainWindowTest, AScriptThatCannotBeReadShowsTheBoxUnknownUntilAClickWrite
   EXPECT_FALSE(host.is_checked(kImOffBox));
   host.run_posted();
   const auto not_a_file = std::error_code(platform::file_errc::not_a_regular_file);
-  EXPECT_EQ(host.failures, Rows{messages::script_not_read(not_a_file)});
+  EXPECT_EQ(host.failures, Rows{messages::script_not_read(as_named(script_path()), not_a_file)});
 
   // A click whose write fails leaves the box as unknown as it was.
   host.failures.clear();
@@ -183,7 +185,7 @@ TEST_F(MainWindowTest, AScriptThatCannotBeReadShowsTheBoxUnknownUntilAClickWrite
   EXPECT_TRUE(host.unknown[1]);
   const std::error_code write_error = hostcfg::apply_im_switch(hostcfg::HostFolder(host_root_), true).error;
   ASSERT_TRUE(write_error);
-  EXPECT_EQ(host.failures, Rows{messages::script_not_written(write_error)});
+  EXPECT_EQ(host.failures, Rows{messages::script_not_written(as_named(script_path()), write_error)});
 
   // Once the script can be written, a click writes the state it shows.
   fs::remove(script_path());

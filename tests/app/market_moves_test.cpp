@@ -17,6 +17,7 @@ using namespace std::string_literals;
 using app::kInUseList;
 using app::kPurgeBox;
 using app::kTrimmedList;
+using testing_support::as_named;
 using testing_support::item;
 using testing_support::market_document;
 using testing_support::section;
@@ -204,7 +205,8 @@ TEST_F(MarketMovesTest, EnterOnARowThatCannotBeWrittenLeavesItWhereItWas) {
   EXPECT_EQ(window->lists().selected(kInUseList), 1) << "the row itself, not the one that stood in for it";
   EXPECT_EQ(window->lists().selected(kTrimmedList), -1);
   EXPECT_EQ(on_disk(), document);
-  EXPECT_EQ(host.failures, Rows{messages::document_not_written(testing_support::unwritable_error())});
+  EXPECT_EQ(host.failures,
+            Rows{messages::document_not_written(as_named(market_path()), testing_support::unwritable_error())});
   host.failures.clear();
   press_enter(kInUseList);
   EXPECT_EQ(on_disk(), market_document("A C", sections_abcdx())) << "Enter again tries the same row";
@@ -264,13 +266,14 @@ TEST_F(MarketMovesTest, AMoveThatCannotBeWrittenIsUndoneAndTold) {
     std::string message;
   } cases[] = {
       {"the file may not be written", market_document("A B C", sections_abcdx()), true,
-       messages::document_not_written(testing_support::unwritable_error())},
-      {"no markets entry", "<section name=\"g\"></section>" + sections_abcdx(), false, messages::no_markets_entry()},
+       messages::document_not_written(as_named(market_path()), testing_support::unwritable_error())},
+      {"no markets entry", "<section name=\"g\"></section>" + sections_abcdx(), false,
+       messages::no_markets_entry(as_named(market_path()))},
       {"an unterminated markets entry", "<section name=\"g\">" + tag + "A B C\r\n" + sections_abcdx(), false,
-       messages::no_markets_entry()},
+       messages::no_markets_entry(as_named(market_path()))},
       {"the entry only after a zero byte",
        "<section name=\"g\"></section>" + sections_abcdx() + "\0"s + tag + "A</entry>", false,
-       messages::no_markets_entry()},
+       messages::no_markets_entry(as_named(market_path()))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -310,7 +313,7 @@ TEST_F(MarketMovesTest, ADocumentChangedByAnotherProgramIsReloadedNotOverwritten
   EXPECT_TRUE(fs::exists(data_path("A/day/1.dat"))) << "nothing is purged for a move that was not written";
   EXPECT_EQ(rows(kInUseList), (Rows{item("甲", "A"), item("乙", "B"), item("丙", "C")}));
   EXPECT_EQ(rows(kTrimmedList), (Rows{item("丁", "D"), item("戊", "X")}));
-  EXPECT_EQ(host.failures, Rows{messages::document_changed()});
+  EXPECT_EQ(host.failures, Rows{messages::document_changed(as_named(market_path()))});
   // The next move works on what was reloaded.
   double_click(kInUseList, row_of(kInUseList, "C"));
   EXPECT_EQ(on_disk(), market_document("A B", sections_abcdx()));
@@ -337,7 +340,7 @@ TEST_F(MarketMovesTest, ADocumentGoneMeanwhileLeavesTheWindowAsAStartWould) {
     EXPECT_EQ(rows(kInUseList), Rows{});
     EXPECT_EQ(rows(kTrimmedList), Rows{});
     EXPECT_EQ(host.caption, messages::failure_caption());
-    EXPECT_EQ(host.failures, Rows{messages::document_gone()});
+    EXPECT_EQ(host.failures, Rows{messages::document_gone(as_named(market_path()))});
     // Nothing of the document that was there stays to be moved or written.
     EXPECT_FALSE(window->session().document().usable());
     EXPECT_EQ(window->session().document().markets_list().text(), "");

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "messages/messages.h"
+#include "messages/told.h"
 #include "support/market_xml.h"
 
 namespace messages {
@@ -18,10 +19,15 @@ constexpr bool kWindows = true;
 // ERROR_ACCESS_DENIED, ERROR_FILE_READ_ONLY
 const std::error_code kDenied(5, std::system_category());
 const std::error_code kReadOnly(6009, std::system_category());
+// ERROR_SHARING_VIOLATION, ERROR_DISK_FULL
+const std::error_code kHeld(32, std::system_category());
+const std::error_code kFull(112, std::system_category());
 #else
 constexpr bool kWindows = false;
 const std::error_code kDenied(EACCES, std::generic_category());
 const std::error_code kReadOnly(EROFS, std::generic_category());
+const std::error_code kHeld(EBUSY, std::generic_category());
+const std::error_code kFull(ENOSPC, std::generic_category());
 #endif
 
 bool has(std::string_view text, std::string_view utf8) { return text.find(cp936(utf8)) != std::string_view::npos; }
@@ -77,10 +83,6 @@ TEST(Wording, PathsAreWrittenAsThePlatformWritesThem) {
   part.left = 1;
   EXPECT_EQ(purged_caption("SH", part), cp936("Tarnwick - 已清理 DATA") + slash + cp936("SH 的一部分，释放 3.0 GB"));
   EXPECT_NE(purge_caption("\x81\x5C", 0, std::nullopt, false).find("DATA" + slash + "\x81\x5C"), std::string::npos);
-  EXPECT_NE(no_markets_entry().find("cfg" + slash + "system" + slash + "simpleconfig" + slash + "Market.xml"),
-            std::string::npos);
-  EXPECT_NE(script_not_read(kDenied).find("cfg" + slash + "system" + slash + "dzh_main" + slash + "dzhmain.ds"),
-            std::string::npos);
   EXPECT_NE(choose_terminal_folder().find("simpleconfig" + slash + "Market.xml"), std::string::npos);
   EXPECT_NE(purge_refused_in_use("SH", "sh").find("DATA" + slash + "SH"), std::string::npos);
 }
@@ -115,9 +117,9 @@ TEST(Wording, APurgeThatLeftEntriesSaysWhatItFreedAndWhatStayed) {
 // A read-only file or medium: its attribute or the mount, never rights.
 TEST(Wording, AdviceFitsThePlatform) {
   const std::string denied[] = {
-      document_not_written(kDenied),
-      script_not_written(kDenied),
-      script_not_read(kDenied),
+      document_not_written("M", kDenied),
+      script_not_written("S", kDenied),
+      script_not_read("S", kDenied),
       folder_unusable("F", hostcfg::failure(hostcfg::Code::document_unreadable, kDenied)),
   };
   for (const std::string& text : denied) {
@@ -125,11 +127,60 @@ TEST(Wording, AdviceFitsThePlatform) {
     EXPECT_EQ(has(text, "以管理员身份运行") || has(text, "管理员身份运行"), kWindows);
     EXPECT_EQ(has(text, "所有者"), !kWindows);
   }
-  for (const std::string& text : {document_not_written(kReadOnly), script_not_written(kReadOnly)}) {
+  for (const std::string& text : {document_not_written("M", kReadOnly), script_not_written("S", kReadOnly)}) {
     SCOPED_TRACE(textops::cp936_to_utf8_for_display(text));
     EXPECT_TRUE(has(text, "只读"));
     EXPECT_FALSE(has(text, "权限"));
     EXPECT_EQ(has(text, "“只读”属性"), kWindows);
+  }
+}
+
+// Every message the window shows about a file names the file the outcome is
+// about, as the platform writes its paths, whatever the reason; the system's
+// English words for a refusal never stand in for the advice.
+TEST(Wording, MessagesAboutAFileNameIt) {
+  using hostcfg::Code;
+  const std::string root = kWindows ? "C:\\Term\\" : "\\home\\a\\Term\\";
+  const std::string shown_root = kWindows ? "C:\\Term\\" : "/home/a/Term/";
+  const std::string slash = kWindows ? "\\" : "/";
+  const struct {
+    const char* what;
+    Code code;
+    std::error_code reason;
+    const char* file;  // under the terminal's folder, with "|" between its parts
+    const char* says;
+  } cases[] = {
+      {"document denied", Code::not_written, kDenied, "cfg|system|simpleconfig|Market.xml", "没有写入这个文件的权限"},
+      {"document read-only", Code::not_written, kReadOnly, "cfg|system|simpleconfig|Market.xml", "只读"},
+      {"document held", Code::document_in_use, kHeld, "cfg|system|simpleconfig|Market.xml", "正被其他程序使用"},
+      {"disk full", Code::not_written, kFull, "cfg|system|simpleconfig|Market.xml", "磁盘已满"},
+      {"another copy writing", Code::busy, platform::file_errc::busy, "cfg|system|simpleconfig|Market.xml", "没有写入"},
+      {"changed meanwhile", Code::changed_meanwhile, platform::file_errc::changed, "cfg|system|simpleconfig|Market.xml",
+       "已被其他程序修改"},
+      {"gone meanwhile", Code::changed_meanwhile, std::make_error_code(std::errc::no_such_file_or_directory),
+       "cfg|system|simpleconfig|Market.xml", "已被删除"},
+      {"no markets entry", Code::no_markets_entry, {}, "cfg|system|simpleconfig|Market.xml", "市场列表"},
+      {"script denied", Code::script_not_written, kDenied, "cfg|system|dzh_main|dzhmain.ds", "没有写入这个文件的权限"},
+      {"script read-only", Code::script_not_written, kReadOnly, "cfg|system|dzh_main|dzhmain.ds", "只读"},
+      {"script unreadable", Code::im_unknown, kDenied, "cfg|system|dzh_main|dzhmain.ds", "没有读取这个文件的权限"},
+      {"original copy", Code::original_not_kept, kFull, "cfg|system|simpleconfig|Market.xml.tarnwick-original",
+       "磁盘已满"},
+      {"script's original copy", Code::script_original_not_kept, kDenied,
+       "cfg|system|dzh_main|dzhmain.ds.tarnwick-original", "没有写入这个文件的权限"},
+      {"log", Code::record_not_written, kReadOnly, "cfg|system|simpleconfig|Market.xml.tarnwick-log", "只读"},
+  };
+  auto joined = [](std::string file, const std::string& by) {
+    for (std::size_t at = file.find('|'); at != std::string::npos; at = file.find('|', at + by.size()))
+      file.replace(at, 1, by);
+    return file;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = message(hostcfg::failure(c.code, c.reason, root + joined(c.file, "\\")), Audience::window);
+    SCOPED_TRACE(textops::cp936_to_utf8_for_display(text));
+    EXPECT_NE(text.find(" " + shown_root + joined(c.file, slash)), std::string::npos);
+    EXPECT_TRUE(has(text, c.says));
+    EXPECT_EQ(text.find("ermission"), std::string::npos) << "the system's own words for a refusal";
   }
 }
 

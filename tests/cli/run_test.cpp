@@ -266,5 +266,17 @@ TEST_F(RunTest, AMissingDocumentIsNamedInThePlatformsOwnForm) {
   EXPECT_NE(console.err_[0].find("there is no " + path), std::string::npos) << console.err_[0];
 }
 
+// The help's usage lines name the program as a user of this platform runs
+// it: tarnwick-cli.exe on Windows (tarnwick.exe being the window), tarnwick
+// on Linux.
+TEST_F(RunTest, TheHelpNamesTheProgramAsThisPlatformRunsIt) {
+  const std::string program = kWindows ? "tarnwick-cli.exe" : "tarnwick";
+  EXPECT_EQ(run({"--help"}), kDone);
+  std::string help;
+  for (const std::string& line : console.out_) help += line + "\n";
+  EXPECT_NE(help.find("Usage: " + program + " [OPTION...] [COMMAND [CODE...]]\n"), std::string::npos) << help;
+  EXPECT_NE(help.find(testing_support::cp936("用法：") + program + " ["), std::string::npos) << help;
+}
+
 }  // namespace
 }  // namespace cli

@@ -19,6 +19,11 @@ textops::Text host_path(const fs::path& native) {
   return host.value_or("");
 }
 
+textops::Text as_named(const fs::path& native) {
+  const std::u8string u8 = fs::path(native).make_preferred().u8string();
+  return textops::utf8_to_cp936(std::string(u8.begin(), u8.end())).value_or("");
+}
+
 std::vector<std::string> entries_of(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());

@@ -24,6 +24,10 @@ inline const std::error_code kNoError{};
 // The host form (code page 936, backslashes) of a native path.
 textops::Text host_path(const fs::path& native);
 
+// A native path as a message names it to the user: code page 936, with the
+// platform's own separators.
+textops::Text as_named(const fs::path& native);
+
 // Names in `dir` that are not in `expected`, to catch stray temporary files.
 std::vector<std::string> entries_of(const fs::path& dir);
 

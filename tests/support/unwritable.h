@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace testing_support {
@@ -24,6 +25,28 @@ class Unwritable {
 // What a write of an Unwritable file fails with, as this platform reports it
 // (a code of the same FailureKind).
 [[nodiscard]] std::error_code unwritable_error();
+
+// The folder holding `file` on a read-only medium, for as long as the object
+// lives: on Linux a read-only bind mount of it in a mount namespace of this
+// thread's own (root only: made() is false where the namespace or the mount
+// is refused, and says why); on Windows the file's read-only attribute, which
+// is what Windows users meet.
+class ReadOnlyMedium {
+ public:
+  explicit ReadOnlyMedium(const std::filesystem::path& file);
+  ~ReadOnlyMedium();
+  ReadOnlyMedium(const ReadOnlyMedium&) = delete;
+  ReadOnlyMedium& operator=(const ReadOnlyMedium&) = delete;
+  [[nodiscard]] bool made() const { return why_not_.empty(); }
+  [[nodiscard]] const std::string& why_not() const { return why_not_; }
+
+ private:
+  std::filesystem::path place_;
+  std::string why_not_;
+  // What the platform needs to undo it: the namespace to go back to, or the
+  // attributes the file had.
+  std::int64_t undo_ = -1;
+};
 
 // A file (or folder) this thread cannot open to read, for as long as the object lives: on
 // Linux no permission (the mode bits cleared and, for root, the capabilities

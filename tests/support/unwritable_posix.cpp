@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "support/unwritable.h"
 
@@ -66,6 +71,28 @@ Unreadable::~Unreadable() {
     caps(true, data);
   }
   chmod(file_.c_str(), 0644);
+}
+
+ReadOnlyMedium::ReadOnlyMedium(const std::filesystem::path& file) : place_(file.parent_path()) {
+  undo_ = open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+  // The mount is this thread's alone: nothing else on the machine sees the
+  // folder read-only, and nothing is left mounted if the test dies.
+  const bool done = undo_ >= 0 && unshare(CLONE_NEWNS) == 0 &&
+                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    mount(place_.c_str(), place_.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                    mount(nullptr, place_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  if (!done)
+    why_not_ = std::string("a read-only mount needs root in a namespace of its own (") + std::strerror(errno) + ")";
+}
+
+ReadOnlyMedium::~ReadOnlyMedium() {
+  if (made()) umount2(place_.c_str(), MNT_DETACH);
+  // Back to the namespace the thread came from; a thread started meanwhile
+  // that shares this one's view keeps it (the same mounts, less none).
+  if (undo_ >= 0) {
+    setns(static_cast<int>(undo_), CLONE_NEWNS);
+    close(static_cast<int>(undo_));
+  }
 }
 
 }  // namespace testing_support

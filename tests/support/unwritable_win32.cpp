@@ -26,4 +26,17 @@ Unreadable::~Unreadable() {
   if (saved_) CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(saved_)));
 }
 
+ReadOnlyMedium::ReadOnlyMedium(const std::filesystem::path& file) : place_(file) {
+  const DWORD had = GetFileAttributesW(place_.c_str());
+  if (had == INVALID_FILE_ATTRIBUTES || !SetFileAttributesW(place_.c_str(), had | FILE_ATTRIBUTE_READONLY)) {
+    why_not_ = "the read-only attribute was refused";
+    return;
+  }
+  undo_ = had;
+}
+
+ReadOnlyMedium::~ReadOnlyMedium() {
+  if (undo_ >= 0) SetFileAttributesW(place_.c_str(), static_cast<DWORD>(undo_));
+}
+
 }  // namespace testing_support

@@ -8,6 +8,7 @@
 #include "hostcfg/im_switch.h"
 #include "hostcfg/market_document.h"
 #include "messages/messages.h"
+#include "messages/told.h"
 #include "platform/files.h"
 #include "support/child_process.h"
 #include "support/controls_contract.h"
@@ -153,6 +154,12 @@ std::string shown_item(std::string_view name, std::string_view code) {
   return std::string(name) + kGap + std::string(code);
 }
 std::string shown(std::string_view cp936) { return textops::cp936_to_utf8_for_display(cp936); }
+
+// A file as a message names it to the user (UTF-8), in the platform's form.
+std::string named(const fs::path& file) {
+  const std::u8string u8 = fs::path(file).make_preferred().u8string();
+  return {u8.begin(), u8.end()};
+}
 
 std::string first(const std::vector<std::string>& rows) { return rows.empty() ? std::string() : rows.front(); }
 
@@ -649,7 +656,11 @@ void unreadable_script_shows_the_box_partly_checked(Scene& s) {
   c.expect(!w.host().is_checked(CheckBox::选择框2), "and is not checked");
   if (!c.expect(told(w, 1), "the reason is told")) return;
   c.expect(dialog(w, 0).kind == Dialog::Kind::message, "in a message box");
-  c.equal(dialog(w, 0).text, shown(messages::script_not_read(w.unreadable_error())), "the reason");
+  c.equal(dialog(w, 0).text,
+          shown(messages::script_not_read(
+              messages::shown(s.folder.host_root() + std::string(hostcfg::kStartScriptPath)), w.unreadable_error())),
+          "the reason");
+  c.contains(dialog(w, 0).text, "无法读取启动脚本 " + named(s.folder.script()), "naming the script");
   w.click_check_box(CheckBox::选择框2);
   c.equal(state_name(w.box_state(CheckBox::选择框2)), "checked", "the next click checks it");
   c.equal(s.folder.script_bytes(), std::string(hostcfg::kOneLineScript), "and writes that");
@@ -772,7 +783,11 @@ void failed_write_is_told_and_undone(Scene& s) {
   if (!c.expect(told(w, 1), "the failure is told")) return;
   const Dialog box = dialog(w, 0);
   c.expect(box.kind == Dialog::Kind::message, "in a message box");
-  c.equal(box.text, shown(messages::document_not_written(unwritable_error())), "what failed and what to do");
+  c.equal(box.text,
+          shown(messages::document_not_written(
+              messages::shown(s.folder.host_root() + std::string(hostcfg::kMarketDocumentPath)), unwritable_error())),
+          "what failed and what to do");
+  c.contains(box.text, "市场配置文件 " + named(s.folder.market()) + " 没有写入", "naming the document");
   c.contains(box.text, w.wording().unwritable, "in this platform's words");
   c.lacks(box.text, "管理员", "an administrator is no help here");
   c.equal(rows(w, kInUse), {item("上海", "SH"), item("深圳", "SZ")}, "the move is undone");
@@ -781,6 +796,53 @@ void failed_write_is_told_and_undone(Scene& s) {
   c.equal(w.logic().lists().selected(kInUse), 1, "as the lists say");
   c.equal(s.folder.market_bytes(), document("SH SZ"), "the document is as it was");
   c.expect(w.enabled("列表框1"), "the list takes input");
+}
+
+// Each way a file may refuse a write is told in a message that names the
+// file, as the platform writes paths: the document on a read-only medium (on
+// Windows, with its read-only attribute), one this user may not write or
+// another program holds, and the start script.
+void messages_name_their_file(Scene& s) {
+  WindowDriver& w = s.window;
+  Checks& c = s.check;
+  if (!c.expect(w.open(), "the window opens")) return;
+  const std::string not_written = "市场配置文件 " + named(s.folder.market()) + " 没有写入，刚才的移动已撤销。";
+  std::size_t told_so_far = 0;
+  auto trim_told = [&](const std::string& what) {
+    w.answer({accept()});
+    w.double_click_row(kInUse, 1);  // 深圳
+    if (!c.expect(told(w, ++told_so_far), what + ": the failure is told")) return std::string();
+    c.expect(idle(w), what + ": the move ends");
+    std::string text = dialog(w, told_so_far - 1).text;
+    c.contains(text, not_written, what + ": naming the document");
+    c.lacks(text, "ermission", what + ": in words of the window's own");
+    return text;
+  };
+  {
+    const ReadOnlyMedium medium(s.folder.market());
+    if (medium.made())
+      c.contains(trim_told("read-only"), "只读", "read-only: says so");
+    else
+      c.note("no read-only medium: " + medium.why_not());
+  }
+  {
+    const Unwritable lock(s.folder.market());
+    c.contains(trim_told("may not be written"), w.wording().unwritable, "may not be written: in this platform's words");
+  }
+  {
+    const Unreadable held(s.folder.market());
+    trim_told("held or no permission");
+  }
+  c.equal(s.folder.market_bytes(), document("SH SZ"), "the document is as it was");
+  c.equal(rows(w, kInUse), {item("上海", "SH"), item("深圳", "SZ")}, "each move undone");
+  const Unwritable lock(s.folder.script());
+  w.answer({accept()});
+  w.click_check_box(CheckBox::选择框2);
+  if (!c.expect(told(w, ++told_so_far), "the script's failure is told")) return;
+  const std::string text = dialog(w, told_so_far - 1).text;
+  c.contains(text, "“禁止即时通讯”的设置没有写入启动脚本 " + named(s.folder.script()) + "，", "naming the script");
+  c.contains(text, w.wording().unwritable, "in this platform's words");
+  c.equal(s.folder.script_bytes(), std::string(hostcfg::kTwoLineScript), "the script is as it was");
 }
 
 void caption_says_when_the_terminal_runs(Scene& s) {
@@ -969,6 +1031,7 @@ constexpr Scenario kScenarios[] = {
     {"APurgeRunsWhileTheWindowKeepsWorking", purge_runs_while_the_window_keeps_working},
     {"CloseWaitsForThePurge", close_waits_for_the_purge},
     {"AFailedWriteIsToldInABoxAndUndone", failed_write_is_told_and_undone},
+    {"MessagesAboutAFileNameIt", messages_name_their_file},
     {"TheCaptionSaysWhenTheTerminalRuns", caption_says_when_the_terminal_runs},
     {"RowsShowTheirDecoding", rows_show_their_decoding},
     {"ControlsKeepTheirContract", controls_keep_their_contract},

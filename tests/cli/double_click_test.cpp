@@ -1,0 +1,186 @@
+// tarnwick-cli.exe as Explorer starts it, in a console of its own, and as a
+// console or a script starts it: only the first waits for a key after the
+// help, so that the console it was given stays open to be read.
+// Usage: double_click_test TARNWICK_CLI_EXE [GTEST_OPTION...]
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::wstring program;
+
+// Guards against a run that hangs; no test waits on it for anything to happen.
+constexpr DWORD kNoLongerThan = 120000;
+
+bool chinese_ui() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE; }
+std::wstring prompt() {
+  return chinese_ui() ? L"\x6309\x4EFB\x610F\x952E\x5173\x95ED" /* 按任意键关闭 */ : L"Press any key to close";
+}
+
+struct Started {
+  PROCESS_INFORMATION process{};
+  ~Started() {
+    if (process.hProcess) {
+      // A run that waits for ever is ended with the test.
+      if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process.hProcess, 99);
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
+  }
+  DWORD exit_code() const {
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    return code;
+  }
+};
+
+// Starts `command` in a console of its own, as Explorer starts a console program.
+bool start_in_new_console(std::wstring command, Started& started) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                        &startup, &started.process) != 0;
+}
+
+// What the console attached to shows, every line of its buffer.
+std::wstring screen() {
+  const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return {};
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  std::wstring text;
+  if (GetConsoleScreenBufferInfo(out, &info)) {
+    text.resize(static_cast<std::size_t>(info.dwSize.X) * static_cast<std::size_t>(info.dwSize.Y));
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(out, text.data(), static_cast<DWORD>(text.size()), {0, 0}, &read);
+    text.resize(read);
+  }
+  CloseHandle(out);
+  return text;
+}
+
+// Waits until the console of `started` shows `text`, or the process ends
+// without its showing it: false then.
+bool shows(const Started& started, const std::wstring& text) {
+  for (DWORD waited = 0; waited < kNoLongerThan; waited += 20) {
+    if (screen().find(text) != std::wstring::npos) return true;
+    // The process ending is the other event waited on.
+    if (WaitForSingleObject(started.process.hProcess, 20) == WAIT_OBJECT_0)
+      return screen().find(text) != std::wstring::npos;
+  }
+  return false;
+}
+
+bool press_a_key() {
+  const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return false;
+  INPUT_RECORD key[2]{};
+  for (int i = 0; i < 2; ++i) {
+    key[i].EventType = KEY_EVENT;
+    key[i].Event.KeyEvent.bKeyDown = i == 0;
+    key[i].Event.KeyEvent.wRepeatCount = 1;
+    key[i].Event.KeyEvent.wVirtualKeyCode = VK_SPACE;
+    key[i].Event.KeyEvent.uChar.UnicodeChar = L' ';
+  }
+  DWORD written = 0;
+  const bool ok = WriteConsoleInputW(in, key, 2, &written) && written == 2;
+  CloseHandle(in);
+  return ok;
+}
+
+// The console of the program started, seen from this process once the
+// program runs in it; false if it ended first.
+bool attach_to(const Started& started) {
+  FreeConsole();
+  while (!AttachConsole(started.process.dwProcessId)) {
+    if (WaitForSingleObject(started.process.hProcess, 20) != WAIT_TIMEOUT) return false;
+  }
+  return true;
+}
+
+struct Detach {
+  ~Detach() { FreeConsole(); }
+};
+
+TEST(DoubleClick, HelpNamesTheProgramAndWaitsForAKeyBeforeTheConsoleCloses) {
+  Started started;
+  ASSERT_TRUE(start_in_new_console(L"\"" + program + L"\"", started)) << GetLastError();
+  const Detach detach;
+  ASSERT_TRUE(attach_to(started)) << "it ended before its console could be seen";
+  ASSERT_TRUE(shows(started, prompt())) << "no prompt in the user's language (Chinese: " << chinese_ui() << ")";
+  const std::wstring shown = screen();
+  EXPECT_NE(shown.find(L"Usage: tarnwick-cli.exe ["), std::wstring::npos) << "the help names the program as it is run";
+  EXPECT_NE(shown.find(L"\x7528\x6CD5\xFF1Atarnwick-cli.exe [" /* 用法：tarnwick-cli.exe [ */), std::wstring::npos);
+  EXPECT_EQ(WaitForSingleObject(started.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "it waits once the prompt shows";
+  ASSERT_TRUE(press_a_key());
+  ASSERT_EQ(WaitForSingleObject(started.process.hProcess, kNoLongerThan), static_cast<DWORD>(WAIT_OBJECT_0))
+      << "a key ends it";
+  EXPECT_EQ(started.exit_code(), 0u);
+}
+
+// From a console it shares with a shell, and from a script with no console,
+// it ends by itself: nobody needs a key to go on.
+TEST(DoubleClick, StartedFromAConsoleOrAScriptItNeverWaits) {
+  {
+    SCOPED_TRACE("from cmd in a console");
+    Started started;
+    ASSERT_TRUE(start_in_new_console(L"cmd.exe /c \"\"" + program + L"\"\"", started)) << GetLastError();
+    ASSERT_EQ(WaitForSingleObject(started.process.hProcess, kNoLongerThan), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "it waited";
+    EXPECT_EQ(started.exit_code(), 0u);
+  }
+  {
+    SCOPED_TRACE("from a script, its output read through a pipe");
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write_end;
+    startup.hStdError = write_end;
+    startup.hStdInput = nullptr;
+    Started started;
+    std::wstring command = L"\"" + program + L"\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
+                               &startup, &started.process));
+    CloseHandle(write_end);
+    std::string output;
+    char buffer[4096];
+    DWORD got = 0;
+    // The pipe ends when the program does.
+    while (ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+    CloseHandle(read_end);
+    ASSERT_EQ(WaitForSingleObject(started.process.hProcess, kNoLongerThan), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(started.exit_code(), 0u);
+    EXPECT_NE(output.find("Usage: tarnwick-cli.exe ["), std::string::npos) << output;
+    EXPECT_EQ(output.find("Press any key"), std::string::npos);
+    EXPECT_EQ(output.find("\xE6\x8C\x89\xE4\xBB\xBB\xE6\x84\x8F\xE9\x94\xAE" /* 按任意键 in UTF-8 */),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    fprintf(stderr, "usage: double_click_test TARNWICK_CLI_EXE\n");
+    return 2;
+  }
+  // A Unix path from CTest is one on Wine's drive of the root, with either separator.
+  const std::string given = argv[1];
+  program.assign(given.begin(), given.end());
+  for (wchar_t& c : program) {
+    if (c == L'/') c = L'\\';
+  }
+  return RUN_ALL_TESTS();
+}
