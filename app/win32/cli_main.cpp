@@ -30,7 +30,7 @@ void wait_for_a_key() {
   FlushConsoleInputBuffer(in);
   // On standard error, which is written at once: standard output may gather
   // its lines, and the line must show before the wait.
-  cli::system_console().err(messages::cli::press_any_key(cli::prefers_chinese()));
+  cli::system_console().err(messages::cli::press_any_key(messages::cli::speaks_chinese()));
   INPUT_RECORD record;
   DWORD read = 0;
   while (ReadConsoleInputW(in, &record, 1, &read)) {
