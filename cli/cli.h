@@ -94,7 +94,6 @@ struct Arguments {
 // itself, or UTF-8 when redirected to a file or a pipe.
 [[nodiscard]] Console& system_console();
 
-
 // run() on the system console, Ctrl+C (and, on POSIX, TERM) ending a wait or
 // a purge early and cleanly instead of killing the program in the middle of
 // a write.
