@@ -56,8 +56,6 @@ inline constexpr std::string_view kCaption = "Tarnwick";
 // The document is too large for the memory available (or for a document at
 // all); nothing was listed.
 [[nodiscard]] textops::Text document_too_large();
-// A killed rewrite left the document's old bytes, which could not be put back.
-[[nodiscard]] textops::Text document_not_recovered(std::error_code error);
 // The start script could not be written; 禁止即时通讯 went back.
 [[nodiscard]] textops::Text script_not_written(std::string_view path, std::error_code error);
 // The start script could not be read; 禁止即时通讯 shows neither state.
