@@ -165,19 +165,19 @@ void speak_for_test(std::optional<bool> chinese);
 [[nodiscard]] textops::Text unusable(const hostcfg::Outcome& why, std::string_view folder);
 // Another program holds the document; a wait interrupted; a code that cannot
 // stand in the markets list as one whole code.
-[[nodiscard]] textops::Text document_in_use();
+[[nodiscard]] textops::Text document_in_use(std::string_view path);
 [[nodiscard]] textops::Text interrupted();
 [[nodiscard]] textops::Text unwritable_code(std::string_view code);
 // No --folder, no document in the program's folder (`own`), and a current
 // folder that no host path can name.
 [[nodiscard]] textops::Text current_folder_not_cp936(std::string_view utf8_folder, std::string_view own);
 [[nodiscard]] textops::Text no_markets_entry();
-[[nodiscard]] textops::Text not_written(std::error_code error);
-[[nodiscard]] textops::Text changed_meanwhile();
-[[nodiscard]] textops::Text script_not_written(std::error_code error);
-[[nodiscard]] textops::Text script_not_read(std::error_code error);
+[[nodiscard]] textops::Text not_written(std::string_view path, std::error_code error);
+[[nodiscard]] textops::Text changed_meanwhile(std::string_view path);
+[[nodiscard]] textops::Text script_not_written(std::string_view path, std::error_code error);
+[[nodiscard]] textops::Text script_not_read(std::string_view path, std::error_code error);
 // A warning of the listing: the IM state is not known.
-[[nodiscard]] textops::Text script_unknown(std::error_code error);
+[[nodiscard]] textops::Text script_unknown(std::string_view path, std::error_code error);
 // A warning (the change goes ahead), and the failure of --if-terminal-running.
 [[nodiscard]] textops::Text terminal_running(std::string_view program);
 [[nodiscard]] textops::Text terminal_still_running(std::string_view program);

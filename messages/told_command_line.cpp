@@ -53,20 +53,20 @@ Text detail::command_line_message(const hostcfg::Outcome& o) {
     case Code::unexpected:
       return cli::unexpected_failure(o.subject);
     case Code::document_in_use:
-      return cli::document_in_use();
+      return cli::document_in_use(o.path);
     case Code::busy:
     case Code::not_written:
-      return cli::not_written(o.reason);
+      return cli::not_written(o.path, o.reason);
     case Code::changed_meanwhile:
-      return cli::changed_meanwhile();
+      return cli::changed_meanwhile(o.path);
     case Code::terminal_running:
       return cli::terminal_still_running(o.subject);
     case Code::interrupted:
       return cli::interrupted();
     case Code::script_unreadable:
-      return cli::script_not_read(o.reason);
+      return cli::script_not_read(o.path, o.reason);
     case Code::script_not_written:
-      return cli::script_not_written(o.reason);
+      return cli::script_not_written(o.path, o.reason);
     case Code::purge_left:
     case Code::purge_refused:
       return o.subject;
@@ -82,7 +82,7 @@ Text detail::command_line_message(const hostcfg::Outcome& o) {
     case Code::record_not_written:
       return cli::record_not_written(shown(o.path), o.reason);
     case Code::im_unknown:
-      return cli::script_unknown(o.reason);
+      return cli::script_unknown(o.path, o.reason);
     case Code::no_original:
       return cli::no_original(shown(o.path));
     case Code::unreadable_records:

@@ -166,7 +166,13 @@ rm "$(script)"
 mkdir "$(script)"
 status=0; invoke im on || status=$?
 [ "$status" = 4 ] || fail "im on with an unreadable script exited $status, not 4"
-grep -q '^error: the start script cannot be read' <<<"$err" || fail "im on with an unreadable script said $err"
+# The script is named as the platform writes its paths.
+if $wine_mode; then
+  script_shown="Z:${work//\//\\}\\host\\cfg\\system\\dzh_main\\dzhmain.ds"
+else
+  script_shown="$(script)"
+fi
+[[ "$err" == "error: the start script $script_shown cannot be read ("* ]] || fail "im on with an unreadable script said $err"
 [ -d "$(script)" ] || fail "im on replaced a script it could not read"
 
 # A start script that holds a line of the user's besides the terminal's own:

@@ -14,6 +14,7 @@
 
 #include "hostcfg/market_moves.h"
 #include "messages/messages.h"
+#include "messages/told.h"
 #include "platform/files.h"
 #include "platform/write_points.h"
 #include "support/host_fixture.h"
@@ -236,7 +237,8 @@ TEST_F(Win32FilesTest, AReadOnlyFilesWriteFailureIsToldInWords) {
   EXPECT_FALSE(words.empty());
   EXPECT_EQ(words.find("Unknown error"), std::string::npos) << words;
   EXPECT_FALSE(words.starts_with("Windows error")) << "a code the program itself gives has words: " << words;
-  const Text told = messages::cli::not_written(refused.error);
+  const Text told = messages::cli::not_written(at("f"), refused.error);
+  EXPECT_NE(told.find(messages::shown(at("f"))), std::string::npos) << "the file is named: " << told;
   EXPECT_NE(told.find(words), std::string::npos) << told;
   EXPECT_EQ(told.find("Unknown error"), std::string::npos) << told;
 }
