@@ -22,9 +22,12 @@ bool console_of_its_own() {
 }
 
 // Keeps the console open until a key is pressed, so that what it shows can
-// be read. Input that is no console ends the wait at once.
+// be read: the console's own input, whatever standard input is. None (no
+// console after all) ends the wait at once.
 void wait_for_a_key() {
-  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) return;
   // A key pressed before the line showed is not the answer to it; flushed
   // before the line is written, so that none pressed after it is lost.
   FlushConsoleInputBuffer(in);
@@ -34,8 +37,9 @@ void wait_for_a_key() {
   INPUT_RECORD record;
   DWORD read = 0;
   while (ReadConsoleInputW(in, &record, 1, &read)) {
-    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
   }
+  CloseHandle(in);
 }
 
 }  // namespace

@@ -17,10 +17,6 @@ std::wstring program;
 constexpr DWORD kNoLongerThan = 120000;
 
 bool chinese_ui() { return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE; }
-std::wstring prompt() {
-  return chinese_ui() ? L"\x6309\x4EFB\x610F\x952E\x5173\x95ED" /* 按任意键关闭 */ : L"Press any key to close";
-}
-
 struct Started {
   PROCESS_INFORMATION process{};
   ~Started() {
@@ -44,35 +40,6 @@ bool start_in_new_console(std::wstring command, Started& started) {
   startup.cb = sizeof startup;
   return CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                         &startup, &started.process) != 0;
-}
-
-// What the console attached to shows, every line of its buffer.
-std::wstring screen() {
-  const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return {};
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  std::wstring text;
-  if (GetConsoleScreenBufferInfo(out, &info)) {
-    text.resize(static_cast<std::size_t>(info.dwSize.X) * static_cast<std::size_t>(info.dwSize.Y));
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(out, text.data(), static_cast<DWORD>(text.size()), {0, 0}, &read);
-    text.resize(read);
-  }
-  CloseHandle(out);
-  return text;
-}
-
-// Waits until the console of `started` shows `text`, or the process ends
-// without its showing it: false then.
-bool shows(const Started& started, const std::wstring& text) {
-  for (DWORD waited = 0; waited < kNoLongerThan; waited += 20) {
-    if (screen().find(text) != std::wstring::npos) return true;
-    // The process ending is the other event waited on.
-    if (WaitForSingleObject(started.process.hProcess, 20) == WAIT_OBJECT_0)
-      return screen().find(text) != std::wstring::npos;
-  }
-  return false;
 }
 
 bool press_a_key() {
@@ -107,20 +74,53 @@ struct Detach {
   ~Detach() { FreeConsole(); }
 };
 
+// Its output is read through a pipe, so that nothing attaches to its console
+// before it has looked at who else is there (this test would be counted): it
+// attaches only once the prompt has come, to press the key.
 TEST(DoubleClick, HelpNamesTheProgramAndWaitsForAKeyBeforeTheConsoleCloses) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  startup.hStdInput = nullptr;
   Started started;
-  ASSERT_TRUE(start_in_new_console(L"\"" + program + L"\"", started)) << GetLastError();
-  const Detach detach;
-  ASSERT_TRUE(attach_to(started)) << "it ended before its console could be seen";
-  ASSERT_TRUE(shows(started, prompt())) << "no prompt in the user's language (Chinese: " << chinese_ui() << ")";
-  const std::wstring shown = screen();
-  EXPECT_NE(shown.find(L"Usage: tarnwick-cli.exe ["), std::wstring::npos) << "the help names the program as it is run";
-  EXPECT_NE(shown.find(L"\x7528\x6CD5\xFF1Atarnwick-cli.exe [" /* 用法：tarnwick-cli.exe [ */), std::wstring::npos);
+  std::wstring command = L"\"" + program + L"\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                             &startup, &started.process))
+      << GetLastError();
+  CloseHandle(write_end);
+  const std::string prompt_utf8 =
+      chinese_ui() ? "\xE6\x8C\x89\xE4\xBB\xBB\xE6\x84\x8F\xE9\x94\xAE\xE5\x85\xB3\xE9\x97\xAD" /* 按任意键关闭 */
+                   : "Press any key to close";
+  std::string output;
+  char buffer[4096];
+  DWORD got = 0;
+  // The prompt coming, or the pipe ending with the program, is the event.
+  while (output.find(prompt_utf8) == std::string::npos && ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) &&
+         got > 0)
+    output.append(buffer, got);
+  ASSERT_NE(output.find(prompt_utf8), std::string::npos)
+      << "no prompt in the user's language (Chinese: " << chinese_ui() << "): " << output;
+  EXPECT_NE(output.find("Usage: tarnwick-cli.exe ["), std::string::npos) << "the help names the program as it is run";
+  EXPECT_NE(
+      output.find("\xE7\x94\xA8\xE6\xB3\x95\xEF\xBC\x9Atarnwick-cli.exe [" /* 用法：tarnwick-cli.exe [ in UTF-8 */),
+      std::string::npos);
   EXPECT_EQ(WaitForSingleObject(started.process.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
       << "it waits once the prompt shows";
-  ASSERT_TRUE(press_a_key());
+  {
+    const Detach detach;
+    ASSERT_TRUE(attach_to(started)) << "it ended before its console could be reached";
+    ASSERT_TRUE(press_a_key());
+  }
   ASSERT_EQ(WaitForSingleObject(started.process.hProcess, kNoLongerThan), static_cast<DWORD>(WAIT_OBJECT_0))
       << "a key ends it";
+  CloseHandle(read_end);
   EXPECT_EQ(started.exit_code(), 0u);
 }
 
