@@ -73,7 +73,25 @@ Unreadable::~Unreadable() {
   chmod(file_.c_str(), 0644);
 }
 
+namespace {
+
+// Whether this process runs in a chroot: going back to a mount namespace
+// (setns) also takes the thread to that namespace's root, out of the chroot,
+// where every path of the test names another file.
+bool in_a_chroot() {
+  struct stat own {};
+  struct stat first {};
+  return stat("/", &own) != 0 || stat("/proc/1/root", &first) != 0 || own.st_dev != first.st_dev ||
+         own.st_ino != first.st_ino;
+}
+
+}  // namespace
+
 ReadOnlyMedium::ReadOnlyMedium(const std::filesystem::path& file) : place_(file.parent_path()) {
+  if (in_a_chroot()) {
+    why_not_ = "a read-only mount of this thread's own cannot be made and undone inside a chroot";
+    return;
+  }
   undo_ = open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
   // The mount is this thread's alone: nothing else on the machine sees the
   // folder read-only, and nothing is left mounted if the test dies.
