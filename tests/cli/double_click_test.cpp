@@ -70,6 +70,26 @@ bool attach_to(const Started& started) {
   return true;
 }
 
+// Starts the program with `creation` flags, its standard output and error
+// into a pipe whose end to read `read_end` is, and no standard input.
+bool start_writing_to_a_pipe(DWORD creation, Started& started, HANDLE& read_end) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return false;
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  startup.hStdInput = nullptr;
+  std::wstring command = L"\"" + program + L"\"";
+  const bool started_ok = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, creation, nullptr, nullptr,
+                                         &startup, &started.process) != 0;
+  CloseHandle(write_end);
+  return started_ok;
+}
+
 struct Detach {
   ~Detach() { FreeConsole(); }
 };
@@ -78,23 +98,9 @@ struct Detach {
 // before it has looked at who else is there (this test would be counted): it
 // attaches only once the prompt has come, to press the key.
 TEST(DoubleClick, HelpNamesTheProgramAndWaitsForAKeyBeforeTheConsoleCloses) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
-  startup.hStdInput = nullptr;
   Started started;
-  std::wstring command = L"\"" + program + L"\"";
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                             &startup, &started.process))
-      << GetLastError();
-  CloseHandle(write_end);
+  HANDLE read_end = nullptr;
+  ASSERT_TRUE(start_writing_to_a_pipe(CREATE_NEW_CONSOLE, started, read_end)) << GetLastError();
   const std::string prompt_utf8 =
       chinese_ui() ? "\xE6\x8C\x89\xE4\xBB\xBB\xE6\x84\x8F\xE9\x94\xAE\xE5\x85\xB3\xE9\x97\xAD" /* 按任意键关闭 */
                    : "Press any key to close";
@@ -137,22 +143,9 @@ TEST(DoubleClick, StartedFromAConsoleOrAScriptItNeverWaits) {
   }
   {
     SCOPED_TRACE("from a script, its output read through a pipe");
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write_end;
-    startup.hStdError = write_end;
-    startup.hStdInput = nullptr;
     Started started;
-    std::wstring command = L"\"" + program + L"\"";
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr, nullptr,
-                               &startup, &started.process));
-    CloseHandle(write_end);
+    HANDLE read_end = nullptr;
+    ASSERT_TRUE(start_writing_to_a_pipe(DETACHED_PROCESS, started, read_end)) << GetLastError();
     std::string output;
     char buffer[4096];
     DWORD got = 0;
