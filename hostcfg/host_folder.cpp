@@ -116,7 +116,9 @@ std::string ChosenFolder::utf8() const {
 }
 
 bool holds_market_document(const HostFolder& folder) {
-  const auto present = platform::file_present(folder.path(kMarketDocumentPath));
+  // Another copy of this program replacing it at this moment leaves the
+  // folder a terminal's all the same.
+  const auto present = platform::file_present_or_replaced(folder.path(kMarketDocumentPath));
   return present && *present;
 }
 

@@ -273,6 +273,10 @@ struct WriteResult {
 // itself). An error only when the lookup itself failed for another reason
 // (EACCES on a folder of the path, among others).
 [[nodiscard]] Result<bool> file_present(std::string_view path);
+// The same, but a file that another copy of this program is replacing at
+// this moment (Windows' replace takes the name away for a moment, while the
+// new file waits beside it) counts as present.
+[[nodiscard]] Result<bool> file_present_or_replaced(std::string_view path);
 
 // Which file or folder a name stands for: the same two numbers for every name
 // of one object (links, other letter case on a file system that ignores it,

@@ -147,3 +147,15 @@ Result<std::optional<Held>> lock_main(const Target& target, const LockWait& wait
 }
 
 }  // namespace platform::durable
+
+namespace platform {
+
+Result<bool> file_present_or_replaced(std::string_view path) {
+  auto present = file_present(path);
+  if (!present || *present) return present;
+  auto target = sys::locate(path);
+  if (!target) return false;
+  return durable::coming_back(*target);
+}
+
+}  // namespace platform

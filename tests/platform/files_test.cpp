@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "support/host_fixture.h"
 #include "support/unwritable.h"
@@ -195,6 +196,31 @@ TEST_F(FilesTest, PresentForFilesAndDirectories) {
   EXPECT_FALSE(file_present(at("missing")).value());
   EXPECT_FALSE(file_present(at("missing\\below")).value());
   EXPECT_EQ(file_present("").error(), file_errc::bad_path);
+}
+
+// A file that another copy is replacing (its new file beside the name, the
+// name away for a moment) is there all the same; a stray name that only looks
+// like such a file is not.
+TEST_F(FilesTest, PresentWhileAnotherCopyReplacesIt) {
+  const struct {
+    const char* what;
+    std::vector<std::string> beside;
+    bool present;
+  } cases[] = {
+      {"the file itself", {"f"}, true},
+      {"only another copy's new file", {".f.tarnwick-0123456789ab"}, true},
+      {"nothing", {}, false},
+      {"a name too short for one", {".f.tarnwick-0123"}, false},
+      {"another file's new file", {".g.tarnwick-0123456789ab"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "host");
+    fs::create_directories(root_ / "host");
+    for (const std::string& name : c.beside) put("host/" + name, "x");
+    EXPECT_EQ(file_present_or_replaced(at("host\\f")).value(), c.present);
+  }
+  EXPECT_FALSE(file_present_or_replaced(at("no-such-folder\\f")).value());
 }
 
 TEST_F(FilesTest, RemoveTakesTheWholeTree) {
