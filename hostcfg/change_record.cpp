@@ -163,10 +163,15 @@ platform::Result<bool> keep_script_original(const HostFolder& folder, std::strin
 }
 
 std::error_code not_own_file(std::string_view path) {
-  const auto entry = platform::file_identity(path, false);
-  if (!entry) return {};
-  const auto target = platform::file_identity(path, true);
-  if (target && *target == *entry) return {};
+  // Two looks, two moments: a log that another copy cuts short (by a new file
+  // renamed over it) between them makes them differ once, a link every time.
+  constexpr int kLooks = 4;
+  for (int look = 0; look < kLooks; ++look) {
+    const auto entry = platform::file_identity(path, false);
+    if (!entry) return {};
+    const auto target = platform::file_identity(path, true);
+    if (target && *target == *entry) return {};
+  }
   return platform::file_errc::resolves_elsewhere;
 }
 

@@ -11,13 +11,19 @@ namespace {
 // name: a link there, which anyone who may write the folder could plant, is
 // refused rather than followed to wherever it leads. What a link put there
 // afterwards meets is the creation or the open, neither of which follows one.
+// The two looks are two moments: another copy that replaces the file between
+// them (a record file cut to its newest records is replaced so) makes them
+// differ once, where a link makes them differ every time.
 std::error_code not_a_link(std::string_view path, const Target& target) {
   auto native = sys::native_path(path);
   if (!native) return native.error();
-  auto entry = sys::identity_of_entry(*native);
-  if (!entry) return is_missing(entry.error()) ? std::error_code() : entry.error();
-  auto named = sys::identity_of_name(target);
-  if (named && *named == *entry) return {};
+  constexpr int kLooks = 4;
+  for (int look = 0; look < kLooks; ++look) {
+    auto entry = sys::identity_of_entry(*native);
+    if (!entry) return is_missing(entry.error()) ? std::error_code() : entry.error();
+    auto named = sys::identity_of_name(target);
+    if (named && *named == *entry) return {};
+  }
   return make_error_code(file_errc::resolves_elsewhere);
 }
 
