@@ -23,12 +23,12 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kTerminalWait{60};
 
 // What the table says the command takes, against what it was given.
-std::optional<hostcfg::Outcome> misused(const CommandSpec& spec, const Arguments& a) {
+std::optional<hostcfg::Outcome> misused(const CommandSpec& entry, const Arguments& a) {
   const std::size_t operands = a.operands.size();
   const auto refused = [&](Code code) {
-    return hostcfg::about(code, messages::cli::misused(code, a.command, spec.operand_words));
+    return hostcfg::about(code, messages::cli::misused(code, a.command, entry.operand_words));
   };
-  switch (spec.operands) {
+  switch (entry.operands) {
     case CommandSpec::Operands::none:
       if (operands) return refused(Code::extra_operands);
       break;
@@ -42,9 +42,9 @@ std::optional<hostcfg::Outcome> misused(const CommandSpec& spec, const Arguments
       break;
     }
   }
-  if (a.purge && !spec.takes_purge) return refused(Code::purge_not_allowed);
-  if (a.check && !spec.takes_check) return refused(Code::check_not_allowed);
-  if (a.force && !spec.takes_force) return refused(Code::force_not_allowed);
+  if (a.purge && !entry.takes_purge) return refused(Code::purge_not_allowed);
+  if (a.check && !entry.takes_check) return refused(Code::check_not_allowed);
+  if (a.force && !entry.takes_force) return refused(Code::force_not_allowed);
   return std::nullopt;
 }
 
@@ -117,8 +117,8 @@ void report_script_kept(const Command& c) {
 
 namespace {
 
-int run_command(const Arguments& a, Report& report, const CommandSpec& spec, std::stop_token stop) {
-  if (const auto wrong = misused(spec, a)) return report.fail(*wrong);
+int run_command(const Arguments& a, Report& report, const CommandSpec& entry, std::stop_token stop) {
+  if (const auto wrong = misused(entry, a)) return report.fail(*wrong);
   const hostcfg::ChosenFolder chosen = hostcfg::choose_folder({a.folder});
   if (!chosen.refusal.ok()) {
     report.set_folder(a.folder ? Json(*a.folder) : Json(nullptr));
@@ -136,9 +136,9 @@ int run_command(const Arguments& a, Report& report, const CommandSpec& spec, std
   hostcfg::TerminalGuard terminal;
   // Looking through every running program takes a while: for a command that
   // may change something it goes on while the files are read.
-  if (spec.takes_check) terminal.look_ahead(session);
+  if (entry.takes_check) terminal.look_ahead(session);
   const Command command{a, session, report, std::move(stop), Clock::now() + wait.wait, terminal};
-  return spec.handler(command);
+  return entry.handler(command);
 }
 
 }  // namespace
@@ -158,14 +158,14 @@ int run(const Arguments& a, Console& console, std::stop_token stop) {
     console.out("tarnwick " TARNWICK_VERSION);
     return kDone;
   }
-  const detail::CommandSpec* spec = detail::find_command(a.command);
-  if (!spec)
+  const detail::CommandSpec* entry = detail::find_command(a.command);
+  if (!entry)
     return report.fail(
         hostcfg::about(hostcfg::Code::unknown_command,
                        messages::cli::usage_words(hostcfg::Code::unknown_command,
                                                   detail::plain(textops::utf8_to_cp936_for_display(a.command)))));
   try {
-    return detail::run_command(a, report, *spec, std::move(stop));
+    return detail::run_command(a, report, *entry, std::move(stop));
   } catch (const std::bad_alloc&) {
     // Anything a command had begun is as it was: the document is written whole or not at all.
     return report.fail(hostcfg::failure(hostcfg::Code::no_memory));
