@@ -128,7 +128,9 @@ inline std::string_view name_of(std::string_view text, std::string_view code) {
 }
 
 // The codes of a list separated by single spaces, in a flat table of where
-// each stands (a power of two in size, at most half full).
+// each begins, with the high half of its hash: a probe that meets another
+// code turns it down without reading the list (a power of two in size, at
+// most half full).
 class CodeSet {
  public:
   explicit CodeSet(std::string_view list) : list_(list) {
@@ -141,23 +143,34 @@ class CodeSet {
       std::size_t end = list.find(' ', at);
       if (end == std::string_view::npos) end = list.size();
       if (end > at) {
-        Slot& slot = slots_[index_of(list.substr(at, end - at))];
-        slot = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at)};
+        const std::string_view code = list.substr(at, end - at);
+        const std::size_t hash = std::hash<std::string_view>{}(code);
+        slots_[index_of(code, hash)] = {static_cast<std::uint32_t>(at), tag_of(hash)};
       }
       at = end + 1;
     }
   }
-  [[nodiscard]] bool contains(std::string_view code) const { return slots_[index_of(code)].size != 0; }
+  [[nodiscard]] bool contains(std::string_view code) const {
+    if (code.empty()) return false;
+    return slots_[index_of(code, std::hash<std::string_view>{}(code))].begin != kFree;
+  }
 
  private:
+  static constexpr std::uint32_t kFree = UINT32_MAX;
   struct Slot {
-    std::uint32_t begin = 0, size = 0;
+    std::uint32_t begin = kFree, tag = 0;
   };
-  [[nodiscard]] std::size_t index_of(std::string_view code) const {
+  static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(std::uint64_t{hash} >> 32); }
+  // The slot that holds `code`, else the free one where it would go.
+  [[nodiscard]] std::size_t index_of(std::string_view code, std::size_t hash) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>{}(code)&mask;; at = (at + 1) & mask) {
+    const std::uint32_t tag = tag_of(hash);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
-      if (slot.size == 0 || list_.substr(slot.begin, slot.size) == code) return at;
+      if (slot.begin == kFree) return at;
+      if (slot.tag != tag) continue;
+      const std::string_view rest = list_.substr(slot.begin);
+      if (rest.starts_with(code) && (rest.size() == code.size() || rest[code.size()] == ' ')) return at;
     }
   }
   std::string_view list_;
