@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   std::string script, bytes;
   bench::read_whole(folder + "/cfg/system/dzh_main/dzhmain.ds", script);
   if (!bench::read_whole(document_file, bytes)) return 2;
-  const bench::FloorDocument doc = bench::split_document(bytes);
+  bench::FloorDocument doc = bench::split_document(bytes);
   const bool im_off = script.find("gwim/GwimShell.dll") == std::string::npos;
 
   QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -158,7 +158,9 @@ int main(int argc, char** argv) {
   icon.setAutoDetectImageFormat(false);
   window.setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
   window.setFixedSize(app::kOuterWidth, app::kOuterHeight);
-  Rows in_use(doc, doc.in_use), trimmed(doc, doc.trimmed);
+  // The rows move into the models, as the program's lists take its rows: a
+  // copy would be a second table of every market.
+  Rows in_use(doc, std::move(doc.in_use)), trimmed(doc, std::move(doc.trimmed));
   const std::array<QListView*, 2> lists = lay_out(window, in_use, trimmed, im_off);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   window.move((screen.width() - app::kOuterWidth) / 2, (screen.height() - app::kOuterHeight) / 2);
