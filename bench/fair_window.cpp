@@ -2,8 +2,9 @@
 // (its six controls at their places, with their texts, the same settings and
 // icon) that reads the same start script and market document, splits the
 // document the plain way (floor_document.h) and shows its rows in two list
-// views over list models, converting a row only when it is shown, as the
-// program does; reports "paint_ms" at its first paint and its peak memory.
+// views over list models, converting a row only when it is shown and laying
+// out only its text that shows, as the program does; reports "paint_ms" at
+// its first paint and its peak memory.
 // With --move it then double-clicks the first row of the first list as the
 // program's probe does, and its handler moves the row to the end of the
 // other list, selects it there and repaints both lists ("move_drawn_ms", X
