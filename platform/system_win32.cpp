@@ -153,12 +153,18 @@ std::error_code delete_by_handle(HANDLE handle) {
 }
 
 // ntdll's NtOpenFile, which opens a name inside a folder held open and
-// refuses a folder where a file was asked for, and the Win32 code of its
-// status; resolved once (ntdll is in every process).
+// refuses a folder where a file was asked for; its NtReadFile, which reads
+// at an offset without asking for a completion (ReadFile given an OVERLAPPED
+// does, and under Wine that is one more round trip to its server each
+// piece); and the Win32 code of their status. Resolved once (ntdll is in
+// every process).
 struct NtCalls {
   using OpenFile = LONG(WINAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG);
+  using ReadFileAt = LONG(WINAPI*)(HANDLE, HANDLE, void*, void*, PIO_STATUS_BLOCK, void*, ULONG, PLARGE_INTEGER,
+                                   PULONG);
   using StatusToError = ULONG(WINAPI*)(LONG);
   OpenFile open_file = nullptr;
+  ReadFileAt read_file = nullptr;
   StatusToError status_to_error = nullptr;
 };
 
@@ -169,6 +175,7 @@ const NtCalls& nt_calls() {
     if (!ntdll) return c;
     // Through void*: the addresses are of functions with other signatures than FARPROC's.
     c.open_file = reinterpret_cast<NtCalls::OpenFile>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtOpenFile")));
+    c.read_file = reinterpret_cast<NtCalls::ReadFileAt>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtReadFile")));
     c.status_to_error = reinterpret_cast<NtCalls::StatusToError>(
         reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
     return c;
@@ -303,10 +310,23 @@ Result<Handle> open_to_read(NativeView path) {
 }
 
 Result<std::size_t> read_at(const Handle& file, std::uint64_t offset, std::span<char> into) {
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
+  const NtCalls& calls = nt_calls();
+  if (calls.read_file && calls.status_to_error) {
+    // The handle is synchronous (no FILE_FLAG_OVERLAPPED): the call returns
+    // once the bytes are there.
+    constexpr LONG kEndOfFile = static_cast<LONG>(0xC0000011);
+    IO_STATUS_BLOCK io{};
+    LARGE_INTEGER from;
+    from.QuadPart = static_cast<LONGLONG>(offset);
+    const LONG status = calls.read_file(raw(file), nullptr, nullptr, nullptr, &io, into.data(), want, &from, nullptr);
+    if (status == kEndOfFile) return std::size_t{0};
+    if (status != 0) return win32_error(calls.status_to_error(status));
+    return static_cast<std::size_t>(io.Information);
+  }
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
   DWORD n = 0;
   if (ReadFile(raw(file), into.data(), want, &n, &at)) return static_cast<std::size_t>(n);
   if (GetLastError() == ERROR_HANDLE_EOF) return std::size_t{0};
