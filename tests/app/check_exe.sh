@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A program of the zip must be one small file that needs nothing beyond
 # Windows itself: at most KIB KiB (512 unless told), importing only DLLs that
-# every Windows installation has.
+# every Windows installation has, and with a memchr of its own.
 # Usage: check_exe.sh EXE OBJDUMP [KIB]
 set -euo pipefail
 exe=$1
@@ -17,4 +17,8 @@ for dll in $imports; do
     *) echo "FAIL: $exe imports $dll, which Windows does not provide"; exit 1 ;;
   esac
 done
+# Its memchr is its own (app/win32/memchr.cpp): msvcrt.dll's goes a byte at a
+# time under Wine.
+headers=$("$objdump" -p "$exe")
+if grep -qw memchr <<<"$headers"; then echo "FAIL: $exe takes memchr from a DLL"; exit 1; fi
 echo "$(basename "$exe"): $size bytes, imports: $(echo $imports)"
