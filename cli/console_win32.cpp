@@ -46,6 +46,26 @@ bool write_all(HANDLE to, std::wstring_view wide) {
   });
 }
 
+// Appends `cp936` to `to` as UTF-16, converted in place: one call, and no
+// allocation once `to` has grown (under Wine, three allocations a line cost
+// a listing as much as its conversion did). A text that does not convert
+// whole goes a character at a time, each that does not convert shown as
+// U+FFFD, as everywhere text is shown.
+void append_wide(std::wstring& to, std::string_view cp936) {
+  if (cp936.empty()) return;
+  constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;  // fits the call's int
+  if (cp936.size() <= kMostAtOnce) {
+    const std::size_t at = to.size();
+    // A byte of code page 936 never gives more than one UTF-16 unit.
+    to.resize(at + cp936.size());
+    const int n = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, cp936.data(), static_cast<int>(cp936.size()),
+                                      to.data() + at, static_cast<int>(cp936.size()));
+    to.resize(at + static_cast<std::size_t>(n > 0 ? n : 0));
+    if (n > 0) return;
+  }
+  to += textops::win32::cp936_to_wide_for_display(cp936);
+}
+
 // A console shows the lines as they are; redirected to a file or a pipe they
 // go as UTF-8, which PowerShell reads with [Console]::OutputEncoding set to
 // UTF-8, and Windows PowerShell 5.1's Get-Content with -Encoding UTF8 or, with
@@ -83,11 +103,11 @@ class WindowsConsole : public Console {
     bool console = false;
     bool begun = false;   // a line went out (after the byte order mark)
     bool lost = false;    // a line could not be written, and that was told
-    std::wstring wide;    // gathered for a console
-    std::string utf8;     // gathered for a file or a pipe
+    std::wstring wide;    // the lines gathered, as the console shows them
+    std::string utf8;     // the same for a file or a pipe, when written
     ULONGLONG since = 0;  // when the first line gathered came
   };
-  static constexpr std::size_t kGathered = std::size_t{1} << 16;  // characters or bytes
+  static constexpr std::size_t kGathered = std::size_t{1} << 16;  // UTF-16 units
   static constexpr ULONGLONG kWaited = 100;                       // milliseconds
 
   void look(Stream& s) {
@@ -100,25 +120,21 @@ class WindowsConsole : public Console {
 
   void say(Stream& s, std::string_view cp936) {
     look(s);
-    const std::wstring wide = textops::win32::cp936_to_wide_for_display(cp936) + L"\r\n";
     const ULONGLONG now = GetTickCount64();
-    if (s.wide.empty() && s.utf8.empty()) s.since = now;
-    if (s.console) {
-      s.wide += wide;
-    } else {
-      if (!s.begun && bom_) s.utf8 += "\xEF\xBB\xBF";
-      s.utf8 += textops::win32::wide_to_utf8(wide);
-    }
+    if (s.wide.empty()) s.since = now;
+    // U+FEFF is the byte order mark once the text is UTF-8.
+    if (!s.begun && bom_ && !s.console) s.wide += L'\uFEFF';
+    append_wide(s.wide, cp936);
+    s.wide += L"\r\n";
     s.begun = true;
-    if (s.wide.size() >= kGathered || s.utf8.size() >= kGathered || now - s.since >= kWaited) write_out(s);
+    if (s.wide.size() >= kGathered || now - s.since >= kWaited) write_out(s);
   }
 
   // Writes what `s` gathered; a failure is told on the other stream, once.
   void write_out(Stream& s) {
-    if (s.wide.empty() && s.utf8.empty()) return;
+    if (s.wide.empty()) return;
     const bool written = write(s);
     s.wide.clear();
-    s.utf8.clear();
     if (written || s.lost) return;
     s.lost = true;
     // Said on the other stream: a script that reads standard error learns
@@ -130,13 +146,26 @@ class WindowsConsole : public Console {
     write_out(other);
   }
 
-  static bool write(const Stream& s) {
+  static bool write(Stream& s) {
     if (s.handle == INVALID_HANDLE_VALUE || s.handle == nullptr) {
       SetLastError(ERROR_INVALID_HANDLE);
       return false;
     }
     if (s.console) return write_all(s.handle, std::wstring_view(s.wide));
-    return write_all(s.handle, std::string_view(s.utf8));
+    // Into UTF-8 a piece at a time, each within the call's int, a surrogate
+    // pair never cut.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    for (std::wstring_view rest = s.wide; !rest.empty();) {
+      std::size_t take = std::min(rest.size(), kPiece);
+      if (take < rest.size() && IS_HIGH_SURROGATE(rest[take - 1])) --take;
+      // A UTF-16 unit gives at most three bytes, a pair of them four.
+      s.utf8.resize(take * 3);
+      const int n = WideCharToMultiByte(CP_UTF8, 0, rest.data(), static_cast<int>(take), s.utf8.data(),
+                                        static_cast<int>(s.utf8.size()), nullptr, nullptr);
+      if (n <= 0 || !write_all(s.handle, std::string_view(s.utf8.data(), static_cast<std::size_t>(n)))) return false;
+      rest.remove_prefix(take);
+    }
+    return true;
   }
 
   bool bom_ = false;

@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>  // after windows.h, which it needs
 
+#include "platform/advapi32_win32.h"
 #include "platform/system.h"
 
 namespace platform::sys {
@@ -40,7 +41,8 @@ std::vector<NativeString> running_programs() {
 NativeString user_name() {
   wchar_t name[257] = {};
   DWORD size = 257;
-  return GetUserNameW(name, &size) ? NativeString(name) : NativeString();
+  const auto get_user_name = advapi32().get_user_name;
+  return get_user_name && get_user_name(name, &size) ? NativeString(name) : NativeString();
 }
 
 NativeString machine_name() {

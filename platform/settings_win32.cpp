@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "platform/advapi32_win32.h"
 #include "platform/settings.h"
 #include "textops/wide.h"
 
@@ -43,14 +44,16 @@ std::optional<std::string> remembered_folder() {
   // A string, and no other type (one to be expanded is another), given with
   // its terminator.
   constexpr DWORD kString = RRF_RT_REG_SZ | RRF_NOEXPAND;
+  const auto get_value = sys::advapi32().reg_get_value;
+  if (!get_value) return std::nullopt;
   DWORD size = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, kString, nullptr, nullptr, &size) != ERROR_SUCCESS ||
+  if (get_value(HKEY_CURRENT_USER, kKey, kValue, kString, nullptr, nullptr, &size) != ERROR_SUCCESS ||
       size > (kLongestPath + 1) * sizeof(wchar_t))
     return std::nullopt;
   std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
   DWORD got = static_cast<DWORD>(value.size() * sizeof(wchar_t));
   // A value changed since its size was asked comes back too large, or another.
-  if (RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, kString, nullptr, value.data(), &got) != ERROR_SUCCESS)
+  if (get_value(HKEY_CURRENT_USER, kKey, kValue, kString, nullptr, value.data(), &got) != ERROR_SUCCESS)
     return std::nullopt;
   value.resize(wcsnlen(value.data(), got / sizeof(wchar_t)));
   if (value.empty() || !absolute(value) || lone_surrogate(value)) return std::nullopt;
@@ -60,12 +63,15 @@ std::optional<std::string> remembered_folder() {
 std::error_code remember_folder(std::string_view utf8_folder) {
   const auto wide = textops::win32::utf8_to_wide(utf8_folder);
   if (!wide) return std::make_error_code(std::errc::illegal_byte_sequence);
+  const sys::Advapi32& calls = sys::advapi32();
+  if (!calls.reg_create_key || !calls.reg_set_value || !calls.reg_close_key) return system_error(ERROR_PROC_NOT_FOUND);
   HKEY key = nullptr;
-  const LSTATUS opened = RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+  const LSTATUS opened =
+      calls.reg_create_key(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
   if (opened != ERROR_SUCCESS) return system_error(opened);
-  const LSTATUS set = RegSetValueExW(key, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide->c_str()),
-                                     static_cast<DWORD>((wide->size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(key);
+  const LSTATUS set = calls.reg_set_value(key, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide->c_str()),
+                                          static_cast<DWORD>((wide->size() + 1) * sizeof(wchar_t)));
+  calls.reg_close_key(key);
   return set == ERROR_SUCCESS ? std::error_code() : system_error(set);
 }
 

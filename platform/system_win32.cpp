@@ -12,7 +12,9 @@
 #include <cstring>
 #include <cwchar>
 #include <system_error>
+#include <type_traits>
 
+#include "platform/advapi32_win32.h"
 #include "platform/system.h"
 #include "textops/codepage.h"
 #include "textops/wide.h"
@@ -153,12 +155,18 @@ std::error_code delete_by_handle(HANDLE handle) {
 }
 
 // ntdll's NtOpenFile, which opens a name inside a folder held open and
-// refuses a folder where a file was asked for, and the Win32 code of its
-// status; resolved once (ntdll is in every process).
+// refuses a folder where a file was asked for; its NtReadFile, which reads
+// at an offset without asking for a completion (ReadFile given an OVERLAPPED
+// does, and under Wine that is one more round trip to its server each
+// piece); and the Win32 code of their status. Resolved once (ntdll is in
+// every process).
 struct NtCalls {
   using OpenFile = LONG(WINAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, ULONG, ULONG);
+  using ReadFileAt = LONG(WINAPI*)(HANDLE, HANDLE, void*, void*, PIO_STATUS_BLOCK, void*, ULONG, PLARGE_INTEGER,
+                                   PULONG);
   using StatusToError = ULONG(WINAPI*)(LONG);
   OpenFile open_file = nullptr;
+  ReadFileAt read_file = nullptr;
   StatusToError status_to_error = nullptr;
 };
 
@@ -169,12 +177,41 @@ const NtCalls& nt_calls() {
     if (!ntdll) return c;
     // Through void*: the addresses are of functions with other signatures than FARPROC's.
     c.open_file = reinterpret_cast<NtCalls::OpenFile>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtOpenFile")));
+    c.read_file = reinterpret_cast<NtCalls::ReadFileAt>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtReadFile")));
     c.status_to_error = reinterpret_cast<NtCalls::StatusToError>(
         reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
     return c;
   }();
   return calls;
 }
+
+}  // namespace
+
+const Advapi32& advapi32() {
+  static const Advapi32 calls = [] {
+    Advapi32 c;
+    HMODULE dll = LoadLibraryExW(L"advapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!dll) return c;
+    const auto find = [dll](auto& call, const char* name) {
+      // Through void*, as nt_calls: FARPROC is not the call's own type.
+      call =
+          reinterpret_cast<std::remove_reference_t<decltype(call)>>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+    };
+    find(c.get_security_info, "GetSecurityInfo");
+    find(c.set_security_info, "SetSecurityInfo");
+    find(c.get_security_descriptor_control, "GetSecurityDescriptorControl");
+    find(c.equal_sid, "EqualSid");
+    find(c.get_user_name, "GetUserNameW");
+    find(c.reg_get_value, "RegGetValueW");
+    find(c.reg_create_key, "RegCreateKeyExW");
+    find(c.reg_set_value, "RegSetValueExW");
+    find(c.reg_close_key, "RegCloseKey");
+    return c;
+  }();
+  return calls;
+}
+
+namespace {
 
 // A file the listing of `parent` gave, opened with the right to delete it, in
 // one request to the system: by its name inside the folder held (no path
@@ -303,10 +340,23 @@ Result<Handle> open_to_read(NativeView path) {
 }
 
 Result<std::size_t> read_at(const Handle& file, std::uint64_t offset, std::span<char> into) {
+  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
+  const NtCalls& calls = nt_calls();
+  if (calls.read_file && calls.status_to_error) {
+    // The handle is synchronous (no FILE_FLAG_OVERLAPPED): the call returns
+    // once the bytes are there.
+    constexpr LONG kEndOfFile = static_cast<LONG>(0xC0000011);
+    IO_STATUS_BLOCK io{};
+    LARGE_INTEGER from;
+    from.QuadPart = static_cast<LONGLONG>(offset);
+    const LONG status = calls.read_file(raw(file), nullptr, nullptr, nullptr, &io, into.data(), want, &from, nullptr);
+    if (status == kEndOfFile) return std::size_t{0};
+    if (status != 0) return win32_error(calls.status_to_error(status));
+    return static_cast<std::size_t>(io.Information);
+  }
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size(), 1u << 30));
   DWORD n = 0;
   if (ReadFile(raw(file), into.data(), want, &n, &at)) return static_cast<std::size_t>(n);
   if (GetLastError() == ERROR_HANDLE_EOF) return std::size_t{0};
@@ -444,13 +494,20 @@ struct Security {
   ~Security() {
     if (descriptor) LocalFree(descriptor);
   }
+  // Every path that sets or compares a list reads one first: the calls it
+  // needs are there once this succeeded.
   std::error_code read(HANDLE file) {
-    const DWORD code = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                       &owner, nullptr, &dacl, nullptr, &descriptor);
+    const Advapi32& calls = advapi32();
+    if (!calls.get_security_info || !calls.get_security_descriptor_control || !calls.equal_sid ||
+        !calls.set_security_info)
+      return win32_error(ERROR_PROC_NOT_FOUND);
+    const DWORD code =
+        calls.get_security_info(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                nullptr, &dacl, nullptr, &descriptor);
     if (code != ERROR_SUCCESS) return win32_error(code);
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    if (GetSecurityDescriptorControl(descriptor, &control, &revision))
+    if (calls.get_security_descriptor_control(descriptor, &control, &revision))
       protected_dacl = (control & SE_DACL_PROTECTED) != 0;
     return {};
   }
@@ -468,12 +525,12 @@ std::error_code keep_security(HANDLE fresh, HANDLE old) {
   Security was, now;
   if (auto error = was.read(old)) return error;
   if (auto error = now.read(fresh)) return error;
-  if (!was.owner || !now.owner || !EqualSid(was.owner, now.owner)) return win32_error(ERROR_INVALID_OWNER);
+  if (!was.owner || !now.owner || !advapi32().equal_sid(was.owner, now.owner)) return win32_error(ERROR_INVALID_OWNER);
   if (now.same_list(was)) return {};
   const SECURITY_INFORMATION what =
       DACL_SECURITY_INFORMATION |
       (was.protected_dacl ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
-  const DWORD code = SetSecurityInfo(fresh, SE_FILE_OBJECT, what, nullptr, nullptr, was.dacl, nullptr);
+  const DWORD code = advapi32().set_security_info(fresh, SE_FILE_OBJECT, what, nullptr, nullptr, was.dacl, nullptr);
   if (code != ERROR_SUCCESS) return win32_error(code);
   Security set;
   if (auto error = set.read(fresh)) return error;
@@ -507,7 +564,8 @@ Result<Handle> create_own(const Folder& folder, NativeView name, const Handle* l
     const SECURITY_INFORMATION what =
         DACL_SECURITY_INFORMATION |
         (was.protected_dacl ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
-    const DWORD code = SetSecurityInfo(raw(*file), SE_FILE_OBJECT, what, nullptr, nullptr, was.dacl, nullptr);
+    const DWORD code =
+        advapi32().set_security_info(raw(*file), SE_FILE_OBJECT, what, nullptr, nullptr, was.dacl, nullptr);
     if (code != ERROR_SUCCESS) error = win32_error(code);
   }
   if (error) {

@@ -747,6 +747,24 @@ if $wine_mode; then
     fail "a purge that left a file (status $status) told its lines in this order: $both"
 fi
 
+# A name holding a pair code page 936 has no character for shows U+FFFD for
+# that pair alone, between lines that convert whole: the rest of its line,
+# the euro sign (a single byte in code page 936) among it, stays as it is.
+lay_out
+{
+  printf '<?xml version="1.0" encoding="gb2312"?>\r\n<simpleconfig>\r\n<section name="system">\r\n'
+  printf '\t<entry name="markets" type="STRING">SH</entry>\r\n</section>\r\n'
+  section SH 上海
+  printf '<section name="XX">\r\n\t<entry name="name" type="STRING">A\x81\xffB%s\x80x</entry>\r\n</section>\r\n' \
+    "$(printf 中 | cp936)"
+  section SZ 深圳
+  printf '</simpleconfig>\r\n'
+} >"$(market)"
+invoke list || fail "a list with a name code page 936 cannot show exited $?"
+# Byte for byte: $out would not show a NUL.
+tr -d '\r' <"$work/out" | cmp -s - <(printf 'SH\tin use\t上海\t2 bytes\nXX\ttrimmed\tA\uFFFDB中€x\t-\nSZ\ttrimmed\t深圳\t-\n') ||
+  fail "a name code page 936 cannot show was listed as: $(od -c "$work/out")"
+
 # Redirected output begins with a byte order mark only when asked; -V; and
 # --help in both languages, Chinese first in a Chinese locale.
 lay_out

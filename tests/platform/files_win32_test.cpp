@@ -16,6 +16,7 @@
 #include "messages/messages.h"
 #include "messages/told.h"
 #include "platform/files.h"
+#include "platform/system.h"
 #include "platform/write_points.h"
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
@@ -214,6 +215,50 @@ TEST_F(Win32FilesTest, OwnFilesTakeTheDocumentsAccessList) {
   EXPECT_EQ(access_list_of(folder / "copy"), list);
   EXPECT_EQ(access_list_of(folder / "log"), list);
   EXPECT_EQ(read_bytes(folder / "log"), "record\n");
+}
+
+// A read at an offset takes the bytes from there, whatever the handle's file
+// pointer says; near the end it gives what is left, past the end (past 4 GiB
+// too) nothing; a handle that may not read gets the reason. The whole file,
+// read in many pieces, comes back as it is.
+TEST_F(Win32FilesTest, ReadAtTakesTheBytesFromItsOffset) {
+  std::string bytes(600 * 1024, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) % 256);
+  put("big.bin", bytes);
+  const auto path = sys::native_path(at("big.bin"));
+  ASSERT_TRUE(path.has_value());
+  auto file = sys::open_to_read(*path);
+  ASSERT_TRUE(file.has_value());
+  const std::uint64_t size = bytes.size();
+  const struct {
+    std::uint64_t offset;
+    std::size_t asked;
+    std::size_t given;
+  } cases[] = {
+      {0, 10, 10},   {300000, 1000, 1000}, {size - 3, 10, 3},
+      {size, 10, 0}, {size + 100, 10, 0},  {(std::uint64_t{1} << 32) + 5, 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    // The file pointer elsewhere than the offset.
+    LARGE_INTEGER elsewhere;
+    elsewhere.QuadPart = 12345;
+    ASSERT_TRUE(SetFilePointerEx(reinterpret_cast<HANDLE>(file->get()), elsewhere, nullptr, FILE_BEGIN));
+    std::string into(c.asked, 'x');
+    const auto n = sys::read_at(*file, c.offset, into);
+    ASSERT_TRUE(n.has_value()) << n.error().message();
+    ASSERT_EQ(*n, c.given);
+    EXPECT_EQ(into.substr(0, c.given), bytes.substr(std::min<std::uint64_t>(c.offset, size), c.given));
+  }
+  const HANDLE attributes_only = CreateFileW(path->c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(attributes_only, INVALID_HANDLE_VALUE);
+  const sys::Handle cannot_read(reinterpret_cast<sys::Handle::Raw>(attributes_only));
+  std::string into(10, 'x');
+  const auto refused = sys::read_at(cannot_read, 0, into);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), std::error_code(ERROR_ACCESS_DENIED, std::system_category()));
+  EXPECT_EQ(file_read_all(at("big.bin")).value(), bytes);
 }
 
 TEST_F(Win32FilesTest, WriteRefusesAReadOnlyFile) {
