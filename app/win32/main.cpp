@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <exception>
 #include <new>
 #include <string>
 #include <vector>
@@ -65,5 +66,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Whatever ran out of memory, the document is written whole or not at all.
     tell(messages::document_too_large(), MB_ICONERROR);
     return cli::kUnusable;
+  } catch (const std::exception&) {
+    // As the Qt window says it: what is on the disk is whole, the old or the new.
+    tell(messages::window_not_created(), MB_ICONERROR);
+    return -1;
   }
 }
