@@ -322,7 +322,9 @@ CodeMatch match_codes(const MarketConfig& config, const std::vector<Text>& named
     Seen& slot = seen[found->second];
     if (exact_named.count(code)) exact_seen.emplace(code);
     if (std::find(slot.folded.begin(), slot.folded.end(), code) == slot.folded.end()) slot.folded.emplace_back(code);
-    return true;
+    // A code found as named is itself whatever else folds as it does: once
+    // every one is, the rest of the document cannot change the answer.
+    return exact_seen.size() < exact_named.size();
   });
   CodeMatch match;
   for (const Text& code : named) {
