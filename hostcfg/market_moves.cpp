@@ -96,14 +96,20 @@ void plan_list(MoveOutcome& outcome, const MoveRequest& request, const Wanted& w
   outcome.list = planned.list;  // shares its bytes
 }
 
+// A code asked about in the pass over the sections: the name of its
+// section, once one is found.
+struct Named {
+  std::string_view name;
+  bool known = false;
+};
+
 // Gives each move the name its section has, and lists the codes named that no
 // section has.
 void record_names(MoveOutcome& outcome, const Wanted& wanted,
-                  std::unordered_map<std::string_view, std::string_view>& names,
-                  const std::unordered_set<std::string_view>& known) {
-  for (Move& move : outcome.moves) move.name = names[move.code];
+                  const std::unordered_map<std::string_view, Named>& names) {
+  for (Move& move : outcome.moves) move.name = names.at(move.code).name;
   for (const Text& code : wanted.order) {
-    if (!known.count(code)) outcome.unknown.push_back(code);
+    if (!names.at(code).known) outcome.unknown.push_back(code);
   }
 }
 
@@ -112,10 +118,11 @@ void record_names(MoveOutcome& outcome, const Wanted& wanted,
 // moves leave trimmed, each once, that name a folder of their own.
 std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOutcome& outcome,
                                              const MoveRequest& request, const Wanted& wanted) {
-  std::unordered_map<std::string_view, std::string_view> names;
-  for (const Move& move : outcome.moves) names.emplace(move.code, std::string_view());
-  for (const Text& code : wanted.order) names.emplace(code, std::string_view());
-  std::unordered_set<std::string_view> known;
+  std::unordered_map<std::string_view, Named> names;
+  names.reserve(outcome.moves.size() + wanted.order.size());
+  for (const Move& move : outcome.moves) names.emplace(move.code, Named{});
+  for (const Text& code : wanted.order) names.emplace(code, Named{});
+  std::size_t known = 0;
   const bool purge = request.purge && request.kind != Kind::restore;
   std::vector<Text> candidates;
   std::unordered_set<std::string_view> candidate_set;
@@ -134,11 +141,14 @@ std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOut
   // Once every code named has its section, only an ensure's purge needs the
   // rest of the document.
   config.for_each_section([&](std::string_view code, std::string_view name) {
-    if (const auto found = names.find(code); found != names.end() && known.insert(code).second) found->second = name;
+    if (const auto found = names.find(code); found != names.end() && !found->second.known) {
+      found->second = Named{name, true};
+      ++known;
+    }
     if (purge_all && !wanted.has(code)) consider(code);
-    return purge_all || known.size() < names.size();
+    return purge_all || known < names.size();
   });
-  record_names(outcome, wanted, names, known);
+  record_names(outcome, wanted, names);
   if (purge && request.kind == Kind::trim) {
     for (const Text& code : wanted.order) consider(code);
   }
