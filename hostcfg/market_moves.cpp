@@ -312,7 +312,25 @@ Text listed(const std::vector<Text>& codes) {
 
 }  // namespace
 
+namespace {
+
+// Whether the document has every code named in that very spelling: one look
+// at the sections, ended once each is found, with no table of folded codes.
+bool all_found_as_named(const MarketConfig& config, const std::vector<Text>& named) {
+  std::unordered_set<std::string_view> missing(named.begin(), named.end());
+  config.for_each_section([&](std::string_view code, std::string_view) {
+    missing.erase(code);
+    return !missing.empty();
+  });
+  return missing.empty();
+}
+
+}  // namespace
+
 CodeMatch match_codes(const MarketConfig& config, const std::vector<Text>& named) {
+  // A code found as named is itself whatever else folds as it does: when
+  // every one is, nothing is matched by letter case.
+  if (all_found_as_named(config, named)) return CodeMatch{named, {}};
   // Only the codes named are kept, with the markets whose codes they are but
   // for letter case: one pass over the sections, a table as large as the
   // request, not as the document.
@@ -332,9 +350,7 @@ CodeMatch match_codes(const MarketConfig& config, const std::vector<Text>& named
     Seen& slot = seen[found->second];
     if (exact_named.count(code)) exact_seen.emplace(code);
     if (std::find(slot.folded.begin(), slot.folded.end(), code) == slot.folded.end()) slot.folded.emplace_back(code);
-    // A code found as named is itself whatever else folds as it does: once
-    // every one is, the rest of the document cannot change the answer.
-    return exact_seen.size() < exact_named.size();
+    return true;
   });
   CodeMatch match;
   for (const Text& code : named) {
