@@ -17,6 +17,7 @@ using namespace std::string_literals;
 using testing_support::entries_of;
 using testing_support::kNoError;
 using testing_support::read_bytes;
+using testing_support::write_bytes;
 namespace fs = std::filesystem;
 
 using FilesTest = testing_support::TempDirTest;
@@ -129,6 +130,13 @@ TEST_F(FilesTest, AppendAddsWholeRecordsAtTheEnd) {
   EXPECT_EQ(file_append(at("log"), "two\n").value(), 8u);
   EXPECT_EQ(read_bytes(root_ / "log"), "one\ntwo\n");
   EXPECT_EQ(failure_kind(file_append(at("missing\\log"), "x").error()), FailureKind::missing);
+  // A record cut by a crash: the next one starts a line of its own.
+  write_bytes(root_ / "cut", "one\ntw");
+  EXPECT_EQ(file_append(at("cut"), "three\n").value(), 13u);
+  EXPECT_EQ(read_bytes(root_ / "cut"), "one\ntw\nthree\n");
+  write_bytes(root_ / "empty", "");
+  EXPECT_EQ(file_append(at("empty"), "one\n").value(), 4u);
+  EXPECT_EQ(read_bytes(root_ / "empty"), "one\n");
   ASSERT_EQ(file_write_all(at("log"), ""), kNoError);
 
   constexpr int kWriters = 7, kRecords = 40;
