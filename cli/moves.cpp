@@ -31,7 +31,10 @@ std::string action_of(const Command& c, const hostcfg::MoveOutcome& plan) {
 // stand (or would) and the IM state: the end of a plan that did not fail.
 int report_plan(const Command& c, const hostcfg::MoveOutcome& plan) {
   const bool done = !c.dry();
-  for (const hostcfg::Move& move : plan.moves) c.report.change(move_json(move));
+  // A JSON object a move, for a hundred thousand moves, only where it is printed.
+  if (c.report.json()) {
+    for (const hostcfg::Move& move : plan.moves) c.report.change(move_json(move));
+  }
   for (const Text& line : outcome_lines(plan, c.dry())) c.report.line(line);
   if (plan.original_kept) {
     c.report.change(Json{{"action", "keep_original"}, {"path", json_path(c.session.original_path())}});

@@ -102,6 +102,9 @@ void report_markets_of(const Command& c, const hostcfg::MarketConfig& document) 
 }
 
 void report_im(const Command& c) {
+  // Only the JSON tells the switch's state, or that it is not known: the text
+  // output does not read the start script for it.
+  if (!c.report.json()) return;
   const auto blocked = c.session.im_blocked();
   if (blocked) return c.report.set_im(*blocked);
   c.report.warn(hostcfg::failure(Code::im_unknown, blocked.error(), c.session.folder().path(hostcfg::kStartScriptPath)),

@@ -113,13 +113,6 @@ void shorten(std::string_view path, platform::LockWait wait) {
   (void)platform::file_write_all(path, kept, &expected, nullptr, std::move(wait));
 }
 
-// Whether the log ends in the middle of a line (a crash cut its last record):
-// the next record must not be glued onto it.
-bool ends_mid_line(std::string_view path) {
-  auto bytes = platform::file_read_all(path);
-  return bytes && !bytes->empty() && bytes->back() != '\n';
-}
-
 }  // namespace
 
 Text original_path(const HostFolder& folder) {
@@ -308,9 +301,7 @@ std::error_code append_record(const HostFolder& folder, const Recorder& recorder
     const platform::WriteResult made = platform::file_create_new(path, kLogHeader, like, recorder.wait);
     if (!made.ok() && made != std::make_error_code(std::errc::file_exists)) return made.error;
   }
-  std::string line = record_line(record);
-  if (ends_mid_line(path)) line.insert(0, "\n");
-  const auto size = platform::file_append(path, line, recorder.wait, like);
+  const auto size = platform::file_append(path, record_line(record), recorder.wait, like);
   if (!size) return size.error();
   if (*size > kLogLimit) shorten(path, recorder.wait);
   return {};

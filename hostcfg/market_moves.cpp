@@ -66,6 +66,8 @@ struct TextHash {
   std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 using TextSet = std::unordered_set<Text, TextHash, std::equal_to<>>;
+// Codes found in the document's sections, each with its name there.
+using SectionNames = std::unordered_map<std::string_view, std::string_view, TextHash, std::equal_to<>>;
 
 // The codes of a request, each once, in the order first named; and a set of
 // them for the questions asked of every market.
@@ -96,26 +98,46 @@ void plan_list(MoveOutcome& outcome, const MoveRequest& request, const Wanted& w
   outcome.list = planned.list;  // shares its bytes
 }
 
+// A code asked about in the pass over the sections: the name of its
+// section, once one is found.
+struct Named {
+  std::string_view name;
+  bool known = false;
+};
+
 // Gives each move the name its section has, and lists the codes named that no
 // section has.
 void record_names(MoveOutcome& outcome, const Wanted& wanted,
-                  std::unordered_map<std::string_view, std::string_view>& names,
-                  const std::unordered_set<std::string_view>& known) {
-  for (Move& move : outcome.moves) move.name = names[move.code];
+                  const std::unordered_map<std::string_view, Named>& names) {
+  for (Move& move : outcome.moves) move.name = names.at(move.code).name;
   for (const Text& code : wanted.order) {
-    if (!known.count(code)) outcome.unknown.push_back(code);
+    if (!names.at(code).known) outcome.unknown.push_back(code);
   }
 }
 
+// The codes whose names the moves need, each with its name where `found`
+// has it already.
+std::unordered_map<std::string_view, Named> names_asked(const MoveOutcome& outcome, const Wanted& wanted,
+                                                        const SectionNames& found) {
+  std::unordered_map<std::string_view, Named> names;
+  names.reserve(outcome.moves.size() + wanted.order.size());
+  for (const Move& move : outcome.moves) names.emplace(move.code, Named{});
+  for (const Text& code : wanted.order) names.emplace(code, Named{});
+  for (auto& [code, named] : names) {
+    if (const auto section = found.find(code); section != found.end()) named = Named{section->second, true};
+  }
+  return names;
+}
+
 // The names of the moves and the codes no section has, in one pass over the
-// document; and, for a purge, the codes whose folders it may purge: those the
-// moves leave trimmed, each once, that name a folder of their own.
+// document (none when `found` names them all already); and, for a purge, the
+// codes whose folders it may purge: those the moves leave trimmed, each once,
+// that name a folder of their own.
 std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOutcome& outcome,
-                                             const MoveRequest& request, const Wanted& wanted) {
-  std::unordered_map<std::string_view, std::string_view> names;
-  for (const Move& move : outcome.moves) names.emplace(move.code, std::string_view());
-  for (const Text& code : wanted.order) names.emplace(code, std::string_view());
-  std::unordered_set<std::string_view> known;
+                                             const MoveRequest& request, const Wanted& wanted,
+                                             const SectionNames& found) {
+  std::unordered_map<std::string_view, Named> names = names_asked(outcome, wanted, found);
+  std::size_t known = std::count_if(names.begin(), names.end(), [](const auto& name) { return name.second.known; });
   const bool purge = request.purge && request.kind != Kind::restore;
   std::vector<Text> candidates;
   std::unordered_set<std::string_view> candidate_set;
@@ -133,12 +155,17 @@ std::vector<Text> name_moves_and_find_purges(const MarketConfig& config, MoveOut
   };
   // Once every code named has its section, only an ensure's purge needs the
   // rest of the document.
-  config.for_each_section([&](std::string_view code, std::string_view name) {
-    if (const auto found = names.find(code); found != names.end() && known.insert(code).second) found->second = name;
-    if (purge_all && !wanted.has(code)) consider(code);
-    return purge_all || known.size() < names.size();
-  });
-  record_names(outcome, wanted, names, known);
+  if (purge_all || known < names.size()) {
+    config.for_each_section([&](std::string_view code, std::string_view name) {
+      if (const auto at = names.find(code); at != names.end() && !at->second.known) {
+        at->second = Named{name, true};
+        ++known;
+      }
+      if (purge_all && !wanted.has(code)) consider(code);
+      return purge_all || known < names.size();
+    });
+  }
+  record_names(outcome, wanted, names);
   if (purge && request.kind == Kind::trim) {
     for (const Text& code : wanted.order) consider(code);
   }
@@ -302,7 +329,25 @@ Text listed(const std::vector<Text>& codes) {
 
 }  // namespace
 
-CodeMatch match_codes(const MarketConfig& config, const std::vector<Text>& named) {
+namespace {
+
+// The sections of the codes named, in that very spelling: each code's name,
+// from the first section that has it. One look at the sections, ended once
+// every code is found, with no table of folded codes.
+SectionNames sections_as_named(const MarketConfig& config, const std::vector<Text>& named) {
+  std::unordered_set<std::string_view> missing(named.begin(), named.end());
+  SectionNames found;
+  found.reserve(missing.size());
+  config.for_each_section([&](std::string_view code, std::string_view name) {
+    if (missing.erase(code)) found.emplace(code, name);
+    return !missing.empty();
+  });
+  return found;
+}
+
+// match_codes for a request of which some code is not found as named: every
+// section's code folded and compared.
+CodeMatch match_by_letter_case(const MarketConfig& config, const std::vector<Text>& named) {
   // Only the codes named are kept, with the markets whose codes they are but
   // for letter case: one pass over the sections, a table as large as the
   // request, not as the document.
@@ -336,6 +381,20 @@ CodeMatch match_codes(const MarketConfig& config, const std::vector<Text>& named
   return match;
 }
 
+// Whether every code named is among those found.
+bool all_found(const SectionNames& found, const std::vector<Text>& named) {
+  return std::all_of(named.begin(), named.end(), [&](const Text& code) { return found.count(code) > 0; });
+}
+
+}  // namespace
+
+CodeMatch match_codes(const MarketConfig& config, const std::vector<Text>& named) {
+  // A code found as named is itself whatever else folds as it does: when
+  // every one is, nothing is matched by letter case.
+  if (all_found(sections_as_named(config, named), named)) return CodeMatch{named, {}};
+  return match_by_letter_case(config, named);
+}
+
 MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request) {
   MoveOutcome outcome;
   try {
@@ -343,8 +402,13 @@ MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request) {
     outcome.list = config.markets_list();
     outcome.document = config.bytes();
     std::vector<Text> codes = request.codes;
+    // The names of the codes as named, when the look for them found them
+    // all: the moves of a trim or a restore need no other pass.
+    SectionNames found;
     if (!request.exact) {
-      CodeMatch match = match_codes(config, request.codes);
+      found = sections_as_named(config, request.codes);
+      if (!all_found(found, request.codes)) found.clear();
+      CodeMatch match = found.empty() ? match_by_letter_case(config, request.codes) : CodeMatch{request.codes, {}};
       if (!match.ambiguous.empty()) {
         const auto& [code, markets] = match.ambiguous.front();
         outcome.refusal = about(Code::ambiguous_code, code);
@@ -362,7 +426,7 @@ MoveOutcome plan_moves(const MarketConfig& config, const MoveRequest& request) {
     const Wanted wanted(codes);
     outcome.codes = std::move(codes);
     plan_list(outcome, request, wanted);
-    find_data_folders(config, outcome, name_moves_and_find_purges(config, outcome, request, wanted));
+    find_data_folders(config, outcome, name_moves_and_find_purges(config, outcome, request, wanted, found));
     if (!outcome.unknown.empty()) {
       outcome.refusal = about(Code::unknown_code, listed(outcome.unknown));
       outcome.moves.clear();

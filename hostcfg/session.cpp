@@ -23,26 +23,34 @@ void Session::set_lock_wait(LockWait wait) {
 }
 
 LoadOutcome Session::load() {
-  if (!chosen_.unspellable_name.empty()) {
-    Outcome unspellable = failure(Code::folder_not_cp936, platform::file_errc::bad_path);
-    unspellable.subject = chosen_.unspellable_name;
-    return unspellable;
-  }
+  if (!chosen_.unspellable_name.empty()) return unspellable();
   LoadOutcome outcome = config_.load_markets();
-  if (auto* why = std::get_if<Outcome>(&outcome); why && why->code == Code::no_document) {
-    if (!chosen_.current_unspellable_name.empty()) {
-      why->code = Code::folder_not_cp936;
-      why->subject = chosen_.current_unspellable_name;
-    }
-    why->detail = chosen_.also_looked_in;
-  }
+  if (auto* why = std::get_if<Outcome>(&outcome)) name_folders_looked_in(*why);
   return outcome;
 }
 
 Outcome Session::load_document() {
-  LoadOutcome outcome = load();
-  if (auto* why = std::get_if<Outcome>(&outcome)) return *why;
-  return {};
+  if (!chosen_.unspellable_name.empty()) return unspellable();
+  // No rows: on a large document, sorting every market into the lists is a
+  // good part of a command's time, and a command shows no lists.
+  Outcome why = config_.load_document();
+  name_folders_looked_in(why);
+  return why;
+}
+
+Outcome Session::unspellable() const {
+  Outcome unspellable = failure(Code::folder_not_cp936, platform::file_errc::bad_path);
+  unspellable.subject = chosen_.unspellable_name;
+  return unspellable;
+}
+
+void Session::name_folders_looked_in(Outcome& why) const {
+  if (why.code != Code::no_document) return;
+  if (!chosen_.current_unspellable_name.empty()) {
+    why.code = Code::folder_not_cp936;
+    why.subject = chosen_.current_unspellable_name;
+  }
+  why.detail = chosen_.also_looked_in;
 }
 
 MoveOutcome Session::plan(const MoveRequest& request) const { return plan_moves(config_, request); }

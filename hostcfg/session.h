@@ -146,6 +146,11 @@ class Session {
   [[nodiscard]] platform::Result<History> history() const { return read_history(log_path()); }
 
  private:
+  // Why the document cannot be loaded when the folder's name is not in code
+  // page 936; and the folders looked in, named on a missing document.
+  [[nodiscard]] Outcome unspellable() const;
+  void name_folders_looked_in(Outcome& why) const;
+
   ChosenFolder chosen_;
   MarketConfig config_;
   Recorder recorder_;

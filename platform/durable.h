@@ -23,8 +23,9 @@ using sys::NativeString;
 using sys::Target;
 
 inline constexpr std::uint64_t kLargestDocument = INT32_MAX;
-// On the stack: a comparison allocates nothing, so that it cannot run out of
-// memory after the point where a write has taken effect.
+// On the stack: a comparison cannot run out of memory after the point where
+// a write has taken effect (a large file's ranges are compared by threads
+// when they can be had, else one after another by the caller).
 inline constexpr std::size_t kCompareChunk = 64 * 1024;
 
 inline WriteResult failed(Step step, std::error_code error) { return {step, error}; }
@@ -50,7 +51,9 @@ inline FileId id_of(const FileStamp& stamp) { return {stamp.volume, stamp.index}
 // ---- Comparing the open file with bytes held in memory (durable_write.cpp)
 
 // Whether the open file holds exactly `pieces`, compared byte for byte, a
-// chunk at a time: nothing of the size of the file is copied.
+// chunk at a time: nothing of the size of the file is copied. A large file is
+// compared in a few ranges side by side, with the finding a comparison from
+// its start would give.
 [[nodiscard]] Result<bool> holds_bytes(const Handle& file, std::span<const std::string_view> pieces);
 [[nodiscard]] inline Result<Bytes> whole(const Handle& file) { return sys::read_steadily(file, nullptr); }
 

@@ -1,8 +1,12 @@
 // The durable write of a whole file, as files.h lays it out: by a new file
 // renamed over the old one, or else in place behind a backup; and the check
 // of what such a write would meet.
+#include <array>
+#include <atomic>
 #include <new>
+#include <optional>
 #include <random>
+#include <thread>
 
 #include "platform/durable.h"
 
@@ -16,10 +20,14 @@ constexpr int kClockSlackSeconds = 3;
 
 using detail::reached;
 
-// The bytes of `pieces` from `offset`, copied into `out` as far as it goes.
+// The bytes of `pieces` one after the other, from `offset` on, compared a
+// run at a time.
 class PieceCursor {
  public:
-  explicit PieceCursor(std::span<const std::string_view> pieces) : pieces_(pieces) {}
+  PieceCursor(std::span<const std::string_view> pieces, std::uint64_t offset) : pieces_(pieces) {
+    while (piece_ < pieces_.size() && offset >= pieces_[piece_].size()) offset -= pieces_[piece_++].size();
+    at_ = static_cast<std::size_t>(offset);
+  }
   // Whether the next `bytes.size()` bytes are `bytes`.
   bool next_are(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -268,20 +276,122 @@ NativeString temporary_name(const NativeString& name) {
   return out;
 }
 
-Result<bool> holds_bytes(const Handle& file, std::span<const std::string_view> pieces) {
-  auto info = sys::info_of(file);
-  if (!info) return info.error();
-  if (info->stamp.size != detail::size_of(pieces)) return false;
+namespace {
+
+// A file this large is compared in ranges side by side, each by a thread of
+// its own: the comparison is bound by copying the file's bytes, and a write
+// of a large document compares them three times.
+constexpr std::uint64_t kSplitCompareFrom = 16 * 1024 * 1024;
+
+// Which range was the first in the file to find the file not as expected:
+// a range after it stops, as a single comparison from the start would never
+// have reached it.
+using FirstUnequal = std::atomic<unsigned>;
+
+// Whether the file's bytes from `from` to `to` are those of `pieces` there.
+// The last range reads past `to` as far as a chunk goes: a file longer by now
+// is not as expected.
+Result<bool> range_holds(const Handle& file, std::span<const std::string_view> pieces, std::uint64_t from,
+                         std::uint64_t to, bool last, unsigned range, const FirstUnequal* first_unequal) {
   char chunk[kCompareChunk];
-  PieceCursor expected(pieces);
-  for (std::uint64_t at = 0; at < info->stamp.size;) {
-    auto n = sys::read_at(file, at, chunk);
+  PieceCursor expected(pieces, from);
+  for (std::uint64_t at = from; at < to;) {
+    if (first_unequal && first_unequal->load(std::memory_order_relaxed) < range) return true;  // not asked any more
+    const std::size_t want =
+        last ? kCompareChunk : static_cast<std::size_t>(std::min<std::uint64_t>(to - at, kCompareChunk));
+    auto n = sys::read_at(file, at, std::span<char>(chunk, want));
     if (!n) return n.error();
     if (*n == 0) return false;  // shorter by now
     if (!expected.next_are(std::string_view(chunk, *n))) return false;
     at += *n;
   }
   return true;
+}
+
+// The file compared with `pieces` (of `size` bytes in all) in `Ranges`
+// ranges, each range's finding kept.
+template <unsigned Ranges>
+class RangeComparison {
+ public:
+  RangeComparison(const Handle& file, std::span<const std::string_view> pieces, std::uint64_t size)
+      : file_(file),
+        pieces_(pieces),
+        size_(size),
+        per_((size / Ranges + kCompareChunk - 1) / kCompareChunk * kCompareChunk) {}
+
+  void compare(unsigned range) {
+    const bool last = range + 1 == Ranges;
+    const std::uint64_t from = std::min(size_, per_ * range);
+    const std::uint64_t to = last ? size_ : std::min(size_, from + per_);
+    const Result<bool> holds = range_holds(file_, pieces_, from, to, last, range, &first_unequal_);
+    if (!holds || !*holds) {
+      unsigned first = first_unequal_.load();
+      while (range < first && !first_unequal_.compare_exchange_weak(first, range)) continue;
+    }
+    found_[range] = holds;
+  }
+  // What a comparison from the start finds: the finding of the first range
+  // that found the file not as expected.
+  [[nodiscard]] Result<bool> finding() const {
+    for (const auto& holds : found_) {
+      if (holds && (!*holds || !**holds)) return *holds;
+    }
+    return true;
+  }
+
+ private:
+  const Handle& file_;
+  std::span<const std::string_view> pieces_;
+  std::uint64_t size_, per_;
+  std::array<std::optional<Result<bool>>, Ranges> found_;
+  FirstUnequal first_unequal_{Ranges};
+};
+
+// Every range of `comparison` compared, all but the first in threads of
+// their own where they can be had.
+template <unsigned Ranges>
+void compare_side_by_side(RangeComparison<Ranges>& comparison) {
+  std::array<std::optional<std::thread>, Ranges> helpers;
+  for (unsigned range = 1; range < Ranges; ++range) {
+    try {
+      helpers[range].emplace([&comparison, range] { comparison.compare(range); });
+    } catch (const std::exception&) {
+      // No thread to be had (nor the memory for one): the range is compared
+      // here, after the first. A comparison never fails for want of memory.
+    }
+  }
+  comparison.compare(0);
+  for (unsigned range = 1; range < Ranges; ++range) {
+    if (helpers[range]) {
+      helpers[range]->join();
+    } else {
+      comparison.compare(range);
+    }
+  }
+}
+
+// The file compared with `pieces`, a large one in `Ranges` ranges side by
+// side; where the system gains nothing by reading one file side by side, in
+// one run from its start.
+template <unsigned Ranges>
+Result<bool> holds_in_ranges(const Handle& file, std::span<const std::string_view> pieces, std::uint64_t size) {
+  if constexpr (Ranges > 1) {
+    if (size >= kSplitCompareFrom) {
+      RangeComparison<Ranges> comparison(file, pieces, size);
+      compare_side_by_side(comparison);
+      return comparison.finding();
+    }
+  }
+  return range_holds(file, pieces, 0, size, true, 0, nullptr);
+}
+
+}  // namespace
+
+Result<bool> holds_bytes(const Handle& file, std::span<const std::string_view> pieces) {
+  auto info = sys::info_of(file);
+  if (!info) return info.error();
+  if (info->stamp.size != detail::size_of(pieces)) return false;
+  return holds_in_ranges<sys::kReadsSideBySide>(file, pieces, info->stamp.size);
 }
 
 Result<Handle> create_for(const Job& job, const NativeString& name) {

@@ -262,7 +262,9 @@ struct WriteResult {
 // when it is missing, under the writers' lock, so that the records of copies
 // of this program running at once never overlap and a file_write_all of the
 // same file (to shorten it) never loses one. Not flushed to the disk: a crash
-// may lose the last records, or leave the last one cut. A link at the name is
+// may lose the last records, or leave the last one cut; `data` then begins
+// a line of its own (a "\n" is written first when the file's last byte is
+// not one). A link at the name is
 // never followed (file_errc::resolves_elsewhere). Gives the file's size after
 // the append. A file it makes takes what it may of `like`'s access, as
 // file_create_new's does.

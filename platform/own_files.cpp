@@ -69,6 +69,17 @@ std::error_code make_empty(const Target& target, std::optional<std::string_view>
   return {};
 }
 
+// What goes before a record appended to a file of `size` bytes: a record cut
+// short by a crash keeps its line, and the next one starts a line of its own.
+// One byte is read, not the file.
+Result<std::string_view> line_end_before(const Handle& file, std::uint64_t size) {
+  if (size == 0) return std::string_view();
+  char last = '\n';
+  auto n = sys::read_at(file, size - 1, std::span<char>(&last, 1));
+  if (!n) return n.error();
+  return std::string_view(*n == 1 && last != '\n' ? "\n" : "");
+}
+
 Result<std::uint64_t> append(std::string_view path, std::string_view data, const LockWait& wait,
                              std::optional<std::string_view> like) {
   auto target = sys::locate(path);
@@ -88,9 +99,11 @@ Result<std::uint64_t> append(std::string_view path, std::string_view data, const
     // before the lock, and another copy may have appended in between.
     auto info = sys::info_of(*writer);
     if (!info) return info.error();
-    const std::string_view pieces[] = {data};
+    auto line_end = line_end_before(held->file, info->stamp.size);
+    if (!line_end) return line_end.error();
+    const std::string_view pieces[] = {*line_end, data};
     if (auto error = sys::write_at(*writer, info->stamp.size, pieces)) return error;
-    return info->stamp.size + data.size();
+    return info->stamp.size + pieces[0].size() + data.size();
   }
   return make_error_code(file_errc::unsteady);
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/system.h"
@@ -19,9 +20,9 @@
 namespace platform::sys {
 namespace {
 
-std::optional<std::string> read_link(const std::string& path) {
+std::optional<std::string> read_link(const std::string& path, int folder = AT_FDCWD) {
   char target[4096];
-  const ssize_t n = ::readlink(path.c_str(), target, sizeof(target));
+  const ssize_t n = ::readlinkat(folder, path.c_str(), target, sizeof(target));
   if (n <= 0 || static_cast<std::size_t>(n) >= sizeof(target)) return std::nullopt;
   return std::string(target, static_cast<std::size_t>(n));
 }
@@ -35,8 +36,8 @@ std::optional<std::string> real_path(const std::string& path) {
 }
 
 // A file of /proc/PID as its NUL-separated fields.
-std::vector<std::string> fields_of(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::vector<std::string> fields_of(int proc, const std::string& path) {
+  const int fd = ::openat(proc, path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   std::string text;
   char buffer[4096];
@@ -112,25 +113,47 @@ std::string value_of(const std::vector<std::string>& environment, std::string_vi
   return {};
 }
 
+// What one look at the running programs has found of the Wine prefixes: the
+// Unix folder of each drive letter, and each program path's Unix path, asked
+// once however many processes of a prefix run it (a prefix runs several
+// services, each from the same folders).
+struct WinePaths {
+  std::unordered_map<std::string, std::optional<std::string>> drives, programs;
+
+  std::optional<std::string> drive(const std::string& link) {
+    const auto [at, fresh] = drives.try_emplace(link);
+    if (fresh) at->second = real_path(link);
+    return at->second;
+  }
+  std::optional<std::string> program(const std::string& root, std::string_view relative) {
+    std::string key = root;
+    key.append(1, '\0').append(relative);
+    const auto [at, fresh] = programs.try_emplace(std::move(key));
+    if (fresh) at->second = resolve_below(root, relative);
+    return at->second;
+  }
+};
+
 // The Unix path of the program that a Wine process runs: its command line
 // begins with the program as it was started, a Windows path (through the
 // drive letters of the process's prefix), a Unix path, or a name relative to
-// the folder it was started in.
-std::optional<std::string> wine_program(const std::string& proc) {
-  const std::vector<std::string> args = fields_of(proc + "/cmdline");
+// the folder it was started in. `pid` names the process in the folder
+// `proc`, /proc.
+std::optional<std::string> wine_program(int proc, const std::string& pid, WinePaths& known) {
+  const std::vector<std::string> args = fields_of(proc, pid + "/cmdline");
   if (args.empty() || args[0].empty()) return std::nullopt;
   const std::string& program = args[0];
   if (program[0] == '/') return program;
   const bool has_drive = program.size() >= 2 && program[1] == ':';
   const bool unc = program.starts_with("\\\\?\\") || program.starts_with("\\??\\");
   if (!has_drive && !unc) {
-    auto cwd = read_link(proc + "/cwd");
+    auto cwd = read_link(pid + "/cwd", proc);
     return cwd ? resolve_below(*cwd, program) : std::nullopt;
   }
   std::string_view windows = program;
   if (unc) windows.remove_prefix(4);
   if (windows.size() < 2 || windows[1] != ':') return std::nullopt;
-  const std::vector<std::string> environment = fields_of(proc + "/environ");
+  const std::vector<std::string> environment = fields_of(proc, pid + "/environ");
   std::string prefix = value_of(environment, "WINEPREFIX");
   if (prefix.empty()) {
     const std::string home = value_of(environment, "HOME");
@@ -138,9 +161,9 @@ std::optional<std::string> wine_program(const std::string& proc) {
     prefix = home + "/.wine";
   }
   const char drive[3] = {static_cast<char>(windows[0] | 0x20), ':', '\0'};
-  auto root = real_path(prefix + "/dosdevices/" + drive);
+  auto root = known.drive(prefix + "/dosdevices/" + drive);
   if (!root) return std::nullopt;
-  return resolve_below(*root, windows.substr(2));
+  return known.program(*root, windows.substr(2));
 }
 
 bool is_wine_loader(std::string_view exe) {
@@ -152,25 +175,30 @@ bool is_wine_loader(std::string_view exe) {
 
 std::vector<NativeString> running_programs() {
   std::vector<NativeString> programs;
-  DIR* proc = ::opendir("/proc");
-  if (!proc) return programs;
+  DIR* listing = ::opendir("/proc");
+  if (!listing) return programs;
+  // Each process's files are named from /proc held open: of a few hundred
+  // processes, most of them the kernel's own threads without a program, no
+  // name is looked up from the root again.
+  const int proc = ::dirfd(listing);
   const std::string own = std::to_string(::getpid());
-  while (const dirent* e = ::readdir(proc)) {
+  WinePaths known;
+  while (const dirent* e = ::readdir(listing)) {
     const std::string_view pid = e->d_name;
     if (pid.empty() || pid == own || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
-    const std::string dir = "/proc/" + std::string(pid);
-    const auto exe = read_link(dir + "/exe");
+    const std::string name(pid);
+    const auto exe = read_link(name + "/exe", proc);
     if (!exe) continue;
     // Wine runs every Windows program as its own loader; the program shows
     // in the command line.
     if (is_wine_loader(*exe)) {
-      if (auto program = wine_program(dir)) programs.push_back(*program);
+      if (auto program = wine_program(proc, name, known)) programs.push_back(*program);
     } else {
       programs.push_back(*exe);
     }
   }
-  ::closedir(proc);
+  ::closedir(listing);
   return programs;
 }
 

@@ -108,6 +108,14 @@ struct FileInfo {
 [[nodiscard]] Result<Handle> open_to_read(NativeView path);
 // Reads up to `into.size()` bytes from `offset`; 0 at the end of the file.
 [[nodiscard]] Result<std::size_t> read_at(const Handle& file, std::uint64_t offset, std::span<char> into);
+// How many read_at calls on one open file go on side by side to any gain:
+// Windows makes the reads of a handle opened for synchronous use wait for
+// each other.
+#ifdef _WIN32
+inline constexpr unsigned kReadsSideBySide = 1;
+#else
+inline constexpr unsigned kReadsSideBySide = 4;
+#endif
 // Writes all of `pieces` one after the other from `offset`.
 [[nodiscard]] std::error_code write_at(const Handle& file, std::uint64_t offset,
                                        std::span<const std::string_view> pieces);

@@ -248,7 +248,9 @@ TEST_F(RecordTest, CodesMatchInAnotherLetterCaseOnlyWhenOneMarketHasIt) {
       {{"SZ", "hk"}, {"SZ", "HK"}, 0},
       {{"sh"}, {"sh"}, 0},  // its very spelling
       {{"SH"}, {"SH"}, 0},
-      {{"Sh"}, {}, 1},  // SH and sh
+      {{"Sh"}, {}, 1},                  // SH and sh
+      {{"SH", "Sh"}, {"SH"}, 1},        // SH found as named, and sh after it still counts for Sh
+      {{"SZ", "sh"}, {"SZ", "sh"}, 0},  // the last section, found as named
       {{"xx", "nq"}, {"xx", "NQ"}, 0},
       {{"\xA3\xC8\xA3\xCB"}, {"\xA3\xC8\xA3\xCB"}, 0},  // ＨＫ: another character, whatever its case
   };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
 #include "support/unwritable.h"
@@ -150,11 +152,16 @@ TEST_F(MovesTest, PlansEachRequestAsTheWindowMakesItsMovesOneAfterAnother) {
        Code::unwritable_code},
       {"a code in another letter case names its market", Kind::trim, {"sh"}, false, {"-SH"}, "SZ HK", {}},
   };
+  const std::map<std::string, std::string> names{
+      {"SH", "上海"}, {"SZ", "深圳"}, {"HK", "香港"}, {"NQ", "纳斯达克"}, {"FE", "外汇-测试"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const MoveOutcome outcome = plan(c.kind, c.codes, c.purge);
     Codes moves;
-    for (const Move& move : outcome.moves) moves.push_back((move.trim ? "-" : "+") + move.code);
+    for (const Move& move : outcome.moves) {
+      moves.push_back((move.trim ? "-" : "+") + move.code);
+      EXPECT_EQ(move.name, cp936(names.at(move.code))) << move.code;
+    }
     EXPECT_EQ(moves, c.moves);
     EXPECT_EQ(outcome.list.text(), c.list);
     EXPECT_EQ(purged_codes(outcome), c.purges);
@@ -166,6 +173,32 @@ TEST_F(MovesTest, PlansEachRequestAsTheWindowMakesItsMovesOneAfterAnother) {
   const MoveOutcome named = plan(Kind::ensure, {"SZ", "NQ"});
   EXPECT_EQ(named.moves[0].name, cp936("上海"));
   EXPECT_EQ(named.moves[2].name, cp936("纳斯达克"));
+}
+
+// A code whose market has two sections is named as the first one names it,
+// whether the codes are the document's own or matched by letter case.
+TEST_F(MovesTest, AMoveIsNamedByTheFirstSectionOfItsCode) {
+  put_market_document(market_document("SH SZ", section("SH", "上海") + section("SZ", "深圳") +
+                                                   section("NQ", "纳斯达克") + section("SH", "第二") +
+                                                   section("NQ", "第二")));
+  load();
+  struct {
+    Kind kind;
+    Codes codes;
+    bool exact;
+  } cases[] = {{Kind::trim, {"SH"}, false},    {Kind::trim, {"SH"}, true},    {Kind::trim, {"sh"}, false},
+               {Kind::restore, {"NQ"}, false}, {Kind::restore, {"NQ"}, true}, {Kind::ensure, {"NQ"}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codes[0] + (c.exact ? " exact" : ""));
+    const MoveOutcome outcome =
+        plan_moves(config, {c.kind, std::vector<textops::Text>(c.codes.begin(), c.codes.end()), false, c.exact});
+    ASSERT_TRUE(outcome.refusal.ok());
+    ASSERT_FALSE(outcome.moves.empty());
+    for (const Move& move : outcome.moves) {
+      const char* first = move.code == "SH" ? "上海" : move.code == "SZ" ? "深圳" : "纳斯达克";
+      EXPECT_EQ(move.name, cp936(first)) << move.code;
+    }
+  }
 }
 
 TEST_F(MovesTest, CarryingOutWritesOnlyAChangedListAndThePurgesFollow) {

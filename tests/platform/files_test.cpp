@@ -17,6 +17,7 @@ using namespace std::string_literals;
 using testing_support::entries_of;
 using testing_support::kNoError;
 using testing_support::read_bytes;
+using testing_support::write_bytes;
 namespace fs = std::filesystem;
 
 using FilesTest = testing_support::TempDirTest;
@@ -90,6 +91,47 @@ TEST_F(FilesTest, WriteRefusesWithoutTouchingAnything) {
 
 // The original of a document is written once: a second writer, or one that
 // finds a file there by the time it names its own, changes nothing.
+// A file too large to compare in one run is compared in ranges side by side:
+// a byte changed anywhere is found, and the bytes as seen, in pieces cut
+// anywhere, are the file's.
+TEST_F(FilesTest, WriteComparesALargeFileByteForByte) {
+  const std::size_t size = 24u << 20;
+  std::string old(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) old[i] = static_cast<char>('a' + i % 23);
+  write_bytes(root_ / "big", old);
+  const std::string_view next[] = {"new"};
+  const auto cut = [&](std::string_view bytes) {
+    return std::vector<std::string_view>{bytes.substr(0, 7), bytes.substr(7, size / 3), bytes.substr(7 + size / 3)};
+  };
+  struct {
+    const char* what;
+    std::vector<std::size_t> changed;
+  } cases[] = {
+      {"the first byte", {0}},
+      {"the last byte of the first quarter", {size / 4 - 1}},
+      {"the first byte of the second quarter", {size / 4}},
+      {"where a piece ends", {7 + size / 3 - 1}},
+      {"the middle", {size / 2}},
+      {"the last byte of the third quarter", {size / 4 * 3 - 1}},
+      {"the first byte of the last quarter", {size / 4 * 3}},
+      {"the last byte", {size - 1}},
+      {"one in the last quarter and one in the first", {size - size / 8, 100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string seen = old;
+    for (const std::size_t at : c.changed) seen[at] = '!';
+    const std::vector<std::string_view> pieces = cut(seen);
+    const ExpectedContent expected{pieces, std::nullopt};
+    EXPECT_EQ(file_write_all(at("big"), next, &expected).error, file_errc::changed);
+  }
+  EXPECT_TRUE(read_bytes(root_ / "big") == old) << "nothing written over bytes not as seen";
+  const std::vector<std::string_view> as_seen = cut(old);
+  const ExpectedContent expected{as_seen, std::nullopt};
+  EXPECT_EQ(file_write_all(at("big"), next, &expected), kNoError);
+  EXPECT_EQ(read_bytes(root_ / "big"), "new");
+}
+
 TEST_F(FilesTest, CreateNewNeverReplacesAFile) {
   EXPECT_EQ(file_create_new(at("copy"), "first\0"s), kNoError);
   EXPECT_EQ(read_bytes(root_ / "copy"), "first\0"s);
@@ -129,6 +171,13 @@ TEST_F(FilesTest, AppendAddsWholeRecordsAtTheEnd) {
   EXPECT_EQ(file_append(at("log"), "two\n").value(), 8u);
   EXPECT_EQ(read_bytes(root_ / "log"), "one\ntwo\n");
   EXPECT_EQ(failure_kind(file_append(at("missing\\log"), "x").error()), FailureKind::missing);
+  // A record cut by a crash: the next one starts a line of its own.
+  write_bytes(root_ / "cut", "one\ntw");
+  EXPECT_EQ(file_append(at("cut"), "three\n").value(), 13u);
+  EXPECT_EQ(read_bytes(root_ / "cut"), "one\ntw\nthree\n");
+  write_bytes(root_ / "empty", "");
+  EXPECT_EQ(file_append(at("empty"), "one\n").value(), 4u);
+  EXPECT_EQ(read_bytes(root_ / "empty"), "one\n");
   ASSERT_EQ(file_write_all(at("log"), ""), kNoError);
 
   constexpr int kWriters = 7, kRecords = 40;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/files.h"
 #include "platform/processes.h"
 #include "support/host_fixture.h"
@@ -22,11 +24,22 @@ namespace fs = std::filesystem;
 // A child process running `program` with `args`; killed when it goes.
 class Child {
  public:
-  Child(const fs::path& program, std::vector<std::string> args) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  Child(const fs::path& program, std::vector<std::string> args) : Child(program, program.string(), std::move(args)) {}
+  // The program started under the name `argv0`, with `environment` added to
+  // this process's own, as Wine's loader runs a Windows program.
+  Child(const fs::path& program, std::string argv0, std::vector<std::string> args,
+        std::vector<std::string> environment = {}) {
+    std::vector<char*> argv{argv0.data()};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    std::size_t inherited = 0;
+    while (environ[inherited]) ++inherited;
+    std::vector<char*> env;
+    env.reserve(environment.size() + inherited + 1);
+    for (auto& e : environment) env.push_back(e.data());
+    env.insert(env.end(), environ, environ + inherited);
+    env.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), env.data()) != 0) pid_ = -1;
   }
   ~Child() { stop(); }
   void stop() {
@@ -115,6 +128,38 @@ TEST_F(TerminalWatchTest, FindsATerminalByIdentityNotBySpelling) {
     EXPECT_EQ(running_terminal(at("host")), "terminal") << "started by another name of the same folder";
   }
   umount2((root_ / "elsewhere").c_str(), MNT_DETACH);
+}
+
+// A Windows program under Wine is found through the drive letters of its own
+// process's prefix: the same Windows path in another prefix is another file,
+// however many processes run it.
+TEST_F(TerminalWatchTest, FindsAWineProgramThroughItsOwnPrefix) {
+  for (const char* prefix : {"one", "two"}) {
+    fs::create_directories(root_ / prefix / "dosdevices");
+    fs::create_directories(root_ / prefix / "drive_c/host");
+    fs::create_symlink("../drive_c", root_ / prefix / "dosdevices/c:");
+    put(fs::path(prefix) / "drive_c/host/terminal.exe", "MZ");
+  }
+  // Wine's loader, as the check knows it: a program whose name holds "wine".
+  fs::create_directories(root_ / "bin");
+  fs::copy_file("/bin/sleep", root_ / "bin/wine64");
+  const auto under_wine = [&](const char* prefix) {
+    return std::make_unique<Child>(root_ / "bin/wine64", "C:\\host\\terminal.exe", std::vector<std::string>{"30"},
+                                   std::vector<std::string>{"WINEPREFIX=" + (root_ / prefix).string()});
+  };
+  // Started first, so listed first: the second prefix's answer must not be
+  // taken for the first's.
+  const auto other = under_wine("two");
+  ASSERT_TRUE(other->started());
+  ASSERT_TRUE(runs(*other, root_ / "bin/wine64"));
+  EXPECT_EQ(running_terminal(at("one\\drive_c\\host")), std::nullopt) << "the same path in another prefix";
+  const auto terminal = under_wine("one");
+  ASSERT_TRUE(terminal->started());
+  ASSERT_TRUE(runs(*terminal, root_ / "bin/wine64"));
+  EXPECT_EQ(running_terminal(at("one\\drive_c\\host")), "terminal.exe");
+  EXPECT_EQ(running_terminal(at("two\\drive_c\\host")), "terminal.exe");
+  other->stop();
+  EXPECT_EQ(running_terminal(at("two\\drive_c\\host")), std::nullopt);
 }
 
 // Copies of this program under the names it ships as are never the terminal.
