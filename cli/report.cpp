@@ -26,17 +26,31 @@ Json json_path(std::string_view host_path) { return json_text(messages::shown(ho
 textops::Text plain(std::string_view cp936, bool keep_tabs) {
   textops::Text out;
   out.reserve(cp936.size());
-  // A control byte is never the second byte of a double-byte character
-  // (those are 0x40 and above): it can be shown byte by byte.
-  for (const char c : cp936) {
+  const auto shown_as_is = [keep_tabs](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x20 && byte != 0x7F) || (keep_tabs && c == '\t')) {
-      out += c;
+    return (byte >= 0x20 && byte != 0x7F) || (keep_tabs && c == '\t');
+  };
+  const auto escape = [&out](char c) {
+    char escaped[5];
+    std::snprintf(escaped, sizeof(escaped), "\\x%02X", static_cast<unsigned char>(c));
+    out += escaped;
+  };
+  for (std::size_t i = 0; i < cp936.size(); ++i) {
+    const char c = cp936[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      shown_as_is(c) ? void(out += c) : escape(c);
       continue;
     }
-    char escaped[5];
-    std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
-    out += escaped;
+    // A first byte with no second byte after it, at the end or before a
+    // control byte, is shown as its value: left as it is, it would take the
+    // next byte of the line (the tab after a field, or an escape's
+    // backslash) into one character with it on the screen.
+    if (i + 1 == cp936.size() || !shown_as_is(cp936[i + 1]) || cp936[i + 1] == '\t') {
+      escape(c);
+      continue;
+    }
+    out += c;
+    out += cp936[++i];
   }
   return out;
 }

@@ -17,6 +17,7 @@
 #include "support/host_fixture.h"
 #include "support/market_xml.h"
 #include "support/unwritable.h"
+#include "textops/codepage.h"
 
 #ifdef _WIN32
 constexpr bool kWindows = true;
@@ -188,6 +189,26 @@ TEST_F(RunTest, TextOutputShowsControlCharactersEscaped) {
   EXPECT_EQ(run({"history"}), kDone);
   ASSERT_EQ(console.out_.size(), 1u);
   EXPECT_EQ(console.out_[0].find('\x1b'), std::string::npos);
+}
+
+// A first byte of a double-byte character with a control byte after it has
+// no second byte: shown as its value, it takes neither the escape's
+// backslash nor a tab of the listing into one character on the screen.
+TEST_F(RunTest, AFirstByteBeforeAControlByteShowsAsItsValue) {
+  const auto with_name = [](std::string code, std::string bytes) {
+    return "<section name=\"" + code + "\">\r\n  <entry name=\"name\" type=\"STRING\">" + bytes +
+           "</entry>\r\n</section>\r\n";
+  };
+  put_market_document(market_document("SH SZ", with_name("SH", "\xC9\xCF\xB1\tX") + with_name("SZ", "A\xFE\n")));
+  EXPECT_EQ(run({"list"}), kDone);
+  ASSERT_EQ(console.out_.size(), 2u);
+  EXPECT_NE(console.out_[0].find("\t\xC9\xCF\\xB1\\x09X\t"), std::string::npos) << console.out_[0];
+  EXPECT_NE(console.out_[1].find("\tA\\xFE\\x0A\t"), std::string::npos) << console.out_[1];
+  for (const std::string& line : console.out_) {
+    const std::string shown = textops::cp936_to_utf8_for_display(line);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\t'), 3) << shown;
+    EXPECT_EQ(shown.find("\xEF\xBF\xBD"), std::string::npos) << "nothing left to show as U+FFFD: " << shown;
+  }
 }
 
 // JSON is read by parsers, which refuse a byte order mark: --bom leaves it out.
