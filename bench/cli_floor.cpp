@@ -1,7 +1,7 @@
 // The floors of the command line, each the least program doing a command's
 // necessary work on a tidy markets list (single spaces, each code once, as
 // every list this program has written is), the document read whole, the
-// entry and the sections found with memmem (floor_document.h):
+// entry and the sections found by the floors' plain search (floor_document.h):
 //   trim DIR [CODE]    reads the market document, takes CODE (the first code
 //                      of the list when none is given) out of the markets
 //                      entry (the bytes `tarnwick trim` writes for it),

@@ -2,8 +2,9 @@
 // (its six controls at their places, with their texts, the same settings and
 // icon) that reads the same start script and market document, splits the
 // document the plain way (floor_document.h) and shows its rows in two list
-// views over list models, converting a row only when it is shown, as the
-// program does; reports "paint_ms" at its first paint and its peak memory.
+// views over list models, converting a row only when it is shown and laying
+// out only its text that shows, as the program does; reports "paint_ms" at
+// its first paint and its peak memory.
 // With --move it then double-clicks the first row of the first list as the
 // program's probe does, and its handler moves the row to the end of the
 // other list, selects it there and repaints both lists ("move_drawn_ms", X
@@ -22,11 +23,15 @@
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "app/main_window.h"
 #include "bench/durable_floor.h"
@@ -40,6 +45,8 @@ namespace {
 
 using Row = bench::FloorDocument::Row;
 
+constexpr int kGap = 100;  // the spaces between a row's name and its code
+
 QString display(std::string_view cp936) { return QString::fromStdString(textops::cp936_to_utf8_for_display(cp936)); }
 
 class Rows : public QAbstractListModel {
@@ -51,7 +58,8 @@ class Rows : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
-    return display(std::string(doc_.name(row)) + std::string(100, ' ') + std::string(doc_.code(row)));
+    return display(std::string(doc_.name(row)) + std::string(static_cast<std::size_t>(kGap), ' ') +
+                   std::string(doc_.code(row)));
   }
   Row take(int at) {
     beginRemoveRows({}, at, at);
@@ -71,6 +79,32 @@ class Rows : public QAbstractListModel {
  private:
   const bench::FloorDocument& doc_;
   std::vector<Row> rows_;
+};
+
+// A row as the list shows it, clipped at the list's right edge: where the run
+// of spaces before the code is at least as wide as the row, the code lies
+// beyond that edge, and only the text before the run is laid out (the same
+// pixels; the row's size is still that of its whole text). Shaping text that
+// never shows is no part of painting a row.
+class ShownText : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shown(option);
+    initStyleOption(&shown, index);
+    const QString run(kGap, ' ');
+    const qsizetype at = shown.text.indexOf(run);
+    if (at >= 0 && run_width(shown.font, run) >= shown.rect.width()) shown.text.truncate(at);
+    const QStyle* style = shown.widget ? shown.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &shown, painter, shown.widget);
+  }
+
+ private:
+  int run_width(const QFont& font, const QString& run) const {
+    if (!width_ || width_->first != font) width_.emplace(font, QFontMetrics(font).horizontalAdvance(run));
+    return width_->second;
+  }
+  mutable std::optional<std::pair<QFont, int>> width_;
 };
 
 void mouse(QWidget* target, QEvent::Type type, QPoint at) {
@@ -104,6 +138,7 @@ std::array<QListView*, 2> lay_out(QWidget& window, Rows& in_use, Rows& trimmed, 
       list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       list->setTextElideMode(Qt::ElideNone);
       list->setUniformItemSizes(true);
+      list->setItemDelegate(new ShownText(list));
       lists[first ? 0 : 1] = list;
       widget = list;
     }
@@ -148,7 +183,7 @@ int main(int argc, char** argv) {
   std::string script, bytes;
   bench::read_whole(folder + "/cfg/system/dzh_main/dzhmain.ds", script);
   if (!bench::read_whole(document_file, bytes)) return 2;
-  const bench::FloorDocument doc = bench::split_document(bytes);
+  bench::FloorDocument doc = bench::split_document(bytes);
   const bool im_off = script.find("gwim/GwimShell.dll") == std::string::npos;
 
   QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -158,7 +193,9 @@ int main(int argc, char** argv) {
   icon.setAutoDetectImageFormat(false);
   window.setWindowIcon(QIcon(QPixmap::fromImage(icon.read())));
   window.setFixedSize(app::kOuterWidth, app::kOuterHeight);
-  Rows in_use(doc, doc.in_use), trimmed(doc, doc.trimmed);
+  // The rows move into the models, as the program's lists take its rows: a
+  // copy would be a second table of every market.
+  Rows in_use(doc, std::move(doc.in_use)), trimmed(doc, std::move(doc.trimmed));
   const std::array<QListView*, 2> lists = lay_out(window, in_use, trimmed, im_off);
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   window.move((screen.width() - app::kOuterWidth) / 2, (screen.height() - app::kOuterHeight) / 2);

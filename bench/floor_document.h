@@ -1,14 +1,17 @@
 // What every floor does with a market document, the plain way and no more:
-// the markets entry and the section markers found with memmem, the list's
-// codes in a flat hash set of where they stand, and each market's code and
-// display name found in its section; no character rules, no letter case, no
-// copies.
+// the markets entry and the section markers found by a plain search (find),
+// the list's codes in a flat hash set of where they stand, and each market's
+// code and display name found in its section; no character rules, no letter
+// case, no copies.
 #pragma once
 
-#include <string.h>
+#if defined(__SSE2__) && !defined(_WIN32)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,20 +24,44 @@ inline constexpr std::string_view kMarker = "<section name=";
 inline constexpr std::string_view kNameStart = "\"STRING\">";
 inline constexpr std::string_view kEntryEnd = "</entry>";
 
-// The C library's search where it has one (glibc's memmem), else the
-// standard library's Boyer-Moore-Horspool.
-#ifdef _WIN32
+// The first `needle` in `text` at or after `from`. With SSE2, the plain
+// two-byte filter: 32 places at a time that hold the needle's first byte and,
+// at its last offset, its last byte, each then compared whole. It makes no
+// table per call and knows nothing of the document; glibc's memmem makes one
+// on every call, and its filter on the needle's last two bytes stops at
+// every tag of this markup that ends in `">`. Elsewhere (the Windows floors)
+// the standard library's Boyer-Moore-Horspool.
+#if defined(__SSE2__) && !defined(_WIN32)
+inline std::size_t find(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  if (from > text.size() || text.size() - from < needle.size()) return std::string_view::npos;
+  if (needle.size() < 2) return text.find(needle, from);
+  const std::size_t last = needle.size() - 1, end = text.size() - last;  // candidates lie in [from, end)
+  const char* const base = text.data();
+  const __m128i first_byte = _mm_set1_epi8(needle.front()), last_byte = _mm_set1_epi8(needle.back());
+  const auto hits_at = [&](std::size_t at) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + at + last));
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first_byte), _mm_cmpeq_epi8(tail, last_byte))));
+  };
+  std::size_t at = from;
+  for (; end - at >= 32; at += 32) {
+    for (std::uint32_t hits = hits_at(at) | hits_at(at + 16) << 16; hits != 0; hits &= hits - 1) {
+      const std::size_t q = at + static_cast<std::size_t>(__builtin_ctz(hits));
+      if (std::memcmp(base + q + 1, needle.data() + 1, last - 1) == 0) return q;
+    }
+  }
+  for (; at < end; ++at) {
+    if (base[at] == needle.front() && text.substr(at, needle.size()) == needle) return at;
+  }
+  return std::string_view::npos;
+}
+#else
 inline std::size_t find(std::string_view text, std::string_view needle, std::size_t from = 0) {
   if (from > text.size()) return std::string_view::npos;
   const auto at = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
                               std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
   return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
-}
-#else
-inline std::size_t find(std::string_view text, std::string_view needle, std::size_t from = 0) {
-  if (from > text.size()) return std::string_view::npos;
-  const void* at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
 }
 #endif
 
@@ -101,7 +128,9 @@ inline std::string_view name_of(std::string_view text, std::string_view code) {
 }
 
 // The codes of a list separated by single spaces, in a flat table of where
-// each stands (a power of two in size, at most half full).
+// each begins, with the high half of its hash: a probe that meets another
+// code turns it down without reading the list (a power of two in size, at
+// most half full).
 class CodeSet {
  public:
   explicit CodeSet(std::string_view list) : list_(list) {
@@ -114,23 +143,34 @@ class CodeSet {
       std::size_t end = list.find(' ', at);
       if (end == std::string_view::npos) end = list.size();
       if (end > at) {
-        Slot& slot = slots_[index_of(list.substr(at, end - at))];
-        slot = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(end - at)};
+        const std::string_view code = list.substr(at, end - at);
+        const std::size_t hash = std::hash<std::string_view>{}(code);
+        slots_[index_of(code, hash)] = {static_cast<std::uint32_t>(at), tag_of(hash)};
       }
       at = end + 1;
     }
   }
-  [[nodiscard]] bool contains(std::string_view code) const { return slots_[index_of(code)].size != 0; }
+  [[nodiscard]] bool contains(std::string_view code) const {
+    if (code.empty()) return false;
+    return slots_[index_of(code, std::hash<std::string_view>{}(code))].begin != kFree;
+  }
 
  private:
+  static constexpr std::uint32_t kFree = UINT32_MAX;
   struct Slot {
-    std::uint32_t begin = 0, size = 0;
+    std::uint32_t begin = kFree, tag = 0;
   };
-  [[nodiscard]] std::size_t index_of(std::string_view code) const {
+  static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(std::uint64_t{hash} >> 32); }
+  // The slot that holds `code`, else the free one where it would go.
+  [[nodiscard]] std::size_t index_of(std::string_view code, std::size_t hash) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>{}(code)&mask;; at = (at + 1) & mask) {
+    const std::uint32_t tag = tag_of(hash);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
-      if (slot.size == 0 || list_.substr(slot.begin, slot.size) == code) return at;
+      if (slot.begin == kFree) return at;
+      if (slot.tag != tag) continue;
+      const std::string_view rest = list_.substr(slot.begin);
+      if (rest.starts_with(code) && (rest.size() == code.size() || rest[code.size()] == ' ')) return at;
     }
   }
   std::string_view list_;

@@ -41,6 +41,10 @@ Text usage_error(std::string_view what) {
   return say({"error: ", what, " (see tarnwick --help)"}, {"\xB4\xED\xCE\xF3\xA3\xBA" /* 错误： */, what, "\xA3\xA8\xD3\xC3\xB7\xA8\xBC\xFB tarnwick --help\xA3\xA9" /* （用法见 tarnwick --help） */});
 }
 
+Text window_runs_no_command() {
+  return usage_error(say({"tarnwick-window opens the window; commands, --help and --version are tarnwick's"}, {"tarnwick-window \xD6\xBB\xB4\xF2\xBF\xAA\xB4\xB0\xBF\xDA\xA3\xBB\xC3\xFC\xC1\xEE\xD2\xD4\xBC\xB0 --help\xA1\xA2--version \xC7\xEB\xD3\xC3 tarnwick" /* tarnwick-window 只打开窗口；命令以及 --help、--version 请用 tarnwick */}));
+}
+
 Text usage_words(hostcfg::Code code, std::string_view subject) {
   using hostcfg::Code;
   switch (code) {

@@ -155,6 +155,8 @@ void speak_for_test(std::optional<bool> chinese);
 [[nodiscard]] textops::Text help(bool chinese_first, std::string_view commands_english,
                                  std::string_view commands_chinese);
 [[nodiscard]] textops::Text usage_error(std::string_view what);
+// The window program given a command, --help or --version: whose they are.
+[[nodiscard]] textops::Text window_runs_no_command();
 [[nodiscard]] textops::Text unknown_codes(std::string_view codes);
 // `markets`: the codes, comma-separated, that `code` could name.
 [[nodiscard]] textops::Text ambiguous_code(std::string_view code, std::string_view markets);

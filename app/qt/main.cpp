@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const cli::Arguments arguments = cli::parse(args);
     if (cli::wants_command_line(arguments)) {
-      say(messages::cli::usage_error(
-          "tarnwick-window opens the window; commands, --help and --version are tarnwick's"));
+      say(messages::cli::window_runs_no_command());
       return cli::kUsage;
     }
     return window(argv, arguments);

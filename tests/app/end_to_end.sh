@@ -48,11 +48,20 @@ message=$(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=:199 timeout 20 "$wo
 grep -q "需要图形显示" <<<"$message" || fail "no Chinese message without a display: $message"
 grep -q "needs a graphical display" <<<"$message" || fail "no English message without a display: $message"
 
-# The window program runs no command: it says whose they are and changes nothing.
-status=0
-message=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$work/host/tarnwick-window" trim SH 2>&1) || status=$?
-[ "$status" -eq 2 ] || fail "tarnwick-window trim SH exited $status, not 2"
-grep -q "tarnwick's" <<<"$message" || fail "tarnwick-window given a command said: $message"
+# The window program runs no command: it says whose they are, in the
+# language the command line would speak, and changes nothing.
+for lang in C.UTF-8 zh_CN.UTF-8; do
+  case $lang in
+    zh*) words="错误：tarnwick-window 只打开窗口；命令以及 --help、--version 请用 tarnwick" english=no ;;
+    *) words="error: tarnwick-window opens the window; commands, --help and --version are tarnwick's" english=yes ;;
+  esac
+  status=0
+  message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u LC_MESSAGES LANG=$lang timeout 20 \
+    "$work/host/tarnwick-window" trim SH 2>&1) || status=$?
+  [ "$status" -eq 2 ] || fail "tarnwick-window trim SH under $lang exited $status, not 2"
+  grep -qF -- "$words" <<<"$message" || fail "tarnwick-window given a command under $lang said: $message"
+  [ $english = yes ] || ! grep -q "tarnwick's\|see tarnwick" <<<"$message" || fail "English under $lang: $message"
+done
 cmp -s "$market" "$demo/cfg/system/simpleconfig/Market.xml" || fail "tarnwick-window given a command changed the document"
 
 exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
