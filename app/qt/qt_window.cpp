@@ -23,6 +23,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QWindow>
+#include <unordered_map>
 #include <utility>
 
 #include "app/qt/row_pictures.h"
@@ -42,6 +43,10 @@ std::size_t slot(CheckBox box) { return box == kPurgeBox ? 0 : 1; }
 
 // One list's rows as the view asks for them: converted from code page 936
 // only for the rows it shows, the bytes themselves staying in MarketLists.
+// The view asks for a row's text again each time it lays the row out or
+// paints it, and after a move every row it shows is painted again: each
+// text is converted once and kept, under its own bytes, so that what a row
+// shows never depends on where it was before.
 class RowsModel : public QAbstractListModel {
  public:
   RowsModel(const MarketLists& lists, ListBox which) : lists_(lists), which_(which) {}
@@ -55,7 +60,14 @@ class RowsModel : public QAbstractListModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return display(lists_.shown(which_, index.row()));
+    textops::Text bytes = lists_.shown(which_, index.row());
+    auto found = shown_.find(bytes);
+    if (found == shown_.end()) {
+      if (shown_.size() >= kShown) shown_.clear();
+      QString text = display(bytes);
+      found = shown_.emplace(std::move(bytes), std::move(text)).first;
+    }
+    return found->second;
   }
 
   void changing(MarketLists::Change change) {
@@ -80,8 +92,13 @@ class RowsModel : public QAbstractListModel {
   }
 
  private:
+  // Enough for the rows a list shows, and those a move brings into view,
+  // many times over.
+  static constexpr std::size_t kShown = 512;
+
   const MarketLists& lists_;
   ListBox which_;
+  mutable std::unordered_map<textops::Text, QString> shown_;
 };
 
 // The window's icon, read as the PNG file it is: asked to guess, the reader

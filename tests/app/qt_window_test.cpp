@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/qt/row_pictures.h"
 #include "messages/messages.h"
@@ -196,6 +198,61 @@ void QtWindowTest::moves_draw_only_the_moved_row_and_the_focus_row() {
       QVERIFY2(looks_plain(lists[list]), qPrintable(seen));
     }
   }
+}
+
+// The lists keep the text of the rows they have shown: whatever a list shows
+// at an index is that row's own text, across moves that shift the rows, more
+// rows than are kept, and a hidden market shown with its mark and without.
+void QtWindowTest::every_row_shows_its_own_text_after_moves() {
+  constexpr int kMarkets = 1300;
+  std::string sections;
+  std::string markets;
+  std::vector<std::string> in_use;
+  std::vector<std::string> trimmed;
+  const std::string gap(100, ' ');
+  for (int i = 0; i < kMarkets; ++i) {
+    const std::string code = "M" + std::to_string(i);
+    const std::string name = "市场" + std::to_string(i);
+    sections += section(code, name);
+    std::string row = name;
+    row.append(gap).append(code);
+    if (i % 2 == 0) {
+      markets += (i ? " " : "") + code;
+      in_use.push_back(std::move(row));
+    } else {
+      trimmed.push_back(std::move(row));
+    }
+  }
+  sections += section("H1", "隐-藏");
+  const TerminalFolder folder;
+  folder.put_market(market_document(markets, sections));
+  QtDriver d(folder);
+  QVERIFY(d.open());
+  d.host().set_checked(CheckBox::选择框1, false);
+  const auto shows = [&](const char* after) {
+    QVERIFY2(d.shown_rows(ListBox::列表框1) == in_use, after);
+    QVERIFY2(d.shown_rows(ListBox::列表框2) == trimmed, after);
+  };
+  shows("the start");
+  // Read once more, from the end: every row is asked for again after the
+  // texts kept have been let go.
+  QAbstractItemModel* model = d.view(ListBox::列表框2)->model();
+  for (int row = model->rowCount() - 1; row >= 0; --row)
+    QCOMPARE(model->index(row, 0).data().toString().toStdString(), trimmed[static_cast<std::size_t>(row)]);
+  for (int move = 0; move < 3; ++move) {
+    QListView* list = d.view(ListBox::列表框1);
+    click_row(list, 0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    trimmed.push_back(in_use.front());
+    in_use.erase(in_use.begin());
+  }
+  shows("three trims");
+  d.logic().on_show_hidden_requested(true);
+  trimmed.push_back(utf8(messages::hidden_mark()).toStdString() + "隐-藏" + gap + "H1");
+  shows("the hidden market shown");
+  d.logic().on_show_hidden_requested(false);
+  trimmed.pop_back();
+  shows("the hidden market hidden again");
 }
 
 // Qt's own folder dialog, the window's and the one asked before there is a
