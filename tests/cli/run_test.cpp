@@ -195,7 +195,7 @@ TEST_F(RunTest, TextOutputShowsControlCharactersEscaped) {
 // no second byte: shown as its value, it takes neither the escape's
 // backslash nor a tab of the listing into one character on the screen.
 TEST_F(RunTest, AFirstByteBeforeAControlByteShowsAsItsValue) {
-  const auto with_name = [](std::string code, std::string bytes) {
+  const auto with_name = [](const std::string& code, const std::string& bytes) {
     return "<section name=\"" + code + "\">\r\n  <entry name=\"name\" type=\"STRING\">" + bytes +
            "</entry>\r\n</section>\r\n";
   };
