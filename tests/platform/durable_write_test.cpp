@@ -653,13 +653,8 @@ TEST_F(DurableWriteTest, ATornFileThatGrewMayShowZerosWhereItGrew) {
 
 TEST_F(DurableWriteTest, AHugeStrayFileBesideTheDocumentStopsNothing) {
   put("host/Market.xml", kOld);
-  {
-    // Sparse: more than any backup of a document can be, in no room on the disk.
-    std::FILE* f = std::fopen((root_ / "host/.Market.xml.tarnwick-backup").string().c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    fs::resize_file(root_ / "host/.Market.xml.tarnwick-backup", 8ull << 30);
-  }
+  // More than any backup of a document can be, in no room on the disk.
+  ASSERT_TRUE(testing_support::make_sparse(root_ / "host/.Market.xml.tarnwick-backup", 8ull << 30));
   auto read = file_read_guarded(path());
   ASSERT_TRUE(read.has_value()) << read.error().message();
   EXPECT_EQ(read->bytes, kOld);

@@ -1,5 +1,10 @@
 #include "host_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <fstream>
 #include <random>
 
 #include "support/child_process.h"
@@ -22,6 +27,28 @@ textops::Text host_path(const fs::path& native) {
 textops::Text as_named(const fs::path& native) {
   const std::u8string u8 = fs::path(native).make_preferred().u8string();
   return textops::utf8_to_cp936(std::string(u8.begin(), u8.end())).value_or("");
+}
+
+bool make_sparse(const fs::path& file, std::uintmax_t size) {
+#ifdef _WIN32
+  // Not fs::resize_file: the C library of the Windows build extends a file
+  // only while the disk has room for all of it.
+  const HANDLE handle =
+      CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD unused = 0;
+  DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool made = SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+  CloseHandle(handle);
+  return made;
+#else
+  std::error_code error;
+  { std::ofstream(file, std::ios::binary | std::ios::trunc); }
+  fs::resize_file(file, size, error);
+  return !error;
+#endif
 }
 
 std::vector<std::string> entries_of(const fs::path& dir) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ textops::Text host_path(const fs::path& native);
 // A native path as a message names it to the user: code page 936, with the
 // platform's own separators.
 textops::Text as_named(const fs::path& native);
+
+// A new file of `size` bytes that takes no room on the disk (its bytes are a
+// hole); false when the file system cannot make one.
+bool make_sparse(const fs::path& file, std::uintmax_t size);
 
 // Names in `dir` that are not in `expected`, to catch stray temporary files.
 std::vector<std::string> entries_of(const fs::path& dir);
