@@ -52,8 +52,8 @@ for module in "${modules[@]}"; do
   done
 done
 
-# The options each module documents against those its argument spec takes:
-# the module is run with an AnsibleModule that records its spec and stops.
+# The options each module documents against those it takes: the module is
+# run with an AnsibleModule that records the options it is given and stops.
 ansible-doc --json "${modules[@]/#/tarnwick.terminal.}" >"$work/docs.json"
 PYTHONPATH="$work/collections" /usr/bin/python3 - "$work/docs.json" <<'EOF' || fail "a module's documentation and its options disagree"
 import importlib, json, sys
@@ -63,17 +63,17 @@ class Recorded(Exception):
     pass
 
 def options_of(name):
-    spec = {}
+    options = {}
     class Recording:
         def __init__(self, argument_spec, **kwargs):
-            spec.update(argument_spec)
+            options.update(argument_spec)
             raise Recorded()
     module = importlib.import_module("ansible_collections.tarnwick.terminal.plugins.modules." + name)
     module.AnsibleModule = Recording
     try:
         module.main()
     except Recorded:
-        return spec
+        return options
     sys.exit(name + ": main() made no AnsibleModule")
 
 failures = []
@@ -84,11 +84,11 @@ for full, doc in json.load(open(sys.argv[1])).items():
     if set(documented) != set(taken):
         failures.append("%s: documented %s, takes %s" % (name, sorted(documented), sorted(taken)))
         continue
-    for option, spec in taken.items():
+    for option, given in taken.items():
         d = documented[option]
         for key, default in (("type", "str"), ("default", None), ("choices", None), ("required", False), ("elements", None)):
-            if d.get(key, default) != spec.get(key, default):
-                failures.append("%s %s: %s documented %r, taken %r" % (name, option, key, d.get(key), spec.get(key)))
+            if d.get(key, default) != given.get(key, default):
+                failures.append("%s %s: %s documented %r, taken %r" % (name, option, key, d.get(key), given.get(key)))
     if not doc.get("examples") or not doc.get("return"):
         failures.append(name + ": no EXAMPLES or no RETURN")
 if failures:
